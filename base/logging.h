@@ -1,0 +1,78 @@
+// Stream logging and checks.
+//
+//   LOG(ERROR) << "Read: Read failed: " << name;
+//   VLOG(2) << "state " << s;           // only when FLAGS_v >= 2
+//   CHECK(output->empty());
+//   CHECK_LE(w, width_max_) << "while packing";
+//
+// A statement writes its severity word ("INFO", "WARNING", "ERROR" or
+// "FATAL"), ": ", its pieces and a newline to standard error. FATAL ends the
+// process with exit status 1 once the line is out. A failed check is a FATAL
+// statement whose text is "Check failed: " and the condition's source text;
+// the comparison checks add a blank and both values, e.g.
+//
+//   FATAL: Check failed: w<=width_max_ 65<=64
+//
+// The transducer library we link ships its own logging header, which
+// declares the global LogMessage and FLAGS_v and defines the same macro
+// names. We include it first and replace its macros; its include guard keeps
+// a later include of it from putting them back, so the checks below hold in
+// every file whatever order it includes the two headers in.
+
+#ifndef BASE_LOGGING_H_
+#define BASE_LOGGING_H_
+
+#include <fst/log.h>
+
+#include <ostream>
+
+#undef LOG
+#undef VLOG
+#undef CHECK
+#undef CHECK_EQ
+#undef CHECK_NE
+#undef CHECK_LT
+#undef CHECK_LE
+#undef CHECK_GT
+#undef CHECK_GE
+
+namespace base_logging {
+
+// Turns a streamed statement into a void expression for the ?: in CHECK.
+struct Voidify {
+  void operator&(std::ostream&) {}
+};
+
+}  // namespace base_logging
+
+#define LOG(severity) LogMessage(#severity).stream()
+
+// The pieces are not evaluated when the level is above FLAGS_v.
+#define VLOG(level) \
+  if ((level) > FLAGS_v) {  \
+  } else                    \
+    LOG(INFO)
+
+#define CHECK(condition)                    \
+  (condition) ? (void)0                     \
+              : ::base_logging::Voidify() & \
+                    LOG(FATAL) << "Check failed: " #condition
+
+// Each operand is evaluated exactly once; the pieces streamed after the
+// macro are evaluated only when the comparison fails.
+#define BASE_LOGGING_CHECK_OP(op, a, b)                                    \
+  if (const auto& base_logging_check_a = (a); false) {                     \
+  } else if (const auto& base_logging_check_b = (b);                       \
+             base_logging_check_a op base_logging_check_b) {               \
+  } else                                                                   \
+    LOG(FATAL) << "Check failed: " #a #op #b " " << base_logging_check_a  \
+               << #op << base_logging_check_b
+
+#define CHECK_EQ(a, b) BASE_LOGGING_CHECK_OP(==, a, b)
+#define CHECK_NE(a, b) BASE_LOGGING_CHECK_OP(!=, a, b)
+#define CHECK_LT(a, b) BASE_LOGGING_CHECK_OP(<, a, b)
+#define CHECK_LE(a, b) BASE_LOGGING_CHECK_OP(<=, a, b)
+#define CHECK_GT(a, b) BASE_LOGGING_CHECK_OP(>, a, b)
+#define CHECK_GE(a, b) BASE_LOGGING_CHECK_OP(>=, a, b)
+
+#endif  // BASE_LOGGING_H_
