@@ -8,8 +8,15 @@
 #   TEST_DEPS names extra targets only the tests link.
 #
 # lyrra_proto_library(PROTOS <files...> DEPS <proto libraries...>)
-#   Compiles the folder's .proto files with protoc, import paths rooted at
-#   the source tree, into a static library <folder>_proto.
+#   Compiles the folder's .proto files with protoc into a static library
+#   <folder>_proto. A schema file is registered, imported and included under
+#   the name the engine knows it by, which LYRRA_PROTO_ROOTS maps onto the
+#   tree: public/voice_mod.proto is "speech/lyrra/public/voice_mod.proto"
+#   (header "speech/lyrra/public/voice_mod.pb.h"), gen2/arch/token.proto is
+#   "speech/lyrra2/arch/token.proto".
+
+# Pairs of registered-name prefix and tree folder, the first match winning.
+set(LYRRA_PROTO_ROOTS "speech/lyrra2=gen2" "speech/lyrra=.")
 
 function(lyrra_folder_name out)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -50,20 +57,42 @@ endfunction()
 function(lyrra_proto_library)
   cmake_parse_arguments(ARG "" "" "PROTOS;DEPS" ${ARGN})
   lyrra_folder_name(name)
+  set(proto_paths)
+  foreach(root IN LISTS LYRRA_PROTO_ROOTS)
+    string(REPLACE "=" ";" pair "${root}")
+    list(GET pair 0 prefix)
+    list(GET pair 1 folder)
+    get_filename_component(dir ${PROJECT_SOURCE_DIR}/${folder} ABSOLUTE)
+    list(APPEND proto_paths --proto_path=${prefix}=${dir})
+  endforeach()
   set(srcs)
   foreach(proto IN LISTS ARG_PROTOS)
     get_filename_component(abs ${proto} ABSOLUTE)
     file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${abs})
-    string(REGEX REPLACE "\\.proto$" "" stem "${rel}")
+    set(registered)
+    foreach(root IN LISTS LYRRA_PROTO_ROOTS)
+      string(REPLACE "=" ";" pair "${root}")
+      list(GET pair 0 prefix)
+      list(GET pair 1 folder)
+      if(folder STREQUAL ".")
+        set(registered ${prefix}/${rel})
+      elseif(rel MATCHES "^${folder}/(.*)$")
+        set(registered ${prefix}/${CMAKE_MATCH_1})
+      endif()
+      if(registered)
+        break()
+      endif()
+    endforeach()
+    string(REGEX REPLACE "\\.proto$" "" stem "${registered}")
     set(cc ${PROJECT_BINARY_DIR}/${stem}.pb.cc)
     set(h ${PROJECT_BINARY_DIR}/${stem}.pb.h)
     add_custom_command(
       OUTPUT ${cc} ${h}
-      COMMAND protobuf::protoc --proto_path=${PROJECT_SOURCE_DIR}
-              --cpp_out=${PROJECT_BINARY_DIR} ${rel}
+      COMMAND protobuf::protoc ${proto_paths}
+              --cpp_out=${PROJECT_BINARY_DIR} ${registered}
       DEPENDS ${abs} protobuf::protoc
-      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-      COMMENT "protoc ${rel}")
+      WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+      COMMENT "protoc ${registered}")
     list(APPEND srcs ${cc})
   endforeach()
   add_library(${name}_proto STATIC ${srcs})
