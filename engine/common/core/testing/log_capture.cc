@@ -15,16 +15,17 @@ void RecordingSink(int level, const char* /*tag*/, const char* text) {
 }  // namespace
 
 ScopedLogCapture::ScopedLogCapture(int level)
-    : previous_level_(Logger::GetInstance().GetLevel()) {
+    : previous_messages_(current_messages),
+      previous_level_(Logger::GetInstance().GetLevel()) {
   current_messages = &messages_;
   Logger::GetInstance().SetLevel(level);
   Logger::GetInstance().SetSink(RecordingSink);
 }
 
 ScopedLogCapture::~ScopedLogCapture() {
-  Logger::GetInstance().SetSink(nullptr);
+  current_messages = previous_messages_;
+  if (current_messages == nullptr) Logger::GetInstance().SetSink(nullptr);
   Logger::GetInstance().SetLevel(previous_level_);
-  current_messages = nullptr;
 }
 
 std::vector<std::string> ScopedLogCapture::Texts(int level) const {

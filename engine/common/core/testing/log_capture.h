@@ -1,5 +1,6 @@
 // Records what the engine logger writes while it lives, for tests that check
-// logged messages. One capture at a time; not thread-safe.
+// logged messages. Captures nest: the innermost one records. Not
+// thread-safe.
 //
 //   ScopedLogCapture log;
 //   ... code under test ...
@@ -21,8 +22,9 @@ class ScopedLogCapture {
     std::string text;
   };
 
-  // Installs a sink and lowers the threshold to `level`; the destructor
-  // restores output to standard output and the previous threshold.
+  // Installs a sink and sets the threshold to `level`; the destructor
+  // restores the enclosing capture, or output to standard output, and the
+  // previous threshold.
   explicit ScopedLogCapture(int level = 2);
   ~ScopedLogCapture();
   ScopedLogCapture(const ScopedLogCapture&) = delete;
@@ -35,6 +37,7 @@ class ScopedLogCapture {
 
  private:
   std::vector<Message> messages_;
+  std::vector<Message>* previous_messages_;
   int previous_level_;
 };
 
