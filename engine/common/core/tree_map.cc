@@ -1,0 +1,380 @@
+#include "engine/common/core/tree_map.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/common/core/logger.h"
+#include "engine/common/core/string_util.h"
+
+namespace speech {
+namespace lyrra {
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+// Splits `path` at its first '.'; false for a plain name.
+bool SplitPath(const std::string& path, std::string* head, std::string* rest) {
+  const size_t dot = path.find('.');
+  if (dot == std::string::npos) return false;
+  *head = path.substr(0, dot);
+  *rest = path.substr(dot + 1);
+  return true;
+}
+
+const Val* Find(const TreeMap::FeatureMap& table, const std::string& name) {
+  const auto it = table.find(name);
+  return it == table.end() ? nullptr : it->second;
+}
+
+bool IsFeats(const Val* val) {
+  return val != nullptr && val->type() == Val::FEATS;
+}
+
+void DeepCopyTable(const TreeMap::FeatureMap& from, TreeMap::FeatureMap* to);
+
+// A copy of `val` that shares nothing with it: nested maps are copied too.
+Val* DeepCopy(const Val& val) {
+  if (val.type() != Val::FEATS) return new Val(val);
+  TreeMap* copy = new TreeMap();
+  DeepCopyTable(val.GetFeats()->features(), &copy->features());
+  return new Val(Val::FEATS, copy);
+}
+
+void DeepCopyTable(const TreeMap::FeatureMap& from, TreeMap::FeatureMap* to) {
+  for (const auto& entry : from) (*to)[entry.first] = DeepCopy(*entry.second);
+}
+
+std::vector<std::pair<std::string, const Val*>> SortedEntries(
+    const TreeMap::FeatureMap& table) {
+  std::vector<std::pair<std::string, const Val*>> entries(table.begin(),
+                                                          table.end());
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  return entries;
+}
+
+void AppendDefinition(const std::string& path, const Val& val,
+                      std::string* text) {
+  if (val.type() != Val::FEATS) {
+    *text += path + " " + val.ToString() + " ; ";
+    return;
+  }
+  const TreeMap::FeatureMap& nested = val.GetFeats()->features();
+  if (nested.empty()) {
+    *text += path + " () ; ";
+    return;
+  }
+  for (const auto& entry : SortedEntries(nested)) {
+    AppendDefinition(path + "." + entry.first, *entry.second, text);
+  }
+}
+
+// Header lines of parameter files carry no settings. A line that merely
+// mentions a header mark is still a definition when it has a ';'.
+bool IsHeaderLine(const std::string& line) {
+  if (StartsWith(line, "GlosswayFile") || StartsWith(line, "X_File") ||
+      StartsWith(line, "Version 01")) {
+    return true;
+  }
+  const bool has_mark = line.find("X_File") != std::string::npos ||
+                        line.find("Version 01") != std::string::npos;
+  return has_mark && line.find(';') == std::string::npos;
+}
+
+}  // namespace
+
+TreeMap::TreeMap() : owns_(true), table_(new FeatureMap()) {}
+
+TreeMap::TreeMap(const TreeMap& other) : owns_(false), table_(other.table_) {}
+
+TreeMap::~TreeMap() {
+  if (!owns_) return;
+  for (auto& entry : *table_) delete entry.second;
+  delete table_;
+}
+
+void TreeMap::Clear() {
+  if (!owns_ || table_ == nullptr) {
+    LYRRA_LOG_ERROR("Attempted to clear an unowned feature");
+    return;
+  }
+  for (auto& entry : *table_) delete entry.second;
+  table_->clear();
+}
+
+bool TreeMap::Contains(const std::string& name) const {
+  if (name.find('.') != std::string::npos) {
+    LYRRA_LOG_ERROR("Dots are not supported in contains ('%s')!", name.c_str());
+    return false;
+  }
+  return table_->count(name) != 0;
+}
+
+Val* TreeMap::Get(const std::string& name) const {
+  const auto it = table_->find(name);
+  if (it == table_->end()) {
+    LYRRA_LOG_FATAL("Feature '%s' not defined!", name.c_str());
+  }
+  return it->second;
+}
+
+void TreeMap::Set(const std::string& name, Val* value) {
+  Val*& slot = (*table_)[name];
+  if (slot != value) delete slot;
+  slot = value;
+}
+
+void TreeMap::SetInt(const std::string& name, int32_t value) {
+  Set(name, Val::NewInt(value));
+}
+
+void TreeMap::SetFloat(const std::string& name, float value) {
+  Set(name, Val::NewFloat(value));
+}
+
+void TreeMap::SetDouble(const std::string& name, double value) {
+  Set(name, Val::NewFloat(static_cast<float>(value)));
+}
+
+void TreeMap::SetString(const std::string& name, const std::string& value) {
+  Set(name, Val::NewString(value));
+}
+
+bool TreeMap::HasPath(const std::string& path) const {
+  std::string head, rest;
+  if (!SplitPath(path, &head, &rest)) return Contains(path);
+  const Val* val = Find(*table_, head);
+  return IsFeats(val) && val->GetFeats()->HasPath(rest);
+}
+
+Val* TreeMap::GetPath(const std::string& path) const {
+  std::string head, rest;
+  if (!SplitPath(path, &head, &rest)) {
+    const auto it = table_->find(path);
+    if (it == table_->end()) {
+      LYRRA_LOG_ERROR("Feature '%s' not defined", path.c_str());
+      return nullptr;
+    }
+    return it->second;
+  }
+  const auto it = table_->find(head);
+  if (it == table_->end()) {
+    LYRRA_LOG_ERROR("Feature '%s' not defined", head.c_str());
+    Get(head);  // ends the process
+  }
+  if (!IsFeats(it->second)) {
+    LYRRA_LOG_ERROR("Tried to access atomic value as a feature: \"%s\"",
+                    head.c_str());
+    return nullptr;
+  }
+  return it->second->GetFeats()->GetPath(rest);
+}
+
+bool TreeMap::SetPath(const std::string& path, Val* value) {
+  if (!owns_) LYRRA_LOG_ERROR("Attempted to set value on an unowned features");
+  std::string head, rest;
+  if (!SplitPath(path, &head, &rest)) {
+    Set(path, value);
+    return true;
+  }
+  TreeMap* nested = AddFeats(head);
+  return nested != nullptr && nested->SetPath(rest, value);
+}
+
+bool TreeMap::IsTrue(const std::string& path) const {
+  std::string head, rest;
+  if (!SplitPath(path, &head, &rest)) {
+    const Val* val = Find(*table_, path);
+    return val != nullptr && val->type() == Val::BOOL && val->GetBool();
+  }
+  const Val* val = Find(*table_, head);
+  return IsFeats(val) && val->GetFeats()->IsTrue(rest);
+}
+
+TreeMap* TreeMap::AddFeats(const std::string& name) {
+  const auto it = table_->find(name);
+  if (it == table_->end()) {
+    TreeMap* nested = new TreeMap();
+    (*table_)[name] = new Val(Val::FEATS, nested);
+    return nested;
+  }
+  if (!IsFeats(it->second)) {
+    LYRRA_LOG_ERROR("Tried to access atomic value as a feature: \"%s\"",
+                    name.c_str());
+    return nullptr;
+  }
+  return it->second->GetFeats();
+}
+
+void TreeMap::Merge(const TreeMap& other) {
+  if (!owns_) {
+    LYRRA_LOG_ERROR("Cannot merge into unowned features");
+    return;
+  }
+  if (table_ == other.table_) return;
+  for (const auto& entry : *other.table_) {
+    const std::string& name = entry.first;
+    const Val& value = *entry.second;
+    if (value.type() != Val::FEATS) {
+      Set(name, new Val(value));
+      continue;
+    }
+    if (!Contains(name)) Set(name, new Val(Val::FEATS, new TreeMap()));
+    const Val* mine = Find(*table_, name);
+    if (!IsFeats(mine)) {
+      LYRRA_LOG_ERROR("Tried to access atomic value as a feature: \"%s\"",
+                      name.c_str());
+      continue;
+    }
+    mine->GetFeats()->Merge(*value.GetFeats());
+  }
+}
+
+void TreeMap::CopyFrom(const TreeMap& other) {
+  if (!table_->empty()) {
+    LYRRA_LOG_ERROR("Cannot use deepcopy to append");
+    return;
+  }
+  if (owns_) delete table_;
+  table_ = new FeatureMap();
+  owns_ = true;
+  DeepCopyTable(*other.table_, table_);
+}
+
+bool TreeMap::Equals(const TreeMap& other) const {
+  if (table_ == other.table_) return true;
+  if (table_->size() != other.table_->size()) return false;
+  for (const auto& entry : *table_) {
+    if (!other.Contains(entry.first)) return false;
+    const Val& mine = *entry.second;
+    const Val& theirs = *other.table_->at(entry.first);
+    if (mine.type() == Val::FEATS) {
+      if (theirs.type() != Val::FEATS) return false;
+      if (!mine.GetFeats()->Equals(*theirs.GetFeats())) return false;
+    } else if (mine.ToString() != theirs.ToString()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string TreeMap::ToString() const {
+  std::string text;
+  for (const auto& entry : SortedEntries(*table_)) {
+    AppendDefinition(entry.first, *entry.second, &text);
+  }
+  return text;
+}
+
+bool TreeMap::Load(FileResource* file) {
+  References references;
+  while (!file->Eof()) {
+    const std::string line = ReadLine(file);
+    if (line.empty() || line[0] == '#' || IsHeaderLine(line)) continue;
+    if (!ParseDefinition(line, this, &references)) {
+      LYRRA_LOG_ERROR("Failed to process tree map line \"%s\"", line.c_str());
+      return false;
+    }
+  }
+  for (const auto& reference : references) {
+    const std::string& path = reference.first;
+    const std::string& target = reference.second;
+    // Copying a map into itself would have no end.
+    if (StartsWith(path, (target + ".").c_str())) {
+      LYRRA_LOG_ERROR("Feature \"%s\" cannot reference \"%s\", which holds it",
+                      path.c_str(), target.c_str());
+      return false;
+    }
+    if (!HasPath(target)) {
+      LYRRA_LOG_ERROR("Tried to reference an unset feature in params file %s",
+                      target.c_str());
+      return false;
+    }
+    std::unique_ptr<Val> copy(DeepCopy(*GetPath(target)));
+    if (!SetPath(path, copy.get())) {
+      LYRRA_LOG_ERROR("Failed to parse path \"%s\"", path.c_str());
+      return false;
+    }
+    copy.release();
+  }
+  return true;
+}
+
+bool TreeMap::ParseDefinition(const std::string& line, TreeMap* tree,
+                              References* references) {
+  if (line.empty() || line[0] == '#') return true;
+  std::string text = line;
+  StripWhitespace(&text);
+  size_t i = 0;
+  while (true) {
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    if (i == text.size()) return true;
+    const size_t path_start = i;
+    while (i < text.size() && !IsBlank(text[i])) ++i;
+    const std::string path = text.substr(path_start, i - path_start);
+    if (path[0] == '#') return true;
+
+    const size_t value_start = i;
+    bool in_quotes = false;
+    for (; i < text.size(); ++i) {
+      if (IsUnescapedQuote(text, static_cast<int>(i))) {
+        in_quotes = !in_quotes;
+      } else if (text[i] == ';' && !in_quotes) {
+        break;
+      }
+    }
+    if (i == text.size()) {
+      LYRRA_LOG_ERROR("TreeMap definition does not end in ';' : \"%s\"",
+                      text.c_str());
+      return false;
+    }
+    std::string value = text.substr(value_start, i - value_start);
+    ++i;  // the ';'
+    StripWhitespace(&value);
+
+    if (!value.empty() && value[0] == '$') {
+      if (references != nullptr) references->emplace_back(path, value.substr(1));
+      continue;
+    }
+    std::unique_ptr<Val> val(Val::Parse(value));
+    if (val->type() == Val::PARSE_ERROR) {
+      LYRRA_LOG_ERROR("Failed to parse val \"%s\"", value.c_str());
+      return false;
+    }
+    if (!tree->SetPath(path, val.get())) {
+      LYRRA_LOG_ERROR("Failed to parse path \"%s\"", path.c_str());
+      return false;
+    }
+    val.release();
+  }
+}
+
+bool CheckRequiredParams(const TreeMap& tree, const std::string& names) {
+  bool all_present = true;
+  for (const std::string& name : SplitStringAnyOf(names, " \t")) {
+    if (!tree.HasPath(name)) {
+      LYRRA_LOG_ERROR("Params does not contain '%s' definition\n",
+                      name.c_str());
+      all_present = false;
+    }
+  }
+  return all_present;
+}
+
+void ParseKeyValuePairs(const std::string& text, TreeMap* tree) {
+  for (const std::string& piece : SplitString(text, ';')) {
+    const size_t equals = piece.find('=');
+    if (equals == std::string::npos) {
+      tree->Set(piece, Val::NewString(""));
+    } else {
+      tree->Set(piece.substr(0, equals), Val::NewString(piece.substr(equals + 1)));
+    }
+  }
+}
+
+}  // namespace lyrra
+}  // namespace speech

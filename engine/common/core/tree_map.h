@@ -1,0 +1,133 @@
+// TreeMap: the engine's configuration tree, and its text format.
+//
+// A TreeMap maps names to values (Val); a FEATS value holds a nested
+// TreeMap, so every setting has a dotted path such as "a.b.c". Nested maps
+// made here are owned by their parent: destroying a tree destroys the whole
+// subtree.
+//
+// Configuration text (Load, ParseDefinition), one or more definitions a
+// line:
+//
+//   # a comment line
+//   voice.name "anna" ;  voice.rate 16000 ;   # a trailing comment
+//   voice.alias $voice.name ;
+//
+// A definition is a path, at least one blank, a value in the text form of
+// Val, and a ';' (a ';' inside double quotes belongs to the value). Missing
+// levels of a path are made as nested maps. A value "$path" copies the value
+// found at that path once the whole file has been read. Lines that start
+// with "GlosswayFile", "X_File" or "Version 01", and lines holding "X_File"
+// or "Version 01" that are no definition (they have no ';'), are headers and
+// are skipped.
+
+#ifndef ENGINE_COMMON_CORE_TREE_MAP_H_
+#define ENGINE_COMMON_CORE_TREE_MAP_H_
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/common/core/file_resource.h"
+#include "engine/common/core/val.h"
+
+namespace speech {
+namespace lyrra {
+
+class TreeMap {
+ public:
+  // The names of one level and their values, each allocated on its own.
+  typedef std::unordered_map<std::string, Val*> FeatureMap;
+  // (path, target) pairs of "$target" definitions still to be resolved.
+  typedef std::vector<std::pair<std::string, std::string>> References;
+
+  // An empty tree that owns its values.
+  TreeMap();
+  // A view of other's table: it owns nothing, frees nothing, refuses Clear
+  // and Merge, and must not outlive `other`.
+  TreeMap(const TreeMap& other);
+  TreeMap& operator=(const TreeMap&) = delete;
+  ~TreeMap();
+
+  bool owns() const { return owns_; }
+  // The table of this level, for direct lookups. Values reached through it
+  // stay owned by the tree.
+  const FeatureMap& features() const { return *table_; }
+  FeatureMap& features() { return *table_; }
+
+  // Destroys every value; the tree stays, empty. Refused on a view.
+  void Clear();
+
+  // Whether this level holds `name`. A name with a '.' is refused with an
+  // error (use HasPath for paths).
+  bool Contains(const std::string& name) const;
+  // The value under `name` at this level. A missing name is a configuration
+  // error that ends the process.
+  Val* Get(const std::string& name) const;
+  // Stores `value` (the tree takes it over), destroying any value that was
+  // stored under the name.
+  void Set(const std::string& name, Val* value);
+  void SetInt(const std::string& name, int32_t value);
+  void SetFloat(const std::string& name, float value);
+  void SetDouble(const std::string& name, double value);  // stored as float
+  void SetString(const std::string& name, const std::string& value);
+
+  // Whether `path` leads to a value.
+  bool HasPath(const std::string& path) const;
+  // The value at `path`; null, with an error logged, when the last name is
+  // missing or the path runs through a leaf. A missing name before the last
+  // one ends the process: test HasPath first.
+  Val* GetPath(const std::string& path) const;
+  // Stores `value` at `path`, making missing nested maps. On success the
+  // tree owns the value; on false (the path runs through a leaf) the caller
+  // keeps it.
+  bool SetPath(const std::string& path, Val* value);
+  // True only when `path` leads to a BOOL holding true; never logs.
+  bool IsTrue(const std::string& path) const;
+  // The nested map under `name`, made empty when absent; null, with an
+  // error logged, when the name holds a leaf.
+  TreeMap* AddFeats(const std::string& name);
+
+  // Copies other's values into this tree, merging nested maps and replacing
+  // leaves of the same name. Refused on a view.
+  void Merge(const TreeMap& other);
+  // Makes this empty tree an owning deep copy of `other`. Refused (with an
+  // error) when this tree has entries.
+  void CopyFrom(const TreeMap& other);
+  // Same names with equal values at every level. Leaves compare by their
+  // text form, so any two VOID values are equal.
+  bool Equals(const TreeMap& other) const;
+
+  // Every definition on one line, names sorted at each level:
+  // "a 1 ; b.c \"x\" ; m () ; ". Empty maps, UNSET, VOID and FEATS leaves
+  // are written but cannot be read back.
+  std::string ToString() const;
+
+  // Reads configuration text from the file's current position to its end,
+  // adding to (and replacing paths of) what the tree holds. On false the
+  // definitions read before the failing line stay in the tree.
+  bool Load(FileResource* file);
+
+  // Parses the definitions of one line into `tree`. References are appended
+  // to `references`; without a list they are dropped.
+  static bool ParseDefinition(const std::string& line, TreeMap* tree,
+                              References* references);
+
+ private:
+  bool owns_;
+  FeatureMap* table_;
+};
+
+// True when every blank-separated name in `names` is a path of `tree`;
+// each missing one is logged.
+bool CheckRequiredParams(const TreeMap& tree, const std::string& names);
+
+// Stores each "key=value" piece of the ';'-separated `text` in `tree` as a
+// STRING. A piece without '=' gets the empty text; nothing is trimmed.
+void ParseKeyValuePairs(const std::string& text, TreeMap* tree);
+
+}  // namespace lyrra
+}  // namespace speech
+
+#endif  // ENGINE_COMMON_CORE_TREE_MAP_H_
