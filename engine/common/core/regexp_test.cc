@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/common/core/testing/captured_log.h"
+#include "engine/common/core/logger.h"
+#include "engine/common/core/testing/log_capture.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
@@ -87,11 +88,11 @@ TEST(RegexpTest, PartialAndFullMatch) {
 }
 
 TEST(RegexpTest, FailedInitLeavesRegexpEmpty) {
-  CapturedLog log;
+  ScopedLogCapture log;
   Regexp regexp;
   ASSERT_TRUE(regexp.Init("abc"));
   EXPECT_FALSE(regexp.Init("("));
-  EXPECT_THAT(log.messages(),
+  EXPECT_THAT(log.Texts(kLogLevelError),
               ElementsAre(HasSubstr("Error in compiling regexp '(' : ")));
   EXPECT_FALSE(regexp.IsValid());
   EXPECT_EQ(regexp.NumGroups(), -1);

@@ -97,8 +97,8 @@ bool IsInt(const std::string& text) {
   char* end = nullptr;
   errno = 0;
   const long value = strtol(text.c_str(), &end, 10);
-  return *end == '\0' && errno != ERANGE && value > INT32_MIN &&
-         value < INT32_MAX;
+  return *end == '\0' && errno != ERANGE && value >= INT32_MIN &&
+         value <= INT32_MAX;
 }
 
 bool StringToBool(const std::string& text) {

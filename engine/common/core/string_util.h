@@ -41,9 +41,8 @@ int32_t StringToInt(const std::string& text);
 int64_t StringToLong(const std::string& text);
 // True when the whole text reads as a number (the empty text does).
 bool IsDouble(const std::string& text);
-// True when the whole text reads as a base-10 integer strictly between
-// INT32_MIN and INT32_MAX (the limits themselves are rejected; the empty
-// text is accepted).
+// True when the whole text reads as a base-10 integer from INT32_MIN to
+// INT32_MAX (the empty text is accepted).
 bool IsInt(const std::string& text);
 // True for "t" and "true" in any ASCII case.
 bool StringToBool(const std::string& text);

@@ -41,8 +41,9 @@ TEST(StringUtilTest, TextToNumbers) {
   } cases[] = {
       {"12", true, true},          {"-12", true, true},
       {"+12", true, true},         {"12.0", false, true},
-      {"12a", false, false},       {"2147483647", false, true},
-      {"-2147483648", false, true}, {"2147483646", true, true},
+      {"12a", false, false},       {"2147483647", true, true},
+      {"-2147483648", true, true}, {"2147483648", false, true},
+      {"-2147483649", false, true}, {"2147483646", true, true},
       {"", true, true},            {"1e3", false, true},
       {".5", false, true},         {"1e3x", false, false},
   };
