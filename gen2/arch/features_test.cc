@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "gen2/arch/features.pb.h"
 #include "gen2/arch/testing/wire_bytes.h"
+#include "speech/lyrra2/arch/features.pb.h"
 
 namespace speech {
 namespace lyrra {

@@ -3,8 +3,8 @@
 #include <google/protobuf/descriptor.h>
 #include <gtest/gtest.h>
 
-#include "gen2/arch/frame.pb.h"
 #include "gen2/arch/testing/wire_bytes.h"
+#include "speech/lyrra2/arch/frame.pb.h"
 
 namespace speech {
 namespace lyrra {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gen2/arch/testing/wire_bytes.h"
-#include "gen2/arch/unit_selection.pb.h"
+#include "speech/lyrra2/arch/unit_selection.pb.h"
 #include "gen2/arch/whole_message.h"
 
 namespace speech {

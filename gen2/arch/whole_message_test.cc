@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "gen2/arch/testing/wire_bytes.h"
-#include "gen2/arch/unit_selection.pb.h"
+#include "speech/lyrra2/arch/unit_selection.pb.h"
 
 namespace speech {
 namespace lyrra {

@@ -4,7 +4,7 @@
 #include <google/protobuf/text_format.h>
 #include <gtest/gtest.h>
 
-#include "gen2/public/address.pb.h"
+#include "speech/lyrra2/public/address.pb.h"
 
 namespace speech {
 namespace lyrra {

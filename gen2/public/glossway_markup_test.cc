@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gen2/public/glossway_markup.pb.h"
+#include "speech/lyrra2/public/glossway_markup.pb.h"
 
 namespace speech {
 namespace lyrra {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "gen2/arch/testing/wire_bytes.h"
-#include "gen2/public/semiotic_classes.pb.h"
+#include "speech/lyrra2/public/semiotic_classes.pb.h"
 
 namespace speech {
 namespace lyrra {

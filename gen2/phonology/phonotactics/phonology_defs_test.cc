@@ -6,7 +6,7 @@
 
 #include "gen2/arch/testing/wire_bytes.h"
 #include "gen2/arch/whole_message.h"
-#include "gen2/phonology/phonotactics/phonology_defs.pb.h"
+#include "speech/lyrra2/phonology/phonotactics/phonology_defs.pb.h"
 
 namespace speech {
 namespace lyrra {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gen2/arch/testing/wire_bytes.h"
-#include "gen2/phonology/stress/model.pb.h"
+#include "speech/lyrra2/phonology/stress/model.pb.h"
 
 namespace speech {
 namespace lyrra {
