@@ -27,7 +27,8 @@ TEST(InitializationTest, RequiredFieldsDecideCompleteness) {
   testing::ExpectInitialization({
       // Lexicon.
       {"fresh entry", Build<LexiconProto_Entry>([](auto&) {}), "id, c"},
-      {"entry with id and empty comment", Build<LexiconProto_Entry>([](auto& m) {
+      {"entry with id and empty comment",
+       Build<LexiconProto_Entry>([](auto& m) {
          m.set_id("a");
          m.set_c("");
        }),
@@ -37,20 +38,16 @@ TEST(InitializationTest, RequiredFieldsDecideCompleteness) {
          m.add_s()->set_id("en.0");
        }),
        "s[0].v"},
-      {"lexicon without header", Build<LexiconProto>([](auto& m) {
-         AddGoodEntry(m.add_w());
-       }),
-       "header"},
+      {"lexicon without header",
+       Build<LexiconProto>([](auto& m) { AddGoodEntry(m.add_w()); }), "header"},
       {"syllable without vowel",
-       Build<LexiconProto_ExpandedPronunciation>([](auto& m) {
-         m.add_syllable()->set_stress(1);
-       }),
+       Build<LexiconProto_ExpandedPronunciation>(
+           [](auto& m) { m.add_syllable()->set_stress(1); }),
        "syllable[0].vowel"},
       // Voice modification.
       {"fresh voice mod", Build<VoiceMod>([](auto&) {}), ""},
-      {"pair without v", Build<VoiceMod>([](auto& m) {
-         m.add_f0_target()->set_t(0);
-       }),
+      {"pair without v",
+       Build<VoiceMod>([](auto& m) { m.add_f0_target()->set_t(0); }),
        "f0_target[0].v"},
       // Speaker transforms have no required field.
       {"fresh speaker transforms",
@@ -80,9 +77,8 @@ TEST(InitializationTest, RequiredFieldsDecideCompleteness) {
          say->mutable_alternative()->set_dsp(true);
        }),
        "say[1].alternative.key"},
-      {"entry without comment", Build<markup::Sentence>([](auto& m) {
-         m.add_entry()->set_id("w");
-       }),
+      {"entry without comment",
+       Build<markup::Sentence>([](auto& m) { m.add_entry()->set_id("w"); }),
        "entry[0].c"},
       {"params value without name", Build<markup::Sentence>([](auto& m) {
          m.mutable_params()->add_val()->set_sval("x");
@@ -103,9 +99,8 @@ TEST(InitializationTest, RequiredFieldsDecideCompleteness) {
        }),
        ""},
       // Semiotic classes.
-      {"money with minor lacking number", Build<markup::Money>([](auto& m) {
-         m.mutable_minor()->set_zeros(1);
-       }),
+      {"money with minor lacking number",
+       Build<markup::Money>([](auto& m) { m.mutable_minor()->set_zeros(1); }),
        "minor.number"},
       {"telephone without parts", Build<markup::Telephone>([](auto&) {}), ""},
       {"telephone part lacking number", Build<markup::Telephone>([](auto& m) {
@@ -121,10 +116,8 @@ TEST(InitializationTest, RequiredFieldsDecideCompleteness) {
          m.mutable_percent()->set_fraction("5");
        }),
        "percent.number"},
-      {"measure without units", Build<markup::Measure>([](auto& m) {
-         m.set_number(3);
-       }),
-       "units"},
+      {"measure without units",
+       Build<markup::Measure>([](auto& m) { m.set_number(3); }), "units"},
       {"email and url need nothing", Build<markup::Email>([](auto&) {}), ""},
       // Output information.
       {"word without token index", Build<output_info::Utterance>([](auto& m) {

@@ -38,17 +38,16 @@ TEST(SchemaLayoutTest, LinguisticUtterance) {
                 {3, "last_daughter", kOptional, "int32"},
                 {4, "parent", kOptional, "int32"},
                 {5, "stream_name", kOptional, "string"}});
-  ExpectFields(ling_utt::Val::descriptor(),
-               {{1, "name", kRequired, "string"},
-                {2, "sval", kOptional, "string"},
-                {3, "svval", kRepeated, "string"},
-                {4, "fvval", kRepeated, "float"},
-                {5, "ivval", kRepeated, "int32"},
-                {6, "Vvval", kRepeated, val},
-                {7, "ival", kOptional, "int32"},
-                {8, "bval", kOptional, "bool"},
-                {9, "fval", kOptional, "float"},
-                {10, "tmval", kRepeated, val}});
+  ExpectFields(ling_utt::Val::descriptor(), {{1, "name", kRequired, "string"},
+                                             {2, "sval", kOptional, "string"},
+                                             {3, "svval", kRepeated, "string"},
+                                             {4, "fvval", kRepeated, "float"},
+                                             {5, "ivval", kRepeated, "int32"},
+                                             {6, "Vvval", kRepeated, val},
+                                             {7, "ival", kOptional, "int32"},
+                                             {8, "bval", kOptional, "bool"},
+                                             {9, "fval", kOptional, "float"},
+                                             {10, "tmval", kRepeated, val}});
   ExpectFields(ling_utt::TreeMap::descriptor(), {{1, "val", kRepeated, val}});
 }
 
@@ -75,14 +74,13 @@ TEST(SchemaLayoutTest, CombinedLexicon) {
                           "Syllable", "Entry"};
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(lexicon->nested_type(i)->name(), nested[i]);
-  ExpectFields(lexicon,
-               {{1, "header", kRequired, "string"},
-                {2, "w", kRepeated, "speech.lyrra.LexiconProto.Entry"},
-                {3, "legal_vowels", kOptional, "string"}});
+  ExpectFields(lexicon, {{1, "header", kRequired, "string"},
+                         {2, "w", kRepeated, "speech.lyrra.LexiconProto.Entry"},
+                         {3, "legal_vowels", kOptional, "string"}});
   for (const auto* named : {LexiconProto_Pronunciation::descriptor(),
                             LexiconProto_Spelling::descriptor()}) {
-    ExpectFields(named, {{1, "id", kRequired, "string"},
-                         {2, "v", kRequired, "string"}});
+    ExpectFields(
+        named, {{1, "id", kRequired, "string"}, {2, "v", kRequired, "string"}});
   }
   ExpectFields(
       LexiconProto_ExpandedPronunciation::descriptor(),
@@ -92,14 +90,13 @@ TEST(SchemaLayoutTest, CombinedLexicon) {
                 {2, "vowel", kRequired, "string"},
                 {3, "onset", kRepeated, "string"},
                 {4, "coda", kRepeated, "string"}});
-  ExpectFields(
-      LexiconProto_Entry::descriptor(),
-      {{1, "id", kRequired, "string"},
-       {2, "p", kRepeated, "speech.lyrra.LexiconProto.Pronunciation"},
-       {3, "s", kRepeated, "speech.lyrra.LexiconProto.Spelling"},
-       {4, "c", kRequired, "string"},
-       {5, "syn", kOptional, "speech.lyrra.LexiconProto.Entry.Syntax",
-        "UNSPECIFIED"}});
+  ExpectFields(LexiconProto_Entry::descriptor(),
+               {{1, "id", kRequired, "string"},
+                {2, "p", kRepeated, "speech.lyrra.LexiconProto.Pronunciation"},
+                {3, "s", kRepeated, "speech.lyrra.LexiconProto.Spelling"},
+                {4, "c", kRequired, "string"},
+                {5, "syn", kOptional, "speech.lyrra.LexiconProto.Entry.Syntax",
+                 "UNSPECIFIED"}});
   ExpectEnum(LexiconProto_Entry_Syntax_descriptor(),
              {{"UNSPECIFIED", 0},
               {"FUNCTION", 1},
@@ -135,16 +132,14 @@ TEST(SchemaLayoutTest, LinearTransform) {
         "TRANSFORM_CMLLR_MEANCOV"},
        {4, "inverted_blocks", kOptional, "bool", "true"},
        {5, "voice_checksum", kOptional, "uint32", "0"}});
-  ExpectEnum(hmm::TransformType_descriptor(),
-             {{"TRANSFORM_MLLR_MEAN", 0},
-              {"TRANSFORM_MLLR_COV", 1},
-              {"TRANSFORM_CMLLR_MEANCOV", 2},
-              {"TRANSFORM_MAP", 3}});
+  ExpectEnum(hmm::TransformType_descriptor(), {{"TRANSFORM_MLLR_MEAN", 0},
+                                               {"TRANSFORM_MLLR_COV", 1},
+                                               {"TRANSFORM_CMLLR_MEANCOV", 2},
+                                               {"TRANSFORM_MAP", 3}});
 }
 
 TEST(SchemaLayoutTest, Markup) {
-  ExpectFile("speech/lyrra/public/glossway_markup.proto",
-             "speech.lyrra.markup",
+  ExpectFile("speech/lyrra/public/glossway_markup.proto", "speech.lyrra.markup",
              {"speech/lyrra/public/combined_lexicon.proto",
               "speech/lyrra/public/linear_transform.proto",
               "speech/lyrra/public/linguistic_utterance.proto",
@@ -180,22 +175,21 @@ TEST(SchemaLayoutTest, Markup) {
                 {18, "verbatim", kOptional, "string"},
                 {19, "alternative", kOptional, m + "Alternative"},
                 {20, "foreign_language", kOptional, "string"}});
+  ExpectFields(markup::Transform::descriptor(),
+               {{1, "hmm_xforms", kOptional,
+                 "speech.lyrra.hmm.SpeakerTransformsProto"}});
   ExpectFields(
-      markup::Transform::descriptor(),
-      {{1, "hmm_xforms", kOptional, "speech.lyrra.hmm.SpeakerTransformsProto"}});
-  ExpectFields(markup::LeadingZeroInt::descriptor(),
-               {{1, "number", kRequired, "int64"},
-                {2, "zeros", kOptional, "uint32"}});
+      markup::LeadingZeroInt::descriptor(),
+      {{1, "number", kRequired, "int64"}, {2, "zeros", kOptional, "uint32"}});
   ExpectFields(markup::Fraction::descriptor(),
                {{1, "numerator", kRequired, "int32"},
                 {2, "denominator", kRequired, "int32"},
                 {3, "style", kOptional, "string"}});
-  ExpectFields(markup::Time::descriptor(),
-               {{1, "hours", kOptional, "int32"},
-                {2, "minutes", kOptional, "int32"},
-                {3, "seconds", kOptional, "int32"},
-                {4, "style", kOptional, "string"},
-                {5, "zone", kOptional, "string"}});
+  ExpectFields(markup::Time::descriptor(), {{1, "hours", kOptional, "int32"},
+                                            {2, "minutes", kOptional, "int32"},
+                                            {3, "seconds", kOptional, "int32"},
+                                            {4, "style", kOptional, "string"},
+                                            {5, "zone", kOptional, "string"}});
   ExpectFields(markup::Money::descriptor(),
                {{1, "major", kOptional, "int64"},
                 {2, "minor", kOptional, m + "LeadingZeroInt"},
@@ -223,20 +217,21 @@ TEST(SchemaLayoutTest, Markup) {
                 {4, "style", kOptional, "string"},
                 {5, "text", kOptional, "string"}});
   std::vector<std::pair<std::string, int>> months;
-  for (int i = 1; i <= 12; ++i) months.emplace_back("MONTH" + std::to_string(i), i);
+  for (int i = 1; i <= 12; ++i)
+    months.emplace_back("MONTH" + std::to_string(i), i);
   ExpectEnum(markup::Date_LegalMonth_descriptor(), months);
-  ExpectFields(markup::Email::descriptor(),
-               {{1, "name", kOptional, "string"},
-                {2, "domain", kOptional, "string"}});
+  ExpectFields(
+      markup::Email::descriptor(),
+      {{1, "name", kOptional, "string"}, {2, "domain", kOptional, "string"}});
   ExpectFields(markup::Url::descriptor(), {{1, "domain", kOptional, "string"}});
   ExpectFields(markup::WordSequence::descriptor(),
                {{1, "word", kRepeated, m + "Word"}});
-  ExpectFields(markup::Word::descriptor(),
-               {{1, "id", kRequired, "string"},
-                {2, "variant", kOptional, "string"}});
-  ExpectFields(markup::Alternative::descriptor(),
-               {{1, "key", kRequired, "int32"},
-                {2, "dsp", kOptional, "bool", "false"}});
+  ExpectFields(
+      markup::Word::descriptor(),
+      {{1, "id", kRequired, "string"}, {2, "variant", kOptional, "string"}});
+  ExpectFields(
+      markup::Alternative::descriptor(),
+      {{1, "key", kRequired, "int32"}, {2, "dsp", kOptional, "bool", "false"}});
   ExpectFields(markup::Style::descriptor(),
                {{1, "fraction", kOptional, "string"},
                 {2, "time", kOptional, "string"},
@@ -247,10 +242,10 @@ TEST(SchemaLayoutTest, Markup) {
 }
 
 TEST(SchemaLayoutTest, OutputInfo) {
-  ExpectFile("speech/lyrra/public/glossway_output_info.proto",
-             "speech.lyrra.output_info", {},
-             {"Utterance", "Token", "InputIndex", "Word", "Syllable",
-              "Phoneme"});
+  ExpectFile(
+      "speech/lyrra/public/glossway_output_info.proto",
+      "speech.lyrra.output_info", {},
+      {"Utterance", "Token", "InputIndex", "Word", "Syllable", "Phoneme"});
   const std::string o = "speech.lyrra.output_info.";
   ExpectFields(output_info::Utterance::descriptor(),
                {{1, "token", kRepeated, o + "Token"},

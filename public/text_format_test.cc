@@ -1,10 +1,10 @@
 // Text form of the first-generation schemas.
 
-#include <string>
-
 #include <google/protobuf/text_format.h>
 #include <google/protobuf/util/message_differencer.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "speech/lyrra/public/combined_lexicon.pb.h"
 #include "speech/lyrra/public/glossway_markup.pb.h"

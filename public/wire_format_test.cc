@@ -70,9 +70,8 @@ TEST(WireFormatTest, MessagesWriteTheirBytes) {
          m.add_bias(-1.0f);
        }),
        "12 08 00 00 80 3f 00 00 80 bf"},
-      {"determinant", Build<LinearTransformProto>([](auto& m) {
-         m.set_det(0.5f);
-       }),
+      {"determinant",
+       Build<LinearTransformProto>([](auto& m) { m.set_det(0.5f); }),
        "1d 00 00 00 3f"},
       {"floats one tag each", Build<ling_utt::Val>([](auto& m) {
          m.set_name("x");
@@ -86,9 +85,8 @@ TEST(WireFormatTest, MessagesWriteTheirBytes) {
          m.add_ivval(2);
        }),
        "0a 01 78 28 01 28 02"},
-      {"plain-text sentence", Build<markup::Sentence>([](auto& m) {
-         m.add_say()->set_text("hi");
-       }),
+      {"plain-text sentence",
+       Build<markup::Sentence>([](auto& m) { m.add_say()->set_text("hi"); }),
        "0a 04 0a 02 68 69"},
       {"two-byte tags of say", Build<markup::Say>([](auto& m) {
          m.set_pause(1.0f);
@@ -130,7 +128,8 @@ TEST(WireFormatTest, PackedAndUnpackedFormsBothParse) {
          m.add_ivval(2);
        }),
        "0a 01 78 2a 02 01 02"},
-      {"packed floats into an unpacked field", Build<ling_utt::Val>([](auto& m) {
+      {"packed floats into an unpacked field",
+       Build<ling_utt::Val>([](auto& m) {
          m.set_name("x");
          m.add_fvval(1.0f);
        }),
@@ -141,9 +140,8 @@ TEST(WireFormatTest, PackedAndUnpackedFormsBothParse) {
        }),
        "15 00 00 80 3f 15 00 00 80 bf"},
       {"unpacked block values",
-       Build<LinearTransformProto_SquareMatrixProto>([](auto& m) {
-         m.add_vals(1.0f);
-       }),
+       Build<LinearTransformProto_SquareMatrixProto>(
+           [](auto& m) { m.add_vals(1.0f); }),
        "0d 00 00 80 3f"},
       {"packed and unpacked runs append in order",
        Build<SpeakerTransformsProto>([](auto& m) {
@@ -158,8 +156,8 @@ TEST(WireFormatTest, PackedAndUnpackedFormsBothParse) {
 TEST(WireFormatTest, EnumNumbersOutsideTheEnumAreKeptUnknown) {
   const uint64_t minus_one = ~uint64_t{0};
   testing::ExpectUnknownEnums({
-      {&LexiconProto_Entry::default_instance(), "syn",
-       "0a 01 61 22 00 28 0b", 11, "0a 01 61 22 00 28 0b"},
+      {&LexiconProto_Entry::default_instance(), "syn", "0a 01 61 22 00 28 0b",
+       11, "0a 01 61 22 00 28 0b"},
       {&hmm::SpeakerTransformsProto::default_instance(), "xform_type", "18 07",
        7, "18 07"},
       {&markup::Date::default_instance(), "month", "10 00", 0, "10 00"},

@@ -5,6 +5,12 @@
 #ifndef LYRRA_PUBLIC_TESTING_SCHEMA_TEST_UTIL_H_
 #define LYRRA_PUBLIC_TESTING_SCHEMA_TEST_UTIL_H_
 
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
+#include <google/protobuf/unknown_field_set.h>
+#include <google/protobuf/util/message_differencer.h>
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -12,12 +18,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <google/protobuf/descriptor.h>
-#include <google/protobuf/message.h>
-#include <google/protobuf/unknown_field_set.h>
-#include <google/protobuf/util/message_differencer.h>
-#include <gtest/gtest.h>
 
 namespace speech::lyrra::testing {
 
@@ -289,8 +289,8 @@ struct UnknownEnumCase {
   const Message* prototype;
   std::string field;
   std::string hex;
-  uint64_t kept;             // the varint kept among the unknown fields
-  std::string written_hex;   // what the parsed message writes
+  uint64_t kept;            // the varint kept among the unknown fields
+  std::string written_hex;  // what the parsed message writes
 };
 
 // The number is not stored: the field stays unset and reads its default,
@@ -334,8 +334,8 @@ inline void ExpectInitialization(const std::vector<InitCase>& cases) {
     std::unique_ptr<Message> parsed(c.message->New());
     EXPECT_EQ(parsed->ParseFromString(bytes), c.missing.empty());
     ASSERT_TRUE(parsed->ParsePartialFromString(bytes));
-    EXPECT_TRUE(
-        google::protobuf::util::MessageDifferencer::Equals(*parsed, *c.message));
+    EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(*parsed,
+                                                                   *c.message));
   }
 }
 
