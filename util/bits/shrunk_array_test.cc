@@ -1,0 +1,406 @@
+#include "util/bits/shrunk_array.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gtest/gtest.h"
+
+namespace {
+
+using ::testing::ExitedWithCode;
+
+std::vector<uint64_t> ReadAll(const std::vector<uint64_t>& words,
+                              const uint64_t* key, size_t count) {
+  std::unique_ptr<ShrunkArray::Reader> reader(ShrunkArray::NewReader());
+  reader->Init(words.data(), key);
+  std::vector<uint64_t> values;
+  for (size_t i = 0; i < count; ++i) values.push_back(reader->Get(i));
+  return values;
+}
+
+TEST(ShrunkArrayTest, EmptyInputWritesNothing) {
+  std::vector<uint64_t> words;
+  uint64_t key[2] = {7, 7};
+  ShrunkArray::Build<uint32_t>(nullptr, 0, 3, key, &words);
+  EXPECT_EQ(0u, key[0]);
+  EXPECT_EQ(0u, key[1]);
+  EXPECT_TRUE(words.empty());
+  std::unique_ptr<ShrunkArray::Reader> reader(ShrunkArray::NewReader());
+  reader->Init(words.data(), key);
+  EXPECT_EQ(0u, reader->GetConst(5));
+}
+
+TEST(ShrunkArrayTest, SmallArrayIsPlainFlat) {
+  const uint16_t values[] = {5, 2, 7, 1};
+  std::vector<uint64_t> words;
+  uint64_t key[2];
+  ShrunkArray::Build(values, 4, 3, key, &words);
+  EXPECT_EQ(3u, key[0]);
+  EXPECT_EQ(0u, key[1]);
+  EXPECT_EQ(std::vector<uint64_t>{0x3D5}, words);
+  EXPECT_EQ((std::vector<uint64_t>{5, 2, 7, 1}), ReadAll(words, key, 4));
+}
+
+TEST(ShrunkArrayTest, ThousandZerosTakeNoWords) {
+  const std::vector<uint8_t> zeros(1000, 0);
+  std::vector<uint64_t> words = {11, 12};
+  uint64_t key[2];
+  ShrunkArray::Build(zeros.data(), zeros.size(), 3, key, &words);
+  EXPECT_EQ(2u, words.size());
+  EXPECT_EQ(uint64_t{128} << 13, key[0]);
+  EXPECT_EQ(0u, key[1]);
+  EXPECT_EQ(std::vector<uint64_t>(1000, 0), ReadAll(words, key, 1000));
+}
+
+TEST(ShrunkArrayTest, OneRareValueGetsAFlatLexicon) {
+  std::vector<uint32_t> values(999, 1000000);
+  values.push_back(3);
+  std::vector<uint64_t> words;
+  uint64_t key[2];
+  ShrunkArray::Build(values.data(), values.size(), 3, key, &words);
+  EXPECT_EQ(1u, key[0] & 0x7F);
+  EXPECT_EQ(19u, (key[0] >> 7) & 0x3F);
+  EXPECT_EQ(22u, key[0] >> 13);
+  EXPECT_EQ((uint64_t{2} << 42) | (uint64_t{19} << 49) | (uint64_t{19} << 55),
+            key[1]);
+  // 22 bits of lexicon, then one bit per value: 999 ones and a zero.
+  ASSERT_EQ((22 + 1000 + 63) / 64, static_cast<int>(words.size()));
+  EXPECT_EQ(1000000u | (3u << 20), words[0] & 0x3FFFFF);
+  EXPECT_EQ(~uint64_t{0} >> 22, words[0] >> 22);
+  const std::vector<uint64_t> read = ReadAll(words, key, values.size());
+  EXPECT_EQ(std::vector<uint64_t>(values.begin(), values.end()), read);
+}
+
+// One block of four values of profile 0 with a lexicon: X0 = 2, Y0 = 5,
+// offset base 64; entry v lies at 64 - 5 (v + 1).
+TEST(ShrunkArrayTest, ProfileLexiconEntriesLieDownwardFromTheirEnd) {
+  const uint64_t entries[] = {17, 3, 30, 9};
+  std::vector<uint64_t> words(5, 0);
+  for (int v = 0; v < 4; ++v) words[0] |= entries[v] << (59 - 5 * v);
+  // Words 1 to 3: profiles of quarters 0 and 1 (all 0) and the offset word:
+  // quarter 0 (32 fields of 2 bits) starts at bit 256, quarter 1 at 320.
+  words[3] = uint64_t{320} << 13;
+  words[4] = 0xE4;  // fields 0, 1, 2, 3
+  const uint64_t key[2] = {uint64_t{64} << 13,
+                           2 | (uint64_t{5} << 7) | (uint64_t{1} << 63)};
+  std::unique_ptr<ShrunkArray::Reader> reader(ShrunkArray::NewReader());
+  reader->Init(words.data(), key);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(entries[i], reader->GetConst(i)) << i;
+    EXPECT_EQ(entries[i], reader->Get(i)) << i;
+  }
+  std::string error;
+  EXPECT_TRUE(ShrunkArray::IsValid(words.data(), 5, key, 4, &error)) << error;
+}
+
+TEST(ShrunkArrayTest, InitFixedWidthIgnoresDk1) {
+  const std::vector<uint64_t> words = {0x3D5};
+  const uint64_t key[2] = {3, ~uint64_t{0}};
+  std::unique_ptr<ShrunkArray::Reader> reader(ShrunkArray::NewReader());
+  reader->InitFixedWidth(words.data(), key);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ((std::vector<uint64_t>{5, 2, 7, 1})[i], reader->Get(i));
+  }
+  const uint64_t bad_key[2] = {3 | (5 << 7), 0};
+  EXPECT_EXIT(reader->InitFixedWidth(words.data(), bad_key), ExitedWithCode(1),
+              "FATAL: Check failed: \\(dk0 >> 7\\) & 0x3F==0 5==0");
+}
+
+TEST(ShrunkArrayTest, ReadersReadWordsAtAnyAddress) {
+  std::vector<uint32_t> values;
+  std::mt19937 rng(7);
+  for (int i = 0; i < 700; ++i) values.push_back(rng() % (i % 3 ? 20 : 100000));
+  std::vector<uint64_t> words;
+  uint64_t key[2];
+  ShrunkArray::Build(values.data(), values.size(), 3, key, &words);
+  for (size_t shift : {1, 4, 20}) {
+    std::vector<char> bytes(shift + 8 * words.size());
+    std::memcpy(bytes.data() + shift, words.data(), 8 * words.size());
+    std::unique_ptr<ShrunkArray::Reader> reader(ShrunkArray::NewReader());
+    std::unique_ptr<ShrunkArray::UnalignedLittleEndianReader> le(
+        ShrunkArray::NewUnalignedLittleEndianReader());
+    reader->Init(bytes.data() + shift, key);
+    le->Init(bytes.data() + shift, key);
+    for (size_t i = 0; i < values.size(); ++i) {
+      ASSERT_EQ(values[i], reader->Get(i)) << i;
+      ASSERT_EQ(values[i], le->Get(i)) << i;
+      const size_t j = values.size() - 1 - i;
+      ASSERT_EQ(values[j], le->GetConst(j)) << j;
+    }
+  }
+}
+
+enum class Shape { kRandom, kNarrow, kRepetitive, kZipf, kRareWide, kTopBits };
+
+// Seeded inputs of the given shape, clipped to T.
+template <typename T>
+std::vector<T> MakeValues(Shape shape, size_t count, std::mt19937_64* rng) {
+  const uint64_t max = std::numeric_limits<T>::max();
+  std::vector<T> values(count);
+  std::vector<uint64_t> pool(8);
+  for (uint64_t& p : pool) p = (*rng)() & max;
+  for (size_t i = 0; i < count; ++i) {
+    uint64_t v = 0;
+    switch (shape) {
+      case Shape::kRandom:
+        v = (*rng)();
+        break;
+      case Shape::kNarrow:
+        v = (*rng)() % 13;
+        break;
+      case Shape::kRepetitive:
+        v = pool[(*rng)() % pool.size()];
+        break;
+      case Shape::kZipf: {
+        // Rank r drawn with probability about 1 / r.
+        const double u = std::uniform_real_distribution<double>(0, 1)(*rng);
+        v = static_cast<uint64_t>(std::exp(u * std::log(50000.0))) * 37;
+        break;
+      }
+      case Shape::kRareWide:
+        v = (*rng)() % 64 == 0 ? (*rng)() : (*rng)() % 3;
+        break;
+      case Shape::kTopBits:
+        v = max - (*rng)() % 4;
+        break;
+    }
+    values[i] = static_cast<T>(v & max);
+  }
+  return values;
+}
+
+struct BuildStats {
+  int builds = 0;
+  int block_mode = 0;
+  int profile_lexicons = 0;
+  int last_lexicons = 0;
+};
+
+template <typename T>
+void CheckRoundTrip(BuildStats* stats) {
+  const size_t counts[] = {1,  2,   31,  32,  33,  63,  64,  65,   95,  96,
+                           97, 127, 128, 129, 200, 250, 256, 1000, 4099};
+  const Shape shapes[] = {Shape::kRandom, Shape::kNarrow,   Shape::kRepetitive,
+                          Shape::kZipf,   Shape::kRareWide, Shape::kTopBits};
+  std::mt19937_64 rng(sizeof(T) * 1000 + 1);
+  for (Shape shape : shapes) {
+    for (size_t count : counts) {
+      const std::vector<T> values = MakeValues<T>(shape, count, &rng);
+      for (int complexity = 1; complexity <= 3; ++complexity) {
+        SCOPED_TRACE(testing::Message()
+                     << "bytes " << sizeof(T) << " shape " << int(shape)
+                     << " count " << count << " complexity " << complexity);
+        // Words of an earlier array come first.
+        std::vector<uint64_t> words(rng() % 3, 0xDEADBEEF);
+        uint64_t key[2];
+        ShrunkArray::Build(values.data(), count, complexity, key, &words);
+        ++stats->builds;
+        const bool block_mode = key[1] >> 63;
+        const bool profile_lexicon = ((key[1] >> 7) & 0x7F) ||
+                                     ((key[1] >> 21) & 0x7F) ||
+                                     ((key[1] >> 35) & 0x7F);
+        stats->block_mode += block_mode;
+        stats->profile_lexicons += profile_lexicon;
+        stats->last_lexicons += ((key[1] >> 42) & 0x7F) != 0;
+        if (complexity == 1) {
+          ASSERT_EQ(0u, key[1]);
+          ASSERT_EQ(0u, (key[0] >> 7) & 0x3F);
+        }
+        if (complexity == 2) {
+          ASSERT_FALSE(profile_lexicon);
+        }
+
+        std::string error;
+        ASSERT_TRUE(ShrunkArray::IsValid(words.data(), words.size(), key, count,
+                                         &error))
+            << error;
+        std::unique_ptr<ShrunkArray::Reader> reader(ShrunkArray::NewReader());
+        reader->Init(words.data(), key);
+        for (size_t i = 0; i < count; ++i) {
+          ASSERT_EQ(values[i], reader->Get(i)) << "Get " << i;
+        }
+        // Random access, and a forward scan that random reads interrupt.
+        for (size_t n = 0; n < count; ++n) {
+          const size_t i = rng() % count;
+          ASSERT_EQ(values[i], reader->GetConst(i)) << "GetConst " << i;
+        }
+        reader->Init(words.data(), key);
+        for (size_t i = 0; i < count; ++i) {
+          if (i % 7 == 3) reader->GetConst(rng() % count);
+          if (i % 50 == 10) reader->Get(rng() % count);
+          ASSERT_EQ(values[i], reader->Get(i)) << "interrupted Get " << i;
+        }
+      }
+    }
+  }
+}
+
+TEST(ShrunkArrayTest, RoundTripsAllTypesAndShapes) {
+  BuildStats stats;
+  CheckRoundTrip<uint8_t>(&stats);
+  CheckRoundTrip<uint16_t>(&stats);
+  CheckRoundTrip<uint32_t>(&stats);
+  CheckRoundTrip<uint64_t>(&stats);
+  // The shapes reach every kind of layout.
+  EXPECT_GT(stats.block_mode, 0);
+  EXPECT_GT(stats.profile_lexicons, 0);
+  EXPECT_GT(stats.last_lexicons, 0);
+}
+
+TEST(ShrunkArrayTest, BuildIsDeterministic) {
+  std::mt19937_64 rng(3);
+  const std::vector<uint32_t> values =
+      MakeValues<uint32_t>(Shape::kZipf, 3000, &rng);
+  std::vector<uint64_t> a, b;
+  uint64_t key_a[2], key_b[2];
+  ShrunkArray::Build(values.data(), values.size(), 3, key_a, &a);
+  ShrunkArray::Build(values.data(), values.size(), 3, key_b, &b);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(key_a[0], key_b[0]);
+  EXPECT_EQ(key_a[1], key_b[1]);
+}
+
+TEST(ShrunkArrayTest, ArraysBuiltIntoOneVectorDecodeSeparately) {
+  std::mt19937_64 rng(5);
+  const std::vector<uint16_t> first =
+      MakeValues<uint16_t>(Shape::kRepetitive, 1000, &rng);
+  const std::vector<uint32_t> second =
+      MakeValues<uint32_t>(Shape::kZipf, 777, &rng);
+  std::vector<uint64_t> words;
+  uint64_t key1[2], key2[2];
+  ShrunkArray::Build(first.data(), first.size(), 3, key1, &words);
+  const size_t first_words = words.size();
+  ShrunkArray::Build(second.data(), second.size(), 3, key2, &words);
+  EXPECT_GE(key2[0] >> 13, 64 * first_words);
+
+  std::unique_ptr<uint64_t[]> copy(ShrunkArray::CopyWords(words));
+  std::unique_ptr<ShrunkArray::Reader> r1(ShrunkArray::NewReader());
+  std::unique_ptr<ShrunkArray::Reader> r2(ShrunkArray::NewReader());
+  r1->Init(copy.get(), key1);
+  r2->Init(copy.get(), key2);
+  for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first[i], r1->Get(i));
+  for (size_t i = 0; i < second.size(); ++i) ASSERT_EQ(second[i], r2->Get(i));
+}
+
+// A few arrays of different layouts to damage.
+struct Stored {
+  std::vector<uint64_t> words;
+  uint64_t key[2];
+  size_t count;
+};
+
+std::vector<Stored> SampleArrays() {
+  std::mt19937_64 rng(11);
+  std::vector<Stored> arrays;
+  for (Shape shape : {Shape::kZipf, Shape::kRareWide, Shape::kRepetitive}) {
+    for (size_t count : {40, 300, 1000}) {
+      Stored s;
+      s.count = count;
+      const std::vector<uint32_t> values =
+          MakeValues<uint32_t>(shape, count, &rng);
+      ShrunkArray::Build(values.data(), count, 3, s.key, &s.words);
+      arrays.push_back(s);
+    }
+  }
+  return arrays;
+}
+
+TEST(ShrunkArrayValidTest, RejectsPlainDamage) {
+  std::string error;
+  const std::vector<uint64_t> words = {0x3D5};
+  struct Case {
+    uint64_t dk0, dk1;
+    uint64_t num_words, count;
+    bool valid;
+  };
+  const Case cases[] = {
+      {3, 0, 1, 4, true},
+      {3, 0, 1, 21, true},                    // 63 bits
+      {3, 0, 1, 22, false},                   // runs past the word
+      {3, 0, 0, 1, false},                    // no words
+      {65, 0, 1, 0, false},                   // main width above 64
+      {0, uint64_t{100} << 42, 1, 0, false},  // sub-lexicon width above 64
+      {uint64_t{65} << 13, 0, 1, 0, false},   // offset base past the words
+      // A lexicon of 2^40 entries cannot fit below bit 64.
+      {uint64_t{64} << 13, 40 | (uint64_t{5} << 7), 1, 0, false},
+      // Block headers need three words.
+      {0, uint64_t{1} << 63, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    const uint64_t key[2] = {c.dk0, c.dk1};
+    EXPECT_EQ(c.valid, ShrunkArray::IsValid(words.data(), c.num_words, key,
+                                            c.count, &error))
+        << c.dk0 << " " << c.dk1 << " " << c.count;
+  }
+  // The flat lexicon of 999 x 1000000 and a 3 is a record of 22 of its 62
+  // bits; a 2-bit field could name entries below the words.
+  std::vector<uint32_t> values(999, 1000000);
+  values.push_back(3);
+  std::vector<uint64_t> lex_words;
+  uint64_t key[2];
+  ShrunkArray::Build(values.data(), values.size(), 3, key, &lex_words);
+  EXPECT_TRUE(ShrunkArray::IsValid(lex_words.data(), lex_words.size(), key,
+                                   1000, &error))
+      << error;
+  key[0] += 1;  // main width 2: fields now name missing entries
+  EXPECT_FALSE(ShrunkArray::IsValid(lex_words.data(), lex_words.size(), key,
+                                    500, &error));
+}
+
+TEST(ShrunkArrayValidTest, TruncatedOrShortCountsFail) {
+  std::string error;
+  for (const Stored& s : SampleArrays()) {
+    EXPECT_TRUE(ShrunkArray::IsValid(s.words.data(), s.words.size(), s.key,
+                                     s.count, &error))
+        << error;
+    EXPECT_FALSE(ShrunkArray::IsValid(s.words.data(), s.words.size() - 1, s.key,
+                                      s.count, &error));
+    EXPECT_FALSE(ShrunkArray::IsValid(s.words.data(), s.words.size(), s.key,
+                                      s.count + 128 * 8, &error));
+  }
+}
+
+// Whatever damage IsValid lets through reads inside the words (the address
+// sanitizer watches every read).
+TEST(ShrunkArrayValidTest, AcceptedDamageReadsInsideTheWords) {
+  std::mt19937_64 rng(13);
+  int accepted = 0;
+  for (const Stored& original : SampleArrays()) {
+    for (int trial = 0; trial < 300; ++trial) {
+      Stored s = original;
+      const int flips = 1 + rng() % 3;
+      for (int f = 0; f < flips; ++f) {
+        const uint64_t bit = rng() % (128 + 64 * s.words.size());
+        if (bit < 128) {
+          s.key[bit / 64] ^= uint64_t{1} << (bit % 64);
+        } else {
+          s.words[(bit - 128) / 64] ^= uint64_t{1} << (bit % 64);
+        }
+      }
+      std::string error;
+      if (!ShrunkArray::IsValid(s.words.data(), s.words.size(), s.key, s.count,
+                                &error)) {
+        continue;
+      }
+      ++accepted;
+      // Exactly sized heap copy, so that any read past it is caught.
+      std::unique_ptr<uint64_t[]> words(ShrunkArray::CopyWords(s.words));
+      std::unique_ptr<ShrunkArray::Reader> reader(ShrunkArray::NewReader());
+      reader->Init(words.get(), s.key);
+      for (size_t i = 0; i < s.count; ++i) {
+        reader->Get(i);
+        reader->GetConst(s.count - 1 - i);
+      }
+    }
+  }
+  EXPECT_GT(accepted, 0);
+}
+
+}  // namespace
