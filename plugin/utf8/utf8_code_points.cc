@@ -9,8 +9,8 @@ constexpr int32_t kReplacementCharacter = 0xFFFD;
 // The smallest value that needs a sequence of `length` bytes; anything below
 // it in a sequence that long is an overlong form.
 uint32_t SmallestValueOfLength(int length) {
-  static const uint32_t kSmallest[7] = {0,        0,         0x80,     0x800,
-                                        0x10000,  0x200000,  0x4000000};
+  static const uint32_t kSmallest[7] = {0,       0,        0x80,     0x800,
+                                        0x10000, 0x200000, 0x4000000};
   return kSmallest[length];
 }
 
@@ -51,7 +51,7 @@ void DecodeUtf8(const std::string& text, std::vector<int32_t>* code_points) {
     } else {
       code_points->push_back(kReplacementCharacter);
     }
-    length = pending + 1;
+    if (pending > 0) length = pending + 1;
   }
 }
 

@@ -66,7 +66,8 @@ TEST(DecodeUtf8Test, OverlongFormsBecomeOneReplacementCharacter) {
         << "bytes: " << testing::PrintToString(bytes);
   }
   // The smallest value of each length is not overlong.
-  EXPECT_THAT(Decode("\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80\xF8\x88\x80\x80\x80"),
+  EXPECT_THAT(Decode("\xC2\x80" "\xE0\xA0\x80" "\xF0\x90\x80\x80"
+                     "\xF8\x88\x80\x80\x80"),
               ElementsAre(0x80, 0x800, 0x10000, 0x200000));
 }
 
@@ -99,7 +100,8 @@ TEST(EncodeUtf8Test, EncodesEachLength) {
       {-23, "\xE9"},
   };
   for (const Case& c : kCases) {
-    EXPECT_EQ(EncodeUtf8({c.code_point}), c.bytes) << "code point " << c.code_point;
+    EXPECT_EQ(EncodeUtf8({c.code_point}), c.bytes)
+        << "code point " << c.code_point;
   }
   EXPECT_EQ(EncodeUtf8({}), "");
   EXPECT_EQ(EncodeUtf8({'a', 0xE9, 0x20AC}), "a\xC3\xA9\xE2\x82\xAC");

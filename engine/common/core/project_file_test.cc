@@ -19,7 +19,8 @@ using ::testing::IsEmpty;
 // Remembers how it was opened.
 class RecordingResource : public MemoryFileResource {
  public:
-  explicit RecordingResource(bool opens) : MemoryFileResource(""), opens_(opens) {}
+  explicit RecordingResource(bool opens)
+      : MemoryFileResource(""), opens_(opens) {}
 
   bool Open(const std::string& name, bool writable, void* extra) override {
     ++opened_;
@@ -86,11 +87,10 @@ TEST_F(ProjectFileTest, MissingKeysAreLogged) {
   log.Clear();
   EXPECT_FALSE(project_.Contains("a.b"));
   EXPECT_EQ(project_.GetPath("a.b"), "");
+  const std::string kDots = "Dots are not supported in contains ('a.b')!";
   EXPECT_THAT(log.Texts(kLogLevelError),
-              ElementsAre(EndsWith("Dots are not supported in contains ('a.b')!"),
-                          EndsWith("for \"a.b\""),
-                          EndsWith("Dots are not supported in contains ('a.b')!"),
-                          EndsWith("for \"a.b\"")));
+              ElementsAre(EndsWith(kDots), EndsWith("for \"a.b\""),
+                          EndsWith(kDots), EndsWith("for \"a.b\"")));
 
   // A definition that is not a text counts as missing.
   log.Clear();

@@ -26,9 +26,9 @@ namespace lyrra {
 
 // One match found by Regexp::FindAll.
 struct RegexpMatch {
-  int32_t start = 0;   // byte offset of the match
-  int32_t end = 0;     // start + length
-  std::string text;    // the matched bytes
+  int32_t start = 0;       // byte offset of the match
+  int32_t end = 0;         // start + length
+  std::string text;        // the matched bytes
   int32_t num_groups = 0;  // the Regexp's group count
   int32_t length = 0;
   // Capturing groups 1..num_groups in order. A group that took no part in

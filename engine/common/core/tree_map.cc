@@ -337,7 +337,8 @@ bool TreeMap::ParseDefinition(const std::string& line, TreeMap* tree,
     StripWhitespace(&value);
 
     if (!value.empty() && value[0] == '$') {
-      if (references != nullptr) references->emplace_back(path, value.substr(1));
+      if (references != nullptr)
+        references->emplace_back(path, value.substr(1));
       continue;
     }
     std::unique_ptr<Val> val(Val::Parse(value));
@@ -371,7 +372,8 @@ void ParseKeyValuePairs(const std::string& text, TreeMap* tree) {
     if (equals == std::string::npos) {
       tree->Set(piece, Val::NewString(""));
     } else {
-      tree->Set(piece.substr(0, equals), Val::NewString(piece.substr(equals + 1)));
+      tree->Set(piece.substr(0, equals),
+                Val::NewString(piece.substr(equals + 1)));
     }
   }
 }

@@ -50,8 +50,11 @@ TEST_F(Utf8CaseConverterTest, LengthMismatchLeavesTheTableEmpty) {
 
 TEST_F(Utf8CaseConverterTest, PairsOutsideUnicodeScalarsAreDropped) {
   // 0 -> 'x', a surrogate, and a value above U+10FFFF in either role.
-  SetLowercaseTable(std::string("\0A", 2) + "\xED\xA0\x80" "B" "\xF4\x90\x80\x80" "C",
-                    std::string("xa", 2) + "y" "\xED\xA0\x80" "z" "\xF4\x90\x80\x80");
+  const std::string kSurrogate = "\xED\xA0\x80";         // U+D800
+  const std::string kAboveUnicode = "\xF4\x90\x80\x80";  // U+110000
+  SetLowercaseTable(
+      std::string("\0A", 2) + kSurrogate + "B" + kAboveUnicode + "C",
+      "xay" + kSurrogate + "z" + kAboveUnicode);
   EXPECT_EQ(converter_.ToLower(std::string("\0A", 2)), std::string("\0a", 2));
   EXPECT_EQ(converter_.ToLower("\xED\xA0\x80" "BC"), "\xED\xA0\x80" "BC");
   EXPECT_EQ(converter_.ToLower("\xF4\x90\x80\x80"), "\xF4\x90\x80\x80");

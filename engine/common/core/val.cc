@@ -36,7 +36,8 @@ Val* MakeList(std::vector<Val>* elements) {
   switch (type) {
     case Val::INT: {
       auto* list = new std::vector<int32_t>();
-      for (const Val& e : *elements) list->push_back(static_cast<int32_t>(e.GetInt()));
+      for (const Val& e : *elements)
+        list->push_back(static_cast<int32_t>(e.GetInt()));
       return new Val(Val::INT_LIST, list);
     }
     case Val::FLOAT: {
@@ -193,7 +194,8 @@ std::string Val::ToString() const {
     }
     case STRING_LIST: {
       std::string text = "{ ";
-      for (const std::string& s : *GetStringList()) text += QuoteString(s) + " ";
+      for (const std::string& s : *GetStringList())
+        text += QuoteString(s) + " ";
       return text + "}";
     }
     case FLOAT_LIST: {
