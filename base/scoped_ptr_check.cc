@@ -1,0 +1,3 @@
+#include "base/scoped_ptr_check.h"
+
+void ScopedPtrSelfResetCheck() {}
