@@ -25,6 +25,7 @@
 #include <fst/log.h>
 
 #include <ostream>
+#include <type_traits>
 
 #undef LOG
 #undef VLOG
@@ -43,6 +44,40 @@ struct Voidify {
   void operator&(std::ostream&) {}
 };
 
+template <typename A, typename B>
+constexpr bool kMixedSign = std::is_integral_v<A> && std::is_integral_v<B> &&
+                            std::is_signed_v<A> != std::is_signed_v<B>;
+
+// Compares integers of different signedness by value (-1 < 0u), where the
+// built-in operators would convert the signed one to unsigned.
+template <typename A, typename B>
+constexpr int CompareMixedSign(A a, B b) {
+  if constexpr (std::is_signed_v<A>) {
+    if (a < 0) return -1;
+    const auto ua = static_cast<std::make_unsigned_t<A>>(a);
+    return ua < b ? -1 : (b < ua ? 1 : 0);
+  } else {
+    return -CompareMixedSign(b, a);
+  }
+}
+
+#define BASE_LOGGING_DEFINE_CHECK_OP(name, op)                 \
+  template <typename A, typename B>                            \
+  constexpr bool name(const A& a, const B& b) {                \
+    if constexpr (kMixedSign<A, B>) {                          \
+      return CompareMixedSign(a, b) op 0;                      \
+    } else {                                                   \
+      return a op b;                                           \
+    }                                                          \
+  }
+BASE_LOGGING_DEFINE_CHECK_OP(CheckEQ, ==)
+BASE_LOGGING_DEFINE_CHECK_OP(CheckNE, !=)
+BASE_LOGGING_DEFINE_CHECK_OP(CheckLT, <)
+BASE_LOGGING_DEFINE_CHECK_OP(CheckLE, <=)
+BASE_LOGGING_DEFINE_CHECK_OP(CheckGT, >)
+BASE_LOGGING_DEFINE_CHECK_OP(CheckGE, >=)
+#undef BASE_LOGGING_DEFINE_CHECK_OP
+
 }  // namespace base_logging
 
 #define LOG(severity) LogMessage(#severity).stream()
@@ -59,20 +94,22 @@ struct Voidify {
                     LOG(FATAL) << "Check failed: " #condition
 
 // Each operand is evaluated exactly once; the pieces streamed after the
-// macro are evaluated only when the comparison fails.
-#define BASE_LOGGING_CHECK_OP(op, a, b)                                    \
+// macro are evaluated only when the comparison fails. Integers of
+// different signedness compare by value.
+#define BASE_LOGGING_CHECK_OP(name, op, a, b)                              \
   if (const auto& base_logging_check_a = (a); false) {                     \
   } else if (const auto& base_logging_check_b = (b);                       \
-             base_logging_check_a op base_logging_check_b) {               \
+             ::base_logging::name(base_logging_check_a,                    \
+                                  base_logging_check_b)) {                 \
   } else                                                                   \
     LOG(FATAL) << "Check failed: " #a #op #b " " << base_logging_check_a  \
                << #op << base_logging_check_b
 
-#define CHECK_EQ(a, b) BASE_LOGGING_CHECK_OP(==, a, b)
-#define CHECK_NE(a, b) BASE_LOGGING_CHECK_OP(!=, a, b)
-#define CHECK_LT(a, b) BASE_LOGGING_CHECK_OP(<, a, b)
-#define CHECK_LE(a, b) BASE_LOGGING_CHECK_OP(<=, a, b)
-#define CHECK_GT(a, b) BASE_LOGGING_CHECK_OP(>, a, b)
-#define CHECK_GE(a, b) BASE_LOGGING_CHECK_OP(>=, a, b)
+#define CHECK_EQ(a, b) BASE_LOGGING_CHECK_OP(CheckEQ, ==, a, b)
+#define CHECK_NE(a, b) BASE_LOGGING_CHECK_OP(CheckNE, !=, a, b)
+#define CHECK_LT(a, b) BASE_LOGGING_CHECK_OP(CheckLT, <, a, b)
+#define CHECK_LE(a, b) BASE_LOGGING_CHECK_OP(CheckLE, <=, a, b)
+#define CHECK_GT(a, b) BASE_LOGGING_CHECK_OP(CheckGT, >, a, b)
+#define CHECK_GE(a, b) BASE_LOGGING_CHECK_OP(CheckGE, >=, a, b)
 
 #endif  // BASE_LOGGING_H_

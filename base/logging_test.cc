@@ -4,6 +4,7 @@
 #include <fst/fst.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "base/casts.h"
@@ -104,6 +105,16 @@ TEST(LoggingDeathTest, FailedChecksPrintExpressionAndValues) {
   uint64_t big = 18446744073709551615u;
   EXPECT_EXIT(CHECK_LT(big, 1u), ExitedWithCode(1),
               "big<1u 18446744073709551615<1\n$");
+}
+
+TEST(LoggingDeathTest, MixedSignComparisonsCompareValues) {
+  const size_t size = 3;
+  CHECK_GT(size, 0);
+  CHECK_GT(size, -1);  // the built-in > would say 3u > 0xff..ff is false
+  CHECK_LT(-1, size);
+  CHECK_NE(-1, std::numeric_limits<size_t>::max());
+  EXPECT_EXIT(CHECK_LE(size, -1), ExitedWithCode(1),
+              "Check failed: size<=-1 3<=-1\n");
 }
 
 struct Base {
