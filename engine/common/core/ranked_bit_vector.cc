@@ -1,0 +1,196 @@
+#include "engine/common/core/ranked_bit_vector.h"
+
+#include <algorithm>
+
+#include "engine/common/core/file_resource.h"
+#include "engine/common/core/logger.h"
+
+namespace speech {
+namespace lyrra {
+namespace {
+
+constexpr uint32_t kBlockBits = 256;
+constexpr uint32_t kWordsPerBlock = 8;
+
+uint32_t Padding(uint32_t sub_block_count) {
+  return (4 - sub_block_count % 4) % 4;
+}
+
+// The bit index of the r-th (from 1) set bit of a word that has at least r.
+uint32_t SelectInWord(uint32_t word, uint32_t r) {
+  for (; r > 1; --r) word &= word - 1;
+  return __builtin_ctz(word);
+}
+
+}  // namespace
+
+RankedBitVector::RankedBitVector(const RankedBitVector& other)
+    : BitVector(other),
+      block_count_(other.block_count_),
+      block_ranks_(other.block_ranks_),
+      sub_block_count_(other.sub_block_count_),
+      sub_block_ranks_(other.sub_block_ranks_) {
+  set_owns(other.owns());
+  if (block_count_ != 0 && other.block_ranks_ == other.block_storage_.get()) {
+    block_storage_.reset(new uint32_t[block_count_]);
+    std::memcpy(block_storage_.get(), other.block_ranks_, 4 * uint64_t{block_count_});
+    block_ranks_ = block_storage_.get();
+  }
+  if (sub_block_count_ != 0 &&
+      other.sub_block_ranks_ == other.sub_block_storage_.get()) {
+    sub_block_storage_.reset(new uint8_t[sub_block_count_]);
+    std::memcpy(sub_block_storage_.get(), other.sub_block_ranks_, sub_block_count_);
+    sub_block_ranks_ = sub_block_storage_.get();
+  }
+}
+
+void RankedBitVector::Reserve(uint32_t n) {
+  BitVector::Reserve(n);
+  AllocateIndex(n);
+}
+
+void RankedBitVector::Resize(uint32_t n, bool fill) {
+  BitVector::Resize(n, fill);
+  AllocateIndex(n);
+}
+
+void RankedBitVector::AllocateIndex(uint32_t n) {
+  block_count_ = n / kBlockBits + 1;
+  sub_block_count_ = n / 32 + 1;
+  block_storage_.reset(new uint32_t[block_count_]());
+  sub_block_storage_.reset(new uint8_t[sub_block_count_]());
+  block_ranks_ = block_storage_.get();
+  sub_block_ranks_ = sub_block_storage_.get();
+}
+
+void RankedBitVector::ClearIndex() {
+  block_count_ = 0;
+  sub_block_count_ = 0;
+  block_ranks_ = nullptr;
+  sub_block_ranks_ = nullptr;
+  block_storage_.reset();
+  sub_block_storage_.reset();
+}
+
+void RankedBitVector::BuildIndex() {
+  const uint32_t n = size();
+  if (block_count_ < n / kBlockBits + 1 || sub_block_count_ < n / 32 + 1 ||
+      block_ranks_ != block_storage_.get() ||
+      sub_block_ranks_ != sub_block_storage_.get()) {
+    AllocateIndex(n);
+  }
+  uint32_t* blocks = block_storage_.get();
+  uint8_t* sub_blocks = sub_block_storage_.get();
+  uint32_t running = 0;
+  for (uint64_t s = 0; s <= n; s += kBlockBits) {
+    blocks[s / kBlockBits] = running;
+    for (uint64_t p = s; p < s + kBlockBits && p <= n; p += 32) {
+      sub_blocks[p / 32] = running - blocks[s / kBlockBits];
+      if (p / 32 < word_count()) running += __builtin_popcount(Word(p / 32));
+    }
+  }
+}
+
+uint32_t RankedBitVector::Select(uint32_t i, bool ones) const {
+  if (i == 0) return 0;
+  const uint32_t n = size();
+  // Only the words that hold the vector's bits, and their index entries,
+  // take part; a loaded index of any content cannot lead outside them.
+  const uint64_t num_words = std::min<uint64_t>(
+      {word_count(), sub_block_count_, (uint64_t{n} + 31) / 32});
+  const uint64_t num_blocks = std::min<uint64_t>(
+      block_count_, (num_words + kWordsPerBlock - 1) / kWordsPerBlock);
+  if (num_blocks == 0) return kNotFound;
+
+  // Counts of set (clear) bits before a block and, within its block, before
+  // a word.
+  auto before_block = [&](uint64_t b) -> uint32_t {
+    return ones ? BlockRank(b) : kBlockBits * b - BlockRank(b);
+  };
+  auto before_word = [&](uint64_t w) -> uint32_t {
+    return ones ? SubBlockRank(w) : 32 * (w % kWordsPerBlock) - SubBlockRank(w);
+  };
+
+  // The block before the first one with at least i bits before it.
+  uint64_t lo = 0;
+  uint64_t hi = num_blocks;
+  while (lo < hi) {
+    const uint64_t mid = (lo + hi) / 2;
+    if (before_block(mid) >= i) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  const uint64_t block = lo == 0 ? 0 : lo - 1;
+  uint32_t remaining = i - before_block(block);
+
+  uint64_t w = block * kWordsPerBlock;
+  const uint64_t block_end = std::min(w + kWordsPerBlock, num_words);
+  while (w + 1 < block_end && before_word(w + 1) < remaining) ++w;
+  remaining -= before_word(w);
+
+  for (; w < num_words; ++w) {
+    const uint32_t word = ones ? Word(w) : ~Word(w);
+    const uint32_t count = __builtin_popcount(word);
+    if (remaining >= 1 && remaining <= count) {
+      const uint64_t position = w * 32 + SelectInWord(word, remaining);
+      return position < n ? static_cast<uint32_t>(position + 1) : kNotFound;
+    }
+    remaining -= count;
+  }
+  return kNotFound;
+}
+
+bool RankedBitVector::Save(FileResource* resource) const {
+  static const char kZeros[3] = {0, 0, 0};
+  const uint32_t padding = Padding(sub_block_count_);
+  return BitVector::Save(resource) &&
+         resource->Write(&block_count_, 4, 1) == 1 &&
+         (block_count_ == 0 ||
+          resource->Write(block_ranks_, 4, block_count_) == block_count_) &&
+         resource->Write(&sub_block_count_, 4, 1) == 1 &&
+         (sub_block_count_ == 0 ||
+          resource->Write(sub_block_ranks_, 1, sub_block_count_) ==
+              sub_block_count_) &&
+         (padding == 0 || resource->Write(kZeros, 1, padding) == padding);
+}
+
+bool RankedBitVector::LoadMapped(FileResource* resource) {
+  ClearIndex();
+  if (!BitVector::LoadMapped(resource)) return false;
+  uint32_t blocks = 0;
+  if (ReadValues32(resource, &blocks, 1, false) != 1) return false;
+  if (4 * int64_t{blocks} > resource->Size() - resource->Tell()) {
+    LYRRA_LOG_ERROR("Rank index of %u blocks runs past the end of %s", blocks,
+                    resource->GetName().c_str());
+    return false;
+  }
+  const char* block_data = resource->Data();
+  if (!resource->Seek(1, 4 * int64_t{blocks})) return false;
+
+  uint32_t sub_blocks = 0;
+  if (ReadValues32(resource, &sub_blocks, 1, false) != 1) return false;
+  const int64_t sub_block_bytes = int64_t{sub_blocks} + Padding(sub_blocks);
+  if (sub_block_bytes > resource->Size() - resource->Tell()) {
+    LYRRA_LOG_ERROR("Rank index of %u words runs past the end of %s",
+                    sub_blocks, resource->GetName().c_str());
+    return false;
+  }
+  if (blocks < size() / kBlockBits + 1 || sub_blocks < size() / 32 + 1) {
+    LYRRA_LOG_ERROR("Rank index of %u blocks and %u words is too short for %u "
+                    "bits", blocks, sub_blocks, size());
+    return false;
+  }
+  const char* sub_block_data = resource->Data();
+  if (!resource->Seek(1, sub_block_bytes)) return false;
+
+  block_count_ = blocks;
+  block_ranks_ = reinterpret_cast<const uint32_t*>(block_data);
+  sub_block_count_ = sub_blocks;
+  sub_block_ranks_ = reinterpret_cast<const uint8_t*>(sub_block_data);
+  return true;
+}
+
+}  // namespace lyrra
+}  // namespace speech
