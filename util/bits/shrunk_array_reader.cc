@@ -34,6 +34,13 @@ uint64_t LexiconBits(uint64_t entry_width, int index_width) {
   return entry_width == 0 ? 0 : entry_width << index_width;
 }
 
+// The checks of ReadBits, kept off the read path.
+[[noreturn]] __attribute__((noinline, cold)) void WidthCheckFailed(int width) {
+  CHECK_LE(width, 64);
+  CHECK_GE(width, 1);
+  __builtin_unreachable();
+}
+
 template <typename Base>
 class ReaderImpl : public Base {
  public:
@@ -131,8 +138,7 @@ class ReaderImpl : public Base {
   }
 
   uint64_t ReadBits(uint64_t position, int width) const {
-    CHECK_LE(width, 64);
-    CHECK_GE(width, 1);
+    if (width > 64 || width < 1) WidthCheckFailed(width);
     const uint64_t first = position / 64;
     const uint64_t last = (position + width - 1) / 64;
     const int shift = position % 64;

@@ -320,7 +320,7 @@ bool Writer<T>::SearchProfiles(int profiles_remaining, int width_main_min,
                 (values_distinct_ - values_repeated_);
   int direct_width = 0;
   int direct_x = 0;
-  int direct_sublex[4];
+  int direct_sublex[4] = {};
   int64_t direct_cost = 0;
   int64_t direct_lex = 0;
   for (int w = width_max_; w >= width_min_; --w) {
