@@ -113,6 +113,15 @@ TEST(ShrunkArrayTest, InitFixedWidthIgnoresDk1) {
               "FATAL: Check failed: \\(dk0 >> 7\\) & 0x3F==0 5==0");
 }
 
+TEST(ShrunkArrayTest, ReadingAFieldWiderThan64BitsIsFatal) {
+  const uint64_t words[2] = {0, 0};
+  const uint64_t key[2] = {65, 0};
+  std::unique_ptr<ShrunkArray::Reader> reader(ShrunkArray::NewReader());
+  reader->Init(words, key);
+  EXPECT_EXIT(reader->GetConst(0), ExitedWithCode(1),
+              "FATAL: Check failed: width<=64 65<=64");
+}
+
 TEST(ShrunkArrayTest, ReadersReadWordsAtAnyAddress) {
   std::vector<uint32_t> values;
   std::mt19937 rng(7);
