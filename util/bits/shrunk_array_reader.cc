@@ -305,8 +305,7 @@ bool ReaderImpl<Base>::CheckExtents(uint64_t num_words, uint64_t num_values,
     uint64_t position, profile_word;
     Locate(i, &profile, &position, &profile_word);
     if (profile != 3) continue;
-    const uint64_t field =
-        width_main_[3] == 0 ? 0 : ReadBits(position, width_main_[3]);
+    const uint64_t field = ReadBits(position, width_main_[3]);
     if (!any || field > max_field) max_field = field;
     any = true;
   }
