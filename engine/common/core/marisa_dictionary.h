@@ -30,6 +30,8 @@ class MarisaDictionary {
   // Duplicates are allowed; the trie stores each distinct key once.
   void AddKey(const std::string& key) { pending_keys_.push_back(key); }
   void ReserveKeys(size_t n) { pending_keys_.reserve(n); }
+  // The keys added since the last Clear(), in insertion order.
+  const std::vector<std::string>& pending_keys() const { return pending_keys_; }
 
   // Builds the trie from the keys added so far (which are kept), replacing
   // the one held. Without pending keys nothing changes. The flags go to the
