@@ -165,11 +165,14 @@ TEST(MarisaKeyValueTrieTest, Compare) {
 TEST(MarisaKeyValueTrieTest, BuildWithoutPairsKeepsALoadedTrie) {
   MarisaKeyValueTrie<uint32_t> trie;
   BuildLarge(&trie);
-  MemoryFileResource memory(Saved(trie));
-  MarisaKeyValueTrie<uint32_t> loaded;
-  ASSERT_TRUE(loaded.Load(&memory));
-  ASSERT_TRUE(loaded.Build(5));
-  EXPECT_TRUE(loaded.Compare(trie));
+  const std::string bytes = Saved(trie);
+  for (bool in_memory : {true, false}) {
+    std::unique_ptr<FileResource> file = Over(bytes, in_memory);
+    MarisaKeyValueTrie<uint32_t> loaded;
+    ASSERT_TRUE(loaded.Load(file.get()));
+    ASSERT_TRUE(loaded.Build(5));
+    EXPECT_TRUE(loaded.Compare(trie));
+  }
 }
 
 TEST(MarisaKeyValueTrieTest, ValuesThatDoNotCoverTheKeysFail) {
