@@ -14,17 +14,28 @@ constexpr size_t kPredictLimit = 4294967294u;
 
 const char* ErrorCodeName(marisa::ErrorCode code) {
   switch (code) {
-    case MARISA_OK: return "MARISA_OK";
-    case MARISA_STATE_ERROR: return "MARISA_STATE_ERROR";
-    case MARISA_NULL_ERROR: return "MARISA_NULL_ERROR";
-    case MARISA_BOUND_ERROR: return "MARISA_BOUND_ERROR";
-    case MARISA_RANGE_ERROR: return "MARISA_RANGE_ERROR";
-    case MARISA_CODE_ERROR: return "MARISA_CODE_ERROR";
-    case MARISA_RESET_ERROR: return "MARISA_RESET_ERROR";
-    case MARISA_SIZE_ERROR: return "MARISA_SIZE_ERROR";
-    case MARISA_MEMORY_ERROR: return "MARISA_MEMORY_ERROR";
-    case MARISA_IO_ERROR: return "MARISA_IO_ERROR";
-    case MARISA_FORMAT_ERROR: return "MARISA_FORMAT_ERROR";
+    case MARISA_OK:
+      return "MARISA_OK";
+    case MARISA_STATE_ERROR:
+      return "MARISA_STATE_ERROR";
+    case MARISA_NULL_ERROR:
+      return "MARISA_NULL_ERROR";
+    case MARISA_BOUND_ERROR:
+      return "MARISA_BOUND_ERROR";
+    case MARISA_RANGE_ERROR:
+      return "MARISA_RANGE_ERROR";
+    case MARISA_CODE_ERROR:
+      return "MARISA_CODE_ERROR";
+    case MARISA_RESET_ERROR:
+      return "MARISA_RESET_ERROR";
+    case MARISA_SIZE_ERROR:
+      return "MARISA_SIZE_ERROR";
+    case MARISA_MEMORY_ERROR:
+      return "MARISA_MEMORY_ERROR";
+    case MARISA_IO_ERROR:
+      return "MARISA_IO_ERROR";
+    case MARISA_FORMAT_ERROR:
+      return "MARISA_FORMAT_ERROR";
   }
   return "MARISA_UNKNOWN_ERROR";
 }
@@ -60,7 +71,8 @@ std::unique_ptr<MarisaTrie> TryMarisaBuild(const std::vector<std::string>& keys,
   std::unique_ptr<MarisaTrie> handle = NewMarisaTrie();
   try {
     marisa::Keyset keyset;
-    for (const std::string& key : keys) keyset.push_back(key.data(), key.size());
+    for (const std::string& key : keys)
+      keyset.push_back(key.data(), key.size());
     handle->trie->build(keyset, flags);
   } catch (const marisa::Exception& e) {
     LogError(e, ": failed to build");

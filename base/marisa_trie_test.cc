@@ -163,17 +163,17 @@ TEST(MarisaTrieTest, QueryFailuresLogOnlyWhenVerbose) {
   EXPECT_EQ(out, "unchanged");
   EXPECT_THAT(ids, IsEmpty());
   std::vector<std::string> lines;
-  for (size_t start = 0, end; (end = log.find('\n', start)) != std::string::npos;
-       start = end + 1) {
+  for (size_t start = 0, end;
+       (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
     lines.push_back(log.substr(start, end - start));
   }
   const std::string prefix = "INFO: .*:[0-9]+\\] MARISA_STATE_ERROR: ";
-  EXPECT_THAT(lines,
-              ElementsAre(MatchesRegex(prefix + "failed to write"),
-                          MatchesRegex(prefix + "failed to predict"),
-                          MatchesRegex(prefix + "failed to restore"),
-                          MatchesRegex(prefix + "failed to lookup"),
-                          MatchesRegex(prefix + "failed to find longest match")));
+  EXPECT_THAT(lines, ElementsAre(MatchesRegex(prefix + "failed to write"),
+                                 MatchesRegex(prefix + "failed to predict"),
+                                 MatchesRegex(prefix + "failed to restore"),
+                                 MatchesRegex(prefix + "failed to lookup"),
+                                 MatchesRegex(prefix +
+                                              "failed to find longest match")));
 }
 
 TEST(MarisaTrieTest, DamagedImagesFailOrLoadWithoutCrashing) {

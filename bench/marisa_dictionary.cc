@@ -95,7 +95,8 @@ BENCHMARK(BM_DictionaryRead);
 // The library alone, with one agent reused across lookups.
 void BM_MarisaDirect(benchmark::State& state) {
   marisa::Keyset keyset;
-  for (const std::string& key : Keys()) keyset.push_back(key.data(), key.size());
+  for (const std::string& key : Keys())
+    keyset.push_back(key.data(), key.size());
   marisa::Trie trie;
   trie.build(keyset, 5);
   marisa::Agent agent;

@@ -44,9 +44,10 @@ TEST(BitMatrixTest, GridLargerThanItsBitsFails) {
   const uint32_t record[] = {4, 5, 1, 15, 0};
   ScopedLogCapture log;
   BitMatrix m;
-  EXPECT_FALSE(m.Load(StdioResourceOver(std::string(
-                          reinterpret_cast<const char*>(record), sizeof(record)))
-                          .get()));
+  EXPECT_FALSE(m.Load(
+      StdioResourceOver(
+          std::string(reinterpret_cast<const char*>(record), sizeof(record)))
+          .get()));
   EXPECT_EQ(m.rows(), 0u);
   EXPECT_EQ(log.messages().size(), 1u);
 }

@@ -142,8 +142,8 @@ std::string BitVector::ToString() const {
 bool BitVector::Save(FileResource* resource) const {
   if (resource->Write(&word_count_, 4, 1) != 1) return false;
   if (resource->Write(&bit_count_, 4, 1) != 1) return false;
-  return word_count_ == 0 || resource->Write(words_, 4, word_count_) ==
-                                 int64_t{word_count_};
+  return word_count_ == 0 ||
+         resource->Write(words_, 4, word_count_) == int64_t{word_count_};
 }
 
 bool BitVector::ReadCounts(FileResource* resource) {

@@ -115,13 +115,13 @@ TEST(BitVectorTest, AppendAndCopy) {
 TEST(BitVectorTest, SetPastTheSizeEndsTheProcess) {
   EXPECT_DEATH(
       {
-        Logger::GetInstance().SetSink(
-            [](int, const char*, const char* text) {
-              fprintf(stderr, "%s\n", text);
-            });
+        Logger::GetInstance().SetSink([](int, const char*, const char* text) {
+          fprintf(stderr, "%s\n", text);
+        });
         BitVector(5, false).Set(5);
       },
-      "\\[bit_vector.cc:[0-9]+\\] Out of range in bitvector set \\( 5 >= 5 \\)");
+      "\\[bit_vector.cc:[0-9]+\\] Out of range in bitvector set \\( 5 >= 5 "
+      "\\)");
 }
 
 TEST(BitVectorTest, SavesAndLoadsBothWays) {

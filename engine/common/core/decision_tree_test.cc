@@ -64,8 +64,8 @@ TEST(DecisionTreeTest, CountsAndDeletion) {
     EXPECT_EQ(tree.NumLeaves(), 4);
     EXPECT_TRUE(deleted.empty());
   }
-  EXPECT_EQ(deleted, (std::vector<std::string>{"yy", "yn", "y", "ny", "nn",
-                                               "n", "root"}));
+  EXPECT_EQ(deleted, (std::vector<std::string>{"yy", "yn", "y", "ny", "nn", "n",
+                                               "root"}));
 }
 
 TEST(DecisionTreeTest, NodeAsksItsQuestionAndOwnsNothing) {

@@ -109,9 +109,10 @@ bool MarisaDictionary::Load(FileResource* file) {
   }
   const int64_t left = file->Size() - file->Tell();
   if (int64_t{n} + Padding(n) > left) {
-    LYRRA_LOG_ERROR("Trie of %u bytes runs past the end of \"%s\" (%lld bytes "
-                    "left)", n, file->GetName().c_str(),
-                    static_cast<long long>(left));
+    LYRRA_LOG_ERROR(
+        "Trie of %u bytes runs past the end of \"%s\" (%lld bytes "
+        "left)",
+        n, file->GetName().c_str(), static_cast<long long>(left));
     return false;
   }
   std::unique_ptr<MarisaTrie> trie;

@@ -210,7 +210,8 @@ TEST(MarisaDictionaryTest, DamagedRecordsFail) {
       {"image past the end", bytes.substr(0, bytes.size() - 8),
        "runs past the end"},
       {"huge size", Uint32(0xFFFFFFF0) + image, "runs past the end"},
-      {"short image", Uint32(image.size() - 16) + image.substr(0, image.size() - 16),
+      {"short image",
+       Uint32(image.size() - 16) + image.substr(0, image.size() - 16),
        "Failed to memory map the trie"},
       {"not a trie", Uint32(image.size()) + std::string(image.size(), 'Z'),
        "Failed to memory map the trie"},
@@ -222,9 +223,9 @@ TEST(MarisaDictionaryTest, DamagedRecordsFail) {
       MarisaDictionary loaded;
       Build(&loaded, {"old"});
       std::unique_ptr<FileResource> file =
-          in_memory ? std::unique_ptr<FileResource>(
-                          new MemoryFileResource(c.record))
-                    : StdioResourceOver(c.record);
+          in_memory
+              ? std::unique_ptr<FileResource>(new MemoryFileResource(c.record))
+              : StdioResourceOver(c.record);
       ScopedLogCapture log;
       CaptureStderr();
       EXPECT_FALSE(loaded.Load(file.get()));

@@ -121,10 +121,11 @@ TEST(MarisaKeyValueTrieTest, WrongSelfSizeIsCorrupt) {
     ScopedLogCapture log;
     MarisaKeyValueTrie<uint16_t> loaded;
     EXPECT_FALSE(loaded.Load(Over(bytes, in_memory).get()));
-    EXPECT_THAT(log.Texts(kLogLevelError),
-                ElementsAre(HasSubstr("Corrupt trie structure: Expected " +
-                                      std::to_string(size + 1) + " bytes, got " +
-                                      std::to_string(size) + "!")));
+    EXPECT_THAT(
+        log.Texts(kLogLevelError),
+        ElementsAre(HasSubstr("Corrupt trie structure: Expected " +
+                              std::to_string(size + 1) + " bytes, got " +
+                              std::to_string(size) + "!")));
     uint16_t value;
     EXPECT_FALSE(loaded.Lookup("x", &value));
   }
@@ -201,12 +202,12 @@ TEST(MarisaKeyValueTrieTest, EveryTruncationFailsCleanly) {
   BuildLarge(&trie);
   const std::string bytes = Saved(trie);
   CaptureStderr();
-  for (size_t n = 0; n < bytes.size(); n += n < 64 || n > bytes.size() - 64 ? 1 : 37) {
+  for (size_t n = 0; n < bytes.size();
+       n += n < 64 || n > bytes.size() - 64 ? 1 : 37) {
     for (bool in_memory : {true, false}) {
       ScopedLogCapture log;
       MarisaKeyValueTrie<uint32_t> loaded;
-      ASSERT_FALSE(loaded.Load(Over(bytes.substr(0, n), in_memory).get()))
-          << n;
+      ASSERT_FALSE(loaded.Load(Over(bytes.substr(0, n), in_memory).get())) << n;
       EXPECT_FALSE(log.Texts(kLogLevelError).empty()) << n;
     }
   }

@@ -17,9 +17,11 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-const std::map<std::string, std::string> kPairs = {
-    {"cat", "noun"}, {"run", "verb"}, {"dog", "noun"}, {"quickly", "adverb"},
-    {"silent", ""}};
+const std::map<std::string, std::string> kPairs = {{"cat", "noun"},
+                                                   {"run", "verb"},
+                                                   {"dog", "noun"},
+                                                   {"quickly", "adverb"},
+                                                   {"silent", ""}};
 
 TEST(MarisaStringTrieTest, MapsKeysToValuesAndSurvivesSaving) {
   MarisaStringTrie trie;

@@ -63,12 +63,11 @@ TEST_F(ProgressCallbackTest, AdvanceSpreadsStepsOverItems) {
     int index, count, steps;
     size_t expected_calls;
   } cases[] = {
-      {1, 1, 50, 50},    // one item gives all the steps
-      {3, 2000, 500, 0}, // every fourth item steps
-      {4, 2000, 500, 1},
-      {0, 2000, 500, 1},
-      {5, 3, 10, 3},     // steps / count, rounded down
-      {0, 3, 0, 0},      // no division by zero
+      {1, 1, 50, 50},     // one item gives all the steps
+      {3, 2000, 500, 0},  // every fourth item steps
+      {4, 2000, 500, 1}, {0, 2000, 500, 1},
+      {5, 3, 10, 3},  // steps / count, rounded down
+      {0, 3, 0, 0},   // no division by zero
       {0, 0, 3, 0},
   };
   for (const auto& c : cases) {

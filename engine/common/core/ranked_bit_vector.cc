@@ -33,13 +33,15 @@ RankedBitVector::RankedBitVector(const RankedBitVector& other)
   set_owns(other.owns());
   if (block_count_ != 0 && other.block_ranks_ == other.block_storage_.get()) {
     block_storage_.reset(new uint32_t[block_count_]);
-    std::memcpy(block_storage_.get(), other.block_ranks_, 4 * uint64_t{block_count_});
+    std::memcpy(block_storage_.get(), other.block_ranks_,
+                4 * uint64_t{block_count_});
     block_ranks_ = block_storage_.get();
   }
   if (sub_block_count_ != 0 &&
       other.sub_block_ranks_ == other.sub_block_storage_.get()) {
     sub_block_storage_.reset(new uint8_t[sub_block_count_]);
-    std::memcpy(sub_block_storage_.get(), other.sub_block_ranks_, sub_block_count_);
+    std::memcpy(sub_block_storage_.get(), other.sub_block_ranks_,
+                sub_block_count_);
     sub_block_ranks_ = sub_block_storage_.get();
   }
 }
@@ -178,8 +180,10 @@ bool RankedBitVector::LoadMapped(FileResource* resource) {
     return false;
   }
   if (blocks < size() / kBlockBits + 1 || sub_blocks < size() / 32 + 1) {
-    LYRRA_LOG_ERROR("Rank index of %u blocks and %u words is too short for %u "
-                    "bits", blocks, sub_blocks, size());
+    LYRRA_LOG_ERROR(
+        "Rank index of %u blocks and %u words is too short for %u "
+        "bits",
+        blocks, sub_blocks, size());
     return false;
   }
   const char* sub_block_data = resource->Data();

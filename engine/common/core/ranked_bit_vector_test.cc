@@ -102,10 +102,11 @@ TEST(RankedBitVectorTest, EmptyVectorFileForm) {
   EXPECT_EQ(v.block_count(), 1u);
   EXPECT_EQ(v.sub_block_count(), 1u);
   // 1 word, 0 bits, the word; 1 block rank 0; 1 sub-block rank 0; padding.
-  const std::string expected("\x01\0\0\0\0\0\0\0\0\0\0\0"
-                             "\x01\0\0\0\0\0\0\0"
-                             "\x01\0\0\0\0\0\0\0",
-                             28);
+  const std::string expected(
+      "\x01\0\0\0\0\0\0\0\0\0\0\0"
+      "\x01\0\0\0\0\0\0\0"
+      "\x01\0\0\0\0\0\0\0",
+      28);
   EXPECT_EQ(Saved(v), expected);
 }
 
@@ -185,7 +186,8 @@ TEST(RankedBitVectorTest, GarbageRanksStayInBounds) {
   std::mt19937 random(3);
   const size_t index_start = 8 + 4 * 19;
   for (size_t i = index_start; i < bytes.size(); ++i) {
-    if (i < index_start + 4 || (i >= index_start + 16 && i < index_start + 20)) {
+    if (i < index_start + 4 ||
+        (i >= index_start + 16 && i < index_start + 20)) {
       continue;  // keep the two counts
     }
     bytes[i] = static_cast<char>(random());

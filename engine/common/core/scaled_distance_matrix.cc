@@ -64,9 +64,11 @@ bool ScaledDistanceMatrix::LoadMapped(FileResource* resource) {
   const uint64_t bytes = PairCount(items);
   const int64_t left = resource->Size() - resource->Tell();
   if (bytes > UINT32_MAX || bytes > static_cast<uint64_t>(left)) {
-    LYRRA_LOG_ERROR("Distance matrix of %u items needs %llu bytes, %lld are "
-                    "left", items, static_cast<unsigned long long>(bytes),
-                    static_cast<long long>(left));
+    LYRRA_LOG_ERROR(
+        "Distance matrix of %u items needs %llu bytes, %lld are "
+        "left",
+        items, static_cast<unsigned long long>(bytes),
+        static_cast<long long>(left));
     return false;
   }
   const uint8_t* data = reinterpret_cast<const uint8_t*>(resource->Data());

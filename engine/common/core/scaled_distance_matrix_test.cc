@@ -29,8 +29,8 @@ TEST(ScaledDistanceMatrixTest, QuantizeRoundsHalfDownAndClamps) {
   const struct {
     float value;
     int expected;
-  } cases[] = {{1.25f, 12}, {1.2501f, 13}, {-0.3f, 0}, {30.0f, 255},
-               {0.0f, 0},   {25.5f, 255}, {25.4f, 254}};
+  } cases[] = {{1.25f, 12}, {1.2501f, 13}, {-0.3f, 0},  {30.0f, 255},
+               {0.0f, 0},   {25.5f, 255},  {25.4f, 254}};
   for (const auto& c : cases) {
     EXPECT_EQ(m.Quantize(c.value), c.expected) << c.value;
   }
@@ -89,7 +89,8 @@ TEST(ScaledDistanceMatrixTest, DamagedOrWrongResourcesFail) {
       {"bytes past the end", Header(1, 4) + "12345", true, "needs 6 bytes"},
       {"huge item count", Header(1, 0xFFFFFFFF), true,
        "needs 9223372030412324865 bytes"},
-      {"not in memory", Header(1, 4) + "123456", false, "must be read from memory"},
+      {"not in memory", Header(1, 4) + "123456", false,
+       "must be read from memory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -31,8 +31,8 @@ void FirstOrderRecursiveFilter(double* x, int n, double c) {
 
 void ApplyInterpolatedGains(const double* x, const int* marks,
                             const double* denominators,
-                            const double* numerators, int num_marks,
-                            int length, double* y) {
+                            const double* numerators, int num_marks, int length,
+                            double* y) {
   if (num_marks <= 0 || length <= 0) return;
   // Marks are clamped to the signal so a mark past its end writes nothing
   // beyond it.

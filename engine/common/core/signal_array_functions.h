@@ -23,8 +23,8 @@ void FirstOrderRecursiveFilter(double* x, int n, double c);
 // ignored. Nothing is written when there are no marks.
 void ApplyInterpolatedGains(const double* x, const int* marks,
                             const double* denominators,
-                            const double* numerators, int num_marks,
-                            int length, double* y);
+                            const double* numerators, int num_marks, int length,
+                            double* y);
 
 }  // namespace lyrra
 }  // namespace speech

@@ -48,17 +48,32 @@ struct GainsCase {
 
 TEST(ApplyInterpolatedGainsTest, Cases) {
   const GainsCase cases[] = {
-      {"interpolates between marks", {2, 6}, {1, 1}, {1, 3}, 8,
+      {"interpolates between marks",
+       {2, 6},
+       {1, 1},
+       {1, 3},
+       8,
        {1, 1, 1, 1.5, 2, 2.5, 3, 3}},
-      {"zero denominator means gain 0", {1, 3}, {0, 1}, {5, 2}, 5,
+      {"zero denominator means gain 0",
+       {1, 3},
+       {0, 1},
+       {5, 2},
+       5,
        {0, 0, 1, 2, 2}},
       {"single mark", {2}, {2}, {1}, 4, {0.5, 0.5, 0.5, 0.5}},
-      {"repeated mark is skipped", {1, 1, 3}, {1, 1, 1}, {1, 1, 3}, 4,
+      {"repeated mark is skipped",
+       {1, 1, 3},
+       {1, 1, 1},
+       {1, 1, 3},
+       4,
        {1, 1, 2, 3}},
-      {"marks beyond the signal", {1, 10, 20}, {1, 1, 1}, {0, 10, 0}, 4,
+      {"marks beyond the signal",
+       {1, 10, 20},
+       {1, 1, 1},
+       {0, 10, 0},
+       4,
        {0, 0, 10.0 / 9, 20.0 / 9}},
-      {"first mark beyond the signal", {7, 9}, {1, 1}, {2, 4}, 3,
-       {2, 2, 2}},
+      {"first mark beyond the signal", {7, 9}, {1, 1}, {2, 4}, 3, {2, 2, 2}},
   };
   for (const GainsCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -53,8 +53,8 @@ TEST(CompareWaveDataTest, Cases) {
        "Sample 1 differs"},
       {"full range", Wave({-32768}), Wave({32767}), 0, false,
        "Sample 0 differs"},
-      {"full range, huge tolerance", Wave({-32768}), Wave({32767}), 65535,
-       true, nullptr},
+      {"full range, huge tolerance", Wave({-32768}), Wave({32767}), 65535, true,
+       nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,8 +64,8 @@ TEST(CompareWaveDataTest, Cases) {
       EXPECT_THAT(log.messages(), IsEmpty());
     } else {
       EXPECT_THAT(log.Texts(kLogLevelError),
-                  ElementsAre(MatchesRegex(std::string("\\[wave_data.cc:[0-9]+\\] ") +
-                                           c.error)));
+                  ElementsAre(MatchesRegex(
+                      std::string("\\[wave_data.cc:[0-9]+\\] ") + c.error)));
     }
   }
 }

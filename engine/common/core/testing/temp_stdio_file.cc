@@ -14,8 +14,8 @@ namespace {
 // A new, empty file of its own in the temporary directory.
 std::string NewTempPath() {
   const char* dir = getenv("TMPDIR");
-  std::string path = std::string(dir != nullptr ? dir : "/tmp") +
-                     "/lyrra_stdio_XXXXXX";
+  std::string path =
+      std::string(dir != nullptr ? dir : "/tmp") + "/lyrra_stdio_XXXXXX";
   const int fd = mkstemp(&path[0]);
   if (fd >= 0) close(fd);
   return path;
