@@ -83,27 +83,30 @@ BASE_LOGGING_DEFINE_CHECK_OP(CheckGE, >=)
 #define LOG(severity) LogMessage(#severity).stream()
 
 // The pieces are not evaluated when the level is above FLAGS_v.
-#define VLOG(level) \
-  if ((level) > FLAGS_v) {  \
-  } else                    \
-    LOG(INFO)
+#define VLOG(level)                         \
+  ((level) > FLAGS_v) ? (void)0             \
+                      : ::base_logging::Voidify() & LOG(INFO)
 
 #define CHECK(condition)                    \
   (condition) ? (void)0                     \
               : ::base_logging::Voidify() & \
                     LOG(FATAL) << "Check failed: " #condition
 
-// Each operand is evaluated exactly once; the pieces streamed after the
-// macro are evaluated only when the comparison fails. Integers of
+// Each operand is evaluated exactly once and kept alive by the reference
+// declared in its loop; the pieces streamed after the macro are evaluated
+// only when the comparison fails. The loops run at most once and, unlike an
+// if-else, leave an enclosing if free of a dangling else. Integers of
 // different signedness compare by value.
-#define BASE_LOGGING_CHECK_OP(name, op, a, b)                              \
-  if (const auto& base_logging_check_a = (a); false) {                     \
-  } else if (const auto& base_logging_check_b = (b);                       \
-             ::base_logging::name(base_logging_check_a,                    \
-                                  base_logging_check_b)) {                 \
-  } else                                                                   \
-    LOG(FATAL) << "Check failed: " #a #op #b " " << base_logging_check_a  \
-               << #op << base_logging_check_b
+#define BASE_LOGGING_CHECK_OP(name, op, a, b)                                \
+  for (bool base_logging_check_pending = true; base_logging_check_pending;)  \
+    for (const auto& base_logging_check_a = (a); base_logging_check_pending; \
+         base_logging_check_pending = false)                                 \
+      for (const auto& base_logging_check_b = (b);                           \
+           base_logging_check_pending &&                                     \
+           !::base_logging::name(base_logging_check_a, base_logging_check_b); \
+           base_logging_check_pending = false)                               \
+        LOG(FATAL) << "Check failed: " #a #op #b " " << base_logging_check_a \
+                   << #op << base_logging_check_b
 
 #define CHECK_EQ(a, b) BASE_LOGGING_CHECK_OP(CheckEQ, ==, a, b)
 #define CHECK_NE(a, b) BASE_LOGGING_CHECK_OP(CheckNE, !=, a, b)

@@ -78,6 +78,9 @@ TEST(LoggingTest, ChecksNestInIfElseWithoutStealingTheElse) {
   else
     reached_else = true;
   EXPECT_TRUE(reached_else);
+  // Without an else, nothing to warn about either.
+  if (reached_else) CHECK_EQ(1, 1);
+  if (reached_else) VLOG(1) << "x";
 }
 
 struct Packer {
