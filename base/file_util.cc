@@ -1,29 +1,33 @@
 #include "base/file_util.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 
 #include "base/logging.h"
 
 bool ReadFileToString(const std::string& filename, std::string* output) {
-  std::ifstream in(filename, std::ios::in | std::ios::binary);
-  if (!in.is_open()) return false;
-  std::string content((std::istreambuf_iterator<char>(in)),
-                      std::istreambuf_iterator<char>());
-  if (in.bad()) return false;
+  FILE* file = fopen(filename.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::string content;
+  char buffer[1 << 14];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof(buffer), file)) > 0) {
+    content.append(buffer, n);
+  }
+  const bool failed = ferror(file) != 0;  // e.g. a directory
+  fclose(file);
+  if (failed) return false;
   output->swap(content);
   return true;
 }
 
 bool WriteStringToFile(const std::string& data, const std::string& filename) {
-  std::ofstream out(filename,
-                    std::ios::out | std::ios::binary | std::ios::trunc);
-  if (!out.is_open()) return false;
-  out.write(data.data(), data.size());
-  if (out.bad()) return false;
-  out.close();
-  // A close that fails only sets failbit; bad() is what we report.
-  return !out.bad();
+  FILE* file = fopen(filename.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written =
+      fwrite(data.data(), 1, data.size(), file) == data.size();
+  // The close flushes: a failure there loses data too.
+  const bool closed = fclose(file) == 0;
+  return written && closed;
 }
 
 void ReadFileToStringChecked(const std::string& filename, std::string* output) {
@@ -36,8 +40,10 @@ void WriteStringToFileChecked(const std::string& data,
 }
 
 bool FileExists(const std::string& filename) {
-  std::ifstream in(filename);
-  return in.is_open();
+  FILE* file = fopen(filename.c_str(), "r");
+  if (file == nullptr) return false;
+  fclose(file);
+  return true;
 }
 
 FileStatus GetFileContents(const std::string& filename, std::string* output,

@@ -10,7 +10,7 @@
 bool ReadFileToString(const std::string& filename, std::string* output);
 
 // Creates or truncates the file and writes data to it. False when the file
-// cannot be opened or the write or close fails.
+// cannot be opened or the write or the closing flush fails.
 bool WriteStringToFile(const std::string& data, const std::string& filename);
 
 // The same, ending the process with a failed check naming the file.

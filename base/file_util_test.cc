@@ -30,6 +30,15 @@ TEST(FileUtilTest, ReadAndWriteWholeFiles) {
   EXPECT_EQ("keep", untouched);
   EXPECT_FALSE(FileExists(TempFile("file_util_test_missing")));
   EXPECT_FALSE(WriteStringToFile("x", TempFile("no_such_dir/file")));
+  EXPECT_FALSE(ReadFileToString(testing::TempDir(), &untouched));
+  EXPECT_EQ("keep", untouched);
+}
+
+TEST(FileUtilTest, WriteReportsAFullDevice) {
+  // Everything written to /dev/full fails with ENOSPC, at the latest when
+  // the close flushes.
+  if (!FileExists("/dev/full")) GTEST_SKIP();
+  EXPECT_FALSE(WriteStringToFile("data", "/dev/full"));
 }
 
 TEST(FileUtilTest, FacadeReportsThroughStatus) {
