@@ -1,0 +1,99 @@
+#include "engine/common/compat/compact_fst.h"
+
+#include <istream>
+#include <string>
+#include <utility>
+
+#include <fst/register.h>
+#include <fst/util.h>
+
+#include "engine/common/compat/compact_data_check.h"
+#include "engine/common/compat/resource_stream_buffer.h"
+#include "engine/common/core/logger.h"
+
+namespace fst {
+namespace {
+
+// The store for `fst`, or an empty one when its arcs do not fit.
+template <class Store>
+std::shared_ptr<Store> StoreIfFits(const Fst<StdArc>& fst,
+                                   const LowOrderCompactor1124& compactor) {
+  if (!compactor.Fits(fst)) return std::make_shared<Store>();
+  return std::make_shared<Store>(fst, compactor);
+}
+
+}  // namespace
+
+template <>
+CompactArcCompactor<LowOrderCompactor1124, uint32, LowOrderCompactStore1124>::
+    CompactArcCompactor(const Fst<StdArc>& fst,
+                        std::shared_ptr<LowOrderCompactor1124> arc_compactor)
+    : arc_compactor_(std::move(arc_compactor)),
+      compact_store_(
+          StoreIfFits<LowOrderCompactStore1124>(fst, *arc_compactor_)) {}
+
+template <>
+CompactArcCompactor<LowOrderCompactor1124, uint32,
+                    LowOrderShrunkArrayStore1124>::
+    CompactArcCompactor(const Fst<StdArc>& fst,
+                        std::shared_ptr<LowOrderCompactor1124> arc_compactor)
+    : arc_compactor_(std::move(arc_compactor)),
+      compact_store_(
+          StoreIfFits<LowOrderShrunkArrayStore1124>(fst, *arc_compactor_)) {}
+
+template <>
+template <>
+LowOrderCompactStore1124* LowOrderCompactStore1124::Read<LowOrderCompactor1124>(
+    std::istream& strm, const FstReadOptions& opts, const FstHeader& hdr,
+    const LowOrderCompactor1124&) {
+  CompactArrays<LowOrderElement1124, uint32> arrays;
+  if (!ReadCheckedCompactArrays(strm, opts, hdr, &arrays)) return nullptr;
+  auto* store = new LowOrderCompactStore1124;
+  store->states_region_ = arrays.states_region;
+  store->compacts_region_ = arrays.compacts_region;
+  store->states_ = static_cast<uint32*>(arrays.states_region->mutable_data());
+  store->compacts_ = static_cast<LowOrderElement1124*>(
+      arrays.compacts_region->mutable_data());
+  store->nstates_ = arrays.nstates;
+  store->ncompacts_ = arrays.ncompacts;
+  store->narcs_ = arrays.narcs;
+  store->start_ = arrays.start;
+  return store;
+}
+
+namespace {
+
+// Start-up: the two types join the registry, and the library's errors stop
+// being fatal, before any transducer is read.
+struct Registration {
+  Registration() { FLAGS_fst_error_fatal = false; }
+};
+
+const Registration registration;
+const FstRegisterer<LowOrderCompactFst1124> compact_registerer;
+const FstRegisterer<LowOrderShrunkArrayFst1124> shrunk_array_registerer;
+
+}  // namespace
+}  // namespace fst
+
+namespace speech {
+namespace lyrra {
+
+std::unique_ptr<fst::Fst<fst::StdArc>> ReadFstFromResource(
+    FileResource* resource) {
+  const std::string name = resource->GetName();
+  LYRRA_LOG_INFO("Loading FST from \"%s\" ...", name.c_str());
+  std::unique_ptr<fst::Fst<fst::StdArc>> result;
+  {
+    ResourceStreamBuffer buffer(resource);
+    std::istream strm(&buffer);
+    result.reset(fst::Fst<fst::StdArc>::Read(strm, fst::FstReadOptions(name)));
+  }
+  if (result == nullptr) {
+    LYRRA_LOG_ERROR("Failed to load FST from \"%s\"", name.c_str());
+  }
+  return result;
+}
+
+}  // namespace lyrra
+}  // namespace speech

@@ -1,0 +1,384 @@
+// ShrunkArrayFstData: a store for the transducer library's compact
+// transducers that keeps the compact elements not as an array of structures
+// but as five separately compressed columns (ShrunkArray), each compressed
+// for its own values:
+//
+//   states      nstates + 1 uint32: index of each state's first element,
+//               the element count last
+//   ilabels     the elements' input labels (the element's label type)
+//   olabels     the elements' output labels
+//   weights     the half-precision weight bits (uint16)
+//   next states the destination states (uint32)
+//
+// File layout after the transducer header and the compactor's section: the
+// five columns in this order, each a ShrunkArrayRegion (aligned in files
+// of version 1). Counts are not stored again: the state and arc counts and
+// the start state come from the header, the element count is the last
+// states value.
+//
+// The store is immutable once built or read; copies share the columns.
+// Every access makes its own column readers, so any number of threads may
+// read one store. The compact transducer's arc state over this store
+// (specialised below) keeps five readers for as long as it lives and reads
+// neighbouring elements from their block caches.
+
+#ifndef ENGINE_COMMON_COMPAT_SHRUNK_ARRAY_FST_DATA_H_
+#define ENGINE_COMMON_COMPAT_SHRUNK_ARRAY_FST_DATA_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <limits>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fst/compact-fst.h>
+#include <fst/fst.h>
+
+#include "base/logging.h"
+#include "base/shrunk_array_region.h"
+#include "engine/common/compat/compact_data_check.h"
+#include "util/bits/shrunk_array.h"
+
+namespace fst {
+
+template <class E, class U>
+class ShrunkArrayFstData {
+ public:
+  using Element = E;
+  using ILabel = decltype(E::ilabel);
+  using OLabel = decltype(E::olabel);
+  using CompactWeight = decltype(E::weight);
+  using CompactStateId = decltype(E::nextstate);
+
+  // The readers of one access, one per column, each made on first use.
+  struct ReaderSet {
+    std::unique_ptr<ShrunkArray::Reader> states;
+    std::unique_ptr<ShrunkArray::Reader> ilabels;
+    std::unique_ptr<ShrunkArray::Reader> olabels;
+    std::unique_ptr<ShrunkArray::Reader> weights;
+    std::unique_ptr<ShrunkArray::Reader> nextstates;
+  };
+
+  ShrunkArrayFstData() : columns_(std::make_shared<Columns>()) {}
+
+  // Compacts every state of `fst` (its final weight first, then its arcs)
+  // and compresses the columns. A compaction error sets Error().
+  template <class Arc, class ArcCompactor>
+  ShrunkArrayFstData(const Fst<Arc>& fst, const ArcCompactor& compactor);
+
+  // Reads the five columns and checks them against the header and each
+  // other; null after an error line when a column cannot be read or the
+  // data does not describe a transducer.
+  template <class ArcCompactor>
+  static ShrunkArrayFstData* Read(std::istream& strm,
+                                  const FstReadOptions& opts,
+                                  const FstHeader& hdr,
+                                  const ArcCompactor& compactor);
+
+  // Writes the five columns (always all five, also without states).
+  bool Write(std::ostream& strm, const FstWriteOptions& opts) const;
+
+  // Index of state i's first element; States(NumStates()) is the element
+  // count. Makes a reader for the call.
+  U States(ssize_t i) const;
+
+  // Element i, by value (there is no element array). Makes four readers
+  // for the call.
+  Element Compacts(size_t i) const;
+
+  size_t NumStates() const { return nstates_; }
+  size_t NumCompacts() const { return ncompacts_; }
+  size_t NumArcs() const { return narcs_; }
+  ssize_t Start() const { return start_; }
+  bool Error() const { return error_; }
+
+  static const std::string& Type() {
+    static const std::string* const type = new std::string("shrunk_array");
+    return *type;
+  }
+
+  // Points all five readers of *readers at the columns.
+  void InitReaders(ReaderSet* readers) const;
+
+  // Element i through readers set up by InitReaders, using their block
+  // caches: cheap for neighbouring indexes.
+  Element ReadElement(ReaderSet* readers, size_t i) const {
+    Element element;
+    element.weight = static_cast<CompactWeight>(readers->weights->Get(i));
+    element.ilabel = static_cast<ILabel>(readers->ilabels->Get(i));
+    element.olabel = static_cast<OLabel>(readers->olabels->Get(i));
+    element.nextstate = static_cast<CompactStateId>(readers->nextstates->Get(i));
+    return element;
+  }
+
+ private:
+  struct Columns {
+    ShrunkArrayRegion states;
+    ShrunkArrayRegion ilabels;
+    ShrunkArrayRegion olabels;
+    ShrunkArrayRegion weights;
+    ShrunkArrayRegion nextstates;
+  };
+
+  template <class T>
+  static void BuildColumn(const std::vector<T>& values,
+                          ShrunkArrayRegion* region);
+
+  // Reads one column and checks that its key and words hold `count`
+  // values; logs `failure` when the column cannot be read.
+  static bool ReadColumn(std::istream& strm, const FstReadOptions& opts,
+                         const FstHeader& hdr, const char* failure,
+                         uint64_t count, ShrunkArrayRegion* region);
+
+  // Shared by copies; never changed after building or reading.
+  std::shared_ptr<Columns> columns_;
+  size_t nstates_ = 0;
+  size_t ncompacts_ = 0;
+  size_t narcs_ = 0;
+  ssize_t start_ = kNoStateId;
+  bool error_ = false;
+};
+
+template <class E, class U>
+template <class Arc, class ArcCompactor>
+ShrunkArrayFstData<E, U>::ShrunkArrayFstData(const Fst<Arc>& fst,
+                                             const ArcCompactor& compactor)
+    : columns_(std::make_shared<Columns>()) {
+  std::vector<U> states;
+  std::vector<ILabel> ilabels;
+  std::vector<OLabel> olabels;
+  std::vector<CompactWeight> weights;
+  std::vector<CompactStateId> nextstates;
+  {
+    const CompactArcStore<Element, U> plain(fst, compactor);
+    if (plain.Error()) {
+      FSTERROR() << "ShrunkArrayFstData: failed to construct compact data";
+      error_ = true;
+      return;
+    }
+    nstates_ = plain.NumStates();
+    ncompacts_ = plain.NumCompacts();
+    narcs_ = plain.NumArcs();
+    start_ = plain.Start();
+    states.resize(nstates_ + 1);
+    for (size_t s = 0; s <= nstates_; ++s) states[s] = plain.States(s);
+    ilabels.resize(ncompacts_);
+    olabels.resize(ncompacts_);
+    weights.resize(ncompacts_);
+    nextstates.resize(ncompacts_);
+    for (size_t i = 0; i < ncompacts_; ++i) {
+      const Element& element = plain.Compacts(i);
+      ilabels[i] = element.ilabel;
+      olabels[i] = element.olabel;
+      weights[i] = element.weight;
+      nextstates[i] = element.nextstate;
+    }
+  }
+  BuildColumn(states, &columns_->states);
+  BuildColumn(ilabels, &columns_->ilabels);
+  BuildColumn(olabels, &columns_->olabels);
+  BuildColumn(weights, &columns_->weights);
+  BuildColumn(nextstates, &columns_->nextstates);
+}
+
+template <class E, class U>
+template <class T>
+void ShrunkArrayFstData<E, U>::BuildColumn(const std::vector<T>& values,
+                                           ShrunkArrayRegion* region) {
+  std::vector<uint64_t> words;
+  uint64_t key[2];
+  ShrunkArray::Build(values.data(), values.size(), 3, key, &words);
+  region->dk0 = key[0];
+  region->dk1 = key[1];
+  region->words = ShrunkArray::CopyWords(words);
+  region->num_words = words.size();
+}
+
+template <class E, class U>
+bool ShrunkArrayFstData<E, U>::ReadColumn(std::istream& strm,
+                                          const FstReadOptions& opts,
+                                          const FstHeader& hdr,
+                                          const char* failure, uint64_t count,
+                                          ShrunkArrayRegion* region) {
+  if (!ReadAlignedRegion(region, strm, opts, hdr)) {
+    LOG(ERROR) << failure;
+    return false;
+  }
+  const uint64_t key[2] = {region->dk0, region->dk1};
+  std::string error;
+  if (!ShrunkArray::IsValid(region->words, region->num_words, key, count,
+                            &error)) {
+    LOG(ERROR) << failure << ": " << error << ": " << opts.source;
+    return false;
+  }
+  return true;
+}
+
+template <class E, class U>
+template <class ArcCompactor>
+ShrunkArrayFstData<E, U>* ShrunkArrayFstData<E, U>::Read(
+    std::istream& strm, const FstReadOptions& opts, const FstHeader& hdr,
+    const ArcCompactor&) {
+  std::unique_ptr<ShrunkArrayFstData> data(new ShrunkArrayFstData);
+  // Element indexes and states must fit the 32-bit fields, the largest
+  // value of which is reserved.
+  constexpr int64_t kMaxCount = std::numeric_limits<U>::max() - 1;
+  if (hdr.NumStates() < 0 || hdr.NumStates() > kMaxCount ||
+      hdr.NumArcs() < 0 || hdr.NumArcs() > kMaxCount) {
+    LOG(ERROR) << "Read: Corrupt compact data: counts out of range: "
+               << opts.source;
+    return nullptr;
+  }
+  data->start_ = hdr.Start();
+  data->nstates_ = hdr.NumStates();
+  data->narcs_ = hdr.NumArcs();
+  Columns& columns = *data->columns_;
+  if (!ReadColumn(strm, opts, hdr, "Read: Failed to read states",
+                  data->nstates_ + 1, &columns.states)) {
+    return nullptr;
+  }
+  const uint64_t ncompacts = data->States(data->nstates_);
+  if (ncompacts > static_cast<uint64_t>(kMaxCount)) {
+    LOG(ERROR) << "Read: Corrupt compact data: element count out of range: "
+               << opts.source;
+    return nullptr;
+  }
+  data->ncompacts_ = ncompacts;
+  if (!ReadColumn(strm, opts, hdr, "Read: Failed to read ilabels", ncompacts,
+                  &columns.ilabels) ||
+      !ReadColumn(strm, opts, hdr, "Read: Failed to read olabels", ncompacts,
+                  &columns.olabels) ||
+      !ReadColumn(strm, opts, hdr, "Read: Failed to read weights", ncompacts,
+                  &columns.weights) ||
+      !ReadColumn(strm, opts, hdr, "Read: Failed to read next states",
+                  ncompacts, &columns.nextstates)) {
+    return nullptr;
+  }
+  ReaderSet readers;
+  data->InitReaders(&readers);
+  if (!CheckCompactData(
+          data->nstates_, data->narcs_, data->start_,
+          [&readers](size_t s) { return readers.states->Get(s); },
+          [&data, &readers](size_t i) {
+            return data->ReadElement(&readers, i);
+          },
+          opts.source)) {
+    return nullptr;
+  }
+  return data.release();
+}
+
+template <class E, class U>
+bool ShrunkArrayFstData<E, U>::Write(std::ostream& strm,
+                                     const FstWriteOptions& opts) const {
+  const Columns& columns = *columns_;
+  for (const ShrunkArrayRegion* region :
+       {&columns.states, &columns.ilabels, &columns.olabels, &columns.weights,
+        &columns.nextstates}) {
+    if (!WriteAlignedRegion(*region, strm, opts)) return false;
+  }
+  strm.flush();
+  if (!strm) {
+    LOG(ERROR) << "Write: Write failed: " << opts.source;
+    return false;
+  }
+  return true;
+}
+
+template <class E, class U>
+U ShrunkArrayFstData<E, U>::States(ssize_t i) const {
+  ReaderSet readers;
+  columns_->states.GetReader(&readers.states);
+  return static_cast<U>(readers.states->Get(i));
+}
+
+template <class E, class U>
+E ShrunkArrayFstData<E, U>::Compacts(size_t i) const {
+  ReaderSet readers;
+  columns_->ilabels.GetReader(&readers.ilabels);
+  columns_->olabels.GetReader(&readers.olabels);
+  columns_->weights.GetReader(&readers.weights);
+  columns_->nextstates.GetReader(&readers.nextstates);
+  Element element;
+  element.weight = static_cast<CompactWeight>(readers.weights->GetConst(i));
+  element.ilabel = static_cast<ILabel>(readers.ilabels->GetConst(i));
+  element.olabel = static_cast<OLabel>(readers.olabels->GetConst(i));
+  element.nextstate =
+      static_cast<CompactStateId>(readers.nextstates->GetConst(i));
+  return element;
+}
+
+template <class E, class U>
+void ShrunkArrayFstData<E, U>::InitReaders(ReaderSet* readers) const {
+  columns_->states.GetReader(&readers->states);
+  columns_->ilabels.GetReader(&readers->ilabels);
+  columns_->olabels.GetReader(&readers->olabels);
+  columns_->weights.GetReader(&readers->weights);
+  columns_->nextstates.GetReader(&readers->nextstates);
+}
+
+// The compact transducer's state accessor over this store, used by its arc
+// iterator and for final weights and arc counts: it keeps its own five
+// readers, so that a state's arcs decode their column blocks once.
+template <class AC, class U>
+class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
+ public:
+  using Arc = typename AC::Arc;
+  using StateId = typename Arc::StateId;
+  using Weight = typename Arc::Weight;
+  using Store = ShrunkArrayFstData<typename AC::Element, U>;
+  using Compactor = CompactArcCompactor<AC, U, Store>;
+
+  CompactArcState() = default;
+
+  CompactArcState(const Compactor* compactor, StateId s) {
+    Set(compactor, s);
+  }
+
+  void Set(const Compactor* compactor, StateId s) {
+    arc_compactor_ = compactor->GetArcCompactor();
+    store_ = compactor->GetCompactStore();
+    store_->InitReaders(&readers_);
+    s_ = s;
+    offset_ = readers_.states->Get(s);
+    num_arcs_ = readers_.states->Get(s + 1) - offset_;
+    has_final_ = num_arcs_ > 0 && ElementArc(offset_).ilabel == kNoLabel;
+    if (has_final_) {
+      ++offset_;
+      --num_arcs_;
+    }
+  }
+
+  StateId GetStateId() const { return s_; }
+
+  Weight Final() const {
+    return has_final_ ? ElementArc(offset_ - 1).weight : Weight::Zero();
+  }
+
+  size_t NumArcs() const { return num_arcs_; }
+
+  // The whole arc is always computed, whatever the flags.
+  Arc GetArc(size_t i, uint8) const { return ElementArc(offset_ + i); }
+
+ private:
+  Arc ElementArc(size_t i) const {
+    return arc_compactor_->Expand(s_, store_->ReadElement(&readers_, i));
+  }
+
+  const AC* arc_compactor_ = nullptr;
+  const Store* store_ = nullptr;
+  // Reading moves the readers' block caches.
+  mutable typename Store::ReaderSet readers_;
+  StateId s_ = kNoStateId;
+  size_t offset_ = 0;
+  size_t num_arcs_ = 0;
+  bool has_final_ = false;
+};
+
+}  // namespace fst
+
+#endif  // ENGINE_COMMON_COMPAT_SHRUNK_ARRAY_FST_DATA_H_

@@ -1,0 +1,210 @@
+#include "engine/common/compat/shrunk_array_fst_data.h"
+
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fst/vector-fst.h>
+
+#include "engine/common/compat/compact_fst.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+
+namespace fst {
+namespace {
+
+using ::testing::HasSubstr;
+
+using Store = LowOrderShrunkArrayStore1124;
+using CompactFst = LowOrderShrunkArrayFst1124;
+
+const Store& StoreOf(const CompactFst& fst) {
+  return *fst.GetCompactor()->GetCompactStore();
+}
+
+std::vector<StdArc> Arcs(const CompactFst& fst, int s) {
+  std::vector<StdArc> arcs;
+  for (ArcIterator<CompactFst> aiter(fst, s); !aiter.Done(); aiter.Next()) {
+    arcs.push_back(aiter.Value());
+  }
+  return arcs;
+}
+
+TEST(ShrunkArrayFstDataTest, StateWithoutArcsOrFinalWeight) {
+  StdVectorFst source;
+  source.AddState();
+  source.SetStart(0);
+  const CompactFst fst(source);
+  const Store& store = StoreOf(fst);
+  EXPECT_EQ(1u, store.NumStates());
+  EXPECT_EQ(0u, store.States(0));
+  EXPECT_EQ(0u, store.States(1));
+  EXPECT_EQ(0u, store.NumCompacts());
+  EXPECT_EQ(0u, store.NumArcs());
+  EXPECT_TRUE(Arcs(fst, 0).empty());
+  EXPECT_EQ(StdArc::Weight::Zero(), fst.Final(0));
+}
+
+TEST(ShrunkArrayFstDataTest, FinalWeightStandsBeforeTheArcs) {
+  StdVectorFst source;
+  source.AddState();
+  source.AddState();
+  source.SetStart(0);
+  source.SetFinal(0, 1.5);
+  source.AddArc(0, StdArc(1, 2, 0.5, 1));
+  source.AddArc(0, StdArc(3, 4, 0.25, 0));
+  source.SetFinal(1, 2);  // Final weight only.
+  const CompactFst fst(source);
+  const Store& store = StoreOf(fst);
+  EXPECT_EQ(3u, store.States(1) - store.States(0));
+  EXPECT_EQ(255, store.Compacts(store.States(0)).ilabel);
+  EXPECT_EQ(2u, fst.NumArcs(0));
+  EXPECT_EQ(1.5, fst.Final(0).Value());
+  const std::vector<StdArc> arcs = Arcs(fst, 0);
+  ASSERT_EQ(2u, arcs.size());
+  EXPECT_EQ(1, arcs[0].ilabel);
+  EXPECT_EQ(4, arcs[1].olabel);
+  EXPECT_EQ(0, arcs[1].nextstate);
+  EXPECT_TRUE(Arcs(fst, 1).empty());
+  EXPECT_EQ(2, fst.Final(1).Value());
+
+  ArcIterator<CompactFst> aiter(fst, 0);
+  aiter.Seek(1);
+  EXPECT_EQ(3, aiter.Value().ilabel);
+  aiter.Seek(2);
+  EXPECT_TRUE(aiter.Done());
+  aiter.Reset();
+  EXPECT_EQ(1, aiter.Value().ilabel);
+
+  // Copies share the columns and read the same arcs.
+  const std::unique_ptr<CompactFst> copy(fst.Copy(true));
+  EXPECT_EQ(Arcs(fst, 0).size(), Arcs(*copy, 0).size());
+  EXPECT_EQ(1.5, copy->Final(0).Value());
+}
+
+TEST(ShrunkArrayFstDataTest, TypeIsTheSameForEveryElementWidth) {
+  EXPECT_EQ("shrunk_array", Store::Type());
+  using Element4424 = LowOrderCompactor<StdArc, uint32, uint32, uint16,
+                                        uint32>::Element;
+  EXPECT_EQ("shrunk_array", (ShrunkArrayFstData<Element4424, uint32>::Type()));
+}
+
+// Offsets of the five columns' byte counts in an aligned file are
+// multiples of 16, and so are the keys and words after them.
+TEST(ShrunkArrayFstDataTest, AlignedColumnsStartOnMultiplesOf16) {
+  StdVectorFst source;
+  for (int i = 0; i < 40; ++i) source.AddState();
+  source.SetStart(0);
+  for (int i = 0; i < 39; ++i) source.AddArc(i, StdArc(i, i + 1, i, i + 1));
+  source.SetFinal(39, 0);
+  std::ostringstream out;
+  ASSERT_TRUE(CompactFst(source).Write(
+      out, FstWriteOptions("test", true, true, true, /*align=*/true)));
+  const std::string bytes = out.str();
+  std::istringstream strm(bytes);
+  FstHeader header;
+  ASSERT_TRUE(header.Read(strm, "test"));
+  size_t pos = strm.tellg();
+  for (int column = 0; column < 5; ++column) {
+    pos = (pos + 15) / 16 * 16;
+    int64_t size;
+    memcpy(&size, bytes.data() + pos, sizeof(size));
+    pos += 16 + 16;  // Size, padding to 16, key; the words follow.
+    pos += size;
+  }
+  EXPECT_EQ(bytes.size(), pos);
+}
+
+TEST(ShrunkArrayFstDataTest, WriteToAFailedStreamIsReported) {
+  StdVectorFst source;
+  source.AddState();
+  source.SetStart(0);
+  std::ostringstream out;
+  out.setstate(std::ios::badbit);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(StoreOf(CompactFst(source)).Write(out, FstWriteOptions("out")));
+  EXPECT_EQ("ERROR: Write: Write failed: out\n",
+            testing::internal::GetCapturedStderr());
+}
+
+// A file of the shrunk-array type with the given header counts and column
+// values, for data that the store's own writer never produces.
+struct Columns {
+  std::vector<uint32_t> states;
+  std::vector<uint8_t> ilabels;
+  std::vector<uint8_t> olabels;
+  std::vector<uint16_t> weights;
+  std::vector<uint32_t> nextstates;
+};
+
+template <class T>
+void WriteColumn(const std::vector<T>& values, std::ostream* strm) {
+  ShrunkArrayRegion region;
+  std::vector<uint64_t> words;
+  uint64_t key[2];
+  ShrunkArray::Build(values.data(), values.size(), 3, key, &words);
+  region.dk0 = key[0];
+  region.dk1 = key[1];
+  region.words = ShrunkArray::CopyWords(words);
+  region.num_words = words.size();
+  WriteAlignedRegion(region, *strm, FstWriteOptions("test"));
+}
+
+std::string ShrunkFile(int64_t nstates, int64_t narcs, const Columns& c) {
+  std::ostringstream strm;
+  FstHeader header;
+  header.SetFstType("compact_low_order_1124_shrunk_array");
+  header.SetArcType("standard");
+  header.SetVersion(2);
+  header.SetStart(0);
+  header.SetNumStates(nstates);
+  header.SetNumArcs(narcs);
+  header.Write(strm, "test");
+  WriteColumn(c.states, &strm);
+  WriteColumn(c.ilabels, &strm);
+  WriteColumn(c.olabels, &strm);
+  WriteColumn(c.weights, &strm);
+  WriteColumn(c.nextstates, &strm);
+  return strm.str();
+}
+
+std::unique_ptr<Fst<StdArc>> Read(const std::string& bytes, std::string* log) {
+  std::istringstream strm(bytes);
+  testing::internal::CaptureStderr();
+  std::unique_ptr<Fst<StdArc>> fst(
+      Fst<StdArc>::Read(strm, FstReadOptions("file")));
+  *log = testing::internal::GetCapturedStderr();
+  return fst;
+}
+
+TEST(ShrunkArrayFstDataTest, ColumnsAreCheckedOnReading) {
+  // Two states; state 0: final weight and an arc to state 1.
+  const Columns good = {{0, 2, 2}, {255, 1}, {255, 1}, {0, 0}, {~0u, 1}};
+  std::string log;
+  ASSERT_NE(nullptr, Read(ShrunkFile(2, 1, good), &log)) << log;
+
+  struct Case {
+    Columns columns;
+    const char* reason;
+  } cases[] = {
+      {{{0, 2, 1}, good.ilabels, good.olabels, good.weights, good.nextstates},
+       "state offsets decrease"},
+      {{good.states, good.ilabels, good.olabels, good.weights, {~0u, 2}},
+       "next state out of range"},
+      {{good.states, {1, 255}, good.olabels, good.weights, {1, 1}},
+       "final weight after an arc"},
+      // An element count beyond every element column.
+      {{{0, 2, 900}, good.ilabels, good.olabels, good.weights,
+        good.nextstates},
+       "Read: Failed to read ilabels"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(nullptr, Read(ShrunkFile(2, 1, c.columns), &log)) << c.reason;
+    EXPECT_THAT(log, HasSubstr(c.reason));
+  }
+}
+
+}  // namespace
+}  // namespace fst
