@@ -34,6 +34,11 @@ class RecordingResource : public MemoryFileResource {
   int flushes = 0;
 };
 
+// The byte at i as istream::get returns it.
+int At(const std::string& bytes, int i) {
+  return static_cast<unsigned char>(bytes[i]);
+}
+
 std::string Bytes(int n) {
   std::string bytes(n, '\0');
   for (int i = 0; i < n; ++i) bytes[i] = static_cast<char>(i * 7 + 3);
@@ -75,9 +80,9 @@ TEST(ResourceStreamBufferTest, SeeksFromEachOrigin) {
   strm.seekg(30, std::ios::beg);
   strm.seekg(5, std::ios::cur);
   EXPECT_EQ(35, strm.tellg());
-  EXPECT_EQ(contents[35], strm.get());
+  EXPECT_EQ(At(contents, 35), strm.get());
   strm.seekg(std::istream::pos_type(60));
-  EXPECT_EQ(contents[60], strm.get());
+  EXPECT_EQ(At(contents, 60), strm.get());
 }
 
 TEST(ResourceStreamBufferTest, RefusedSeekChangesNothing) {
@@ -90,7 +95,7 @@ TEST(ResourceStreamBufferTest, RefusedSeekChangesNothing) {
   EXPECT_TRUE(strm.fail());
   strm.clear();
   EXPECT_EQ(20, strm.tellg());
-  EXPECT_EQ(contents[20], strm.get());
+  EXPECT_EQ(At(contents, 20), strm.get());
 }
 
 TEST(ResourceStreamBufferTest, WritesInBlocksAndFlushesOnDestruction) {
