@@ -13,6 +13,7 @@
 #include <fst/vector-fst.h>
 
 #include "base/half_float.h"
+#include "engine/common/core/logger.h"
 #include "engine/common/core/mmap_file_resource.h"
 #include "engine/common/core/simple_file_resource.h"
 #include "engine/common/core/testing/log_capture.h"
@@ -38,7 +39,7 @@ float Half(float weight) { return HalfToFloat(FloatToHalf(weight)); }
 
 // Final states with and without arcs, a non-final state without arcs,
 // epsilons, the largest byte label that fits and weights that half
-// precision cannot hold exactly.
+// precision does not hold exactly.
 StdVectorFst SampleFst() {
   StdVectorFst fst;
   for (int i = 0; i < 5; ++i) fst.AddState();
@@ -48,7 +49,7 @@ StdVectorFst SampleFst() {
   fst.AddArc(0, StdArc(0, 0, 0.1, 3));
   fst.SetFinal(1, 1.25);
   fst.AddArc(1, StdArc(254, 254, 2.2, 3));
-  fst.AddArc(1, StdArc(5, 6, 1e-12, 1));
+  fst.AddArc(1, StdArc(5, 6, 0.7, 1));
   fst.SetFinal(3, 0);
   fst.AddArc(4, StdArc(7, 8, 3, 0));
   return fst;
@@ -153,6 +154,7 @@ TEST(CompactFstTest, ConvertedByNameWrittenAndReadBackThroughResources) {
       EXPECT_EQ(6, header.NumArcs());  // Final weights are not arcs.
 
       const TempFile file(bytes);
+      ScopedLogCapture open_log;
       std::unique_ptr<FileResource> resources[] = {
           SimpleFileResource::OpenFile(file.path(), false),
           MmapFileResource::OpenFile(file.path(), false),
@@ -169,6 +171,19 @@ TEST(CompactFstTest, ConvertedByNameWrittenAndReadBackThroughResources) {
                                           file.path() + "\" ...")));
       }
     }
+  }
+}
+
+TEST(CompactFstTest, AlignedFilesCanBeMapped) {
+  const StdVectorFst source = SampleFst();
+  for (const char* type : {kDefaultType, kShrunkType}) {
+    const TempFile file(Serialize(*Convert(source, type), true));
+    std::ifstream strm(file.path(), std::ios::binary);
+    fst::FstReadOptions opts(file.path());
+    opts.mode = fst::FstReadOptions::MAP;
+    const std::unique_ptr<StdFst> read(StdFst::Read(strm, opts));
+    ASSERT_NE(nullptr, read) << type;
+    ExpectHalfCopyOf(source, *read);
   }
 }
 

@@ -1,9 +1,17 @@
 #include "engine/common/compat/resource_stream_buffer.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 
+#include "engine/common/core/mmap_file_resource.h"
+#include "engine/common/core/simple_file_resource.h"
+#include "engine/common/core/testing/log_capture.h"
 #include "engine/common/core/testing/memory_file_resource.h"
 #include "gtest/gtest.h"
 
@@ -96,6 +104,37 @@ TEST(ResourceStreamBufferTest, RefusedSeekChangesNothing) {
   strm.clear();
   EXPECT_EQ(20, strm.tellg());
   EXPECT_EQ(At(contents, 20), strm.get());
+}
+
+TEST(ResourceStreamBufferTest, SeekPastTheEndDependsOnTheResource) {
+  char path[] = "/tmp/resource_stream_buffer_test_XXXXXX";
+  close(mkstemp(path));
+  std::ofstream(path, std::ios::binary) << Bytes(100);
+  ScopedLogCapture log;
+  {
+    // A mapped file refuses; the stream stays where it was.
+    std::unique_ptr<FileResource> resource =
+        MmapFileResource::OpenFile(path, false);
+    ResourceStreamBuffer buffer(resource.get());
+    std::istream strm(&buffer);
+    strm.seekg(40);
+    strm.seekg(150);
+    EXPECT_TRUE(strm.fail());
+    strm.clear();
+    EXPECT_EQ(40, strm.tellg());
+  }
+  {
+    // A stdio file accepts; the next read meets the end.
+    std::unique_ptr<FileResource> resource =
+        SimpleFileResource::OpenFile(path, false);
+    ResourceStreamBuffer buffer(resource.get());
+    std::istream strm(&buffer);
+    strm.seekg(150);
+    EXPECT_FALSE(strm.fail());
+    EXPECT_EQ(std::char_traits<char>::eof(), strm.get());
+    EXPECT_TRUE(strm.eof());
+  }
+  std::remove(path);
 }
 
 TEST(ResourceStreamBufferTest, WritesInBlocksAndFlushesOnDestruction) {
