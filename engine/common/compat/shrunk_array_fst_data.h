@@ -241,7 +241,9 @@ ShrunkArrayFstData<E, U>* ShrunkArrayFstData<E, U>::Read(
                   data->nstates_ + 1, &columns.states)) {
     return nullptr;
   }
-  const uint64_t ncompacts = data->States(data->nstates_);
+  ReaderSet readers;
+  columns.states.GetReader(&readers.states);
+  const uint64_t ncompacts = readers.states->GetConst(data->nstates_);
   if (ncompacts > static_cast<uint64_t>(kMaxCount)) {
     LOG(ERROR) << "Read: Corrupt compact data: element count out of range: "
                << opts.source;
@@ -258,7 +260,6 @@ ShrunkArrayFstData<E, U>* ShrunkArrayFstData<E, U>::Read(
                   ncompacts, &columns.nextstates)) {
     return nullptr;
   }
-  ReaderSet readers;
   data->InitReaders(&readers);
   if (!CheckCompactData(
           data->nstates_, data->narcs_, data->start_,

@@ -132,7 +132,7 @@ TEST(ShrunkArrayFstDataTest, WriteToAFailedStreamIsReported) {
 // A file of the shrunk-array type with the given header counts and column
 // values, for data that the store's own writer never produces.
 struct Columns {
-  std::vector<uint32_t> states;
+  std::vector<uint64_t> states;  // Wider than the store's, to overflow it.
   std::vector<uint8_t> ilabels;
   std::vector<uint8_t> olabels;
   std::vector<uint16_t> weights;
@@ -195,6 +195,10 @@ TEST(ShrunkArrayFstDataTest, ColumnsAreCheckedOnReading) {
        "next state out of range"},
       {{good.states, {1, 255}, good.olabels, good.weights, {1, 1}},
        "final weight after an arc"},
+      // An element count that does not fit the offsets.
+      {{{0, 2, (uint64_t{1} << 32) + 2}, good.ilabels, good.olabels,
+        good.weights, good.nextstates},
+       "element count out of range"},
       // An element count beyond every element column.
       {{{0, 2, 900}, good.ilabels, good.olabels, good.weights,
         good.nextstates},
