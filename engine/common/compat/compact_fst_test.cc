@@ -12,7 +12,6 @@
 #include <fst/register.h>
 #include <fst/vector-fst.h>
 
-#include "base/half_float.h"
 #include "engine/common/core/logger.h"
 #include "engine/common/core/mmap_file_resource.h"
 #include "engine/common/core/simple_file_resource.h"
@@ -20,6 +19,7 @@
 #include "engine/common/core/testing/memory_file_resource.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "util/math/half_float.h"
 
 namespace speech {
 namespace lyrra {

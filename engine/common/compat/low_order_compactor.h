@@ -30,8 +30,8 @@
 #include <fst/arc.h>
 #include <fst/fst.h>
 
-#include "base/half_float.h"
 #include "base/logging.h"
+#include "util/math/half_float.h"
 
 // The engine's name for the transducer library's namespace.
 namespace nlp_fst = fst;
