@@ -1,17 +1,15 @@
 #include "engine/common/core/shrunk_array_storage.h"
 
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/common/core/logger.h"
-#include "engine/common/core/simple_file_resource.h"
 #include "engine/common/core/testing/log_capture.h"
 #include "engine/common/core/testing/memory_file_resource.h"
+#include "engine/common/core/testing/temp_stdio_file.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "util/bits/shrunk_array.h"
@@ -23,39 +21,10 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-std::string TempPath(const std::string& name) {
-  return ::testing::TempDir() + "shrunk_storage_test_" +
-         std::to_string(getpid()) + "_" + name;
-}
-
-void WriteFile(const std::string& path, const std::string& contents) {
-  FILE* file = fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  fwrite(contents.data(), 1, contents.size(), file);
-  fclose(file);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::string contents;
-  FILE* file = fopen(path.c_str(), "rb");
-  if (file == nullptr) return "<missing>";
-  int c;
-  while ((c = fgetc(file)) != EOF) contents += static_cast<char>(c);
-  fclose(file);
-  return contents;
-}
-
 // Saves through a stdio resource and returns the bytes written.
 std::string SaveToBytes(const ShrunkArrayStorage& storage) {
-  const std::string path = TempPath("save");
-  {
-    auto out = SimpleFileResource::OpenFile(path, true);
-    EXPECT_NE(out, nullptr);
-    EXPECT_TRUE(storage.Save(out.get()));
-  }
-  const std::string bytes = ReadFile(path);
-  remove(path.c_str());
-  return bytes;
+  return ::speech::lyrra::SaveToBytes(
+      [&](FileResource* out) { return storage.Save(out); });
 }
 
 // Three 64-bit values that no lexicon helps: three words, plain layout.
@@ -117,9 +86,7 @@ TEST(ShrunkArrayStorageTest, SavesAndLoadsInPlaceFromMemory) {
 TEST(ShrunkArrayStorageTest, SavesAndLoadsFromStdio) {
   ShrunkArrayStorage storage;
   FillThreeWords(&storage);
-  const std::string path = TempPath("stdio");
-  WriteFile(path, SaveToBytes(storage) + "tail");
-  auto in = SimpleFileResource::OpenFile(path, false);
+  auto in = StdioResourceOver(SaveToBytes(storage) + "tail");
   ASSERT_NE(in, nullptr);
   ShrunkArrayStorage loaded;
   ASSERT_TRUE(loaded.Load(in.get()));
@@ -129,14 +96,12 @@ TEST(ShrunkArrayStorageTest, SavesAndLoadsFromStdio) {
   in->Rewind();
   ASSERT_TRUE(loaded.Load(in.get()));
   ExpectValues(loaded);
-  remove(path.c_str());
 }
 
 TEST(ShrunkArrayStorageTest, TruncatedRecordsFailWithOneError) {
   ShrunkArrayStorage storage;
   FillThreeWords(&storage);
   const std::string bytes = SaveToBytes(storage);
-  const std::string path = TempPath("cut");
   for (size_t length = 0; length < bytes.size(); ++length) {
     SCOPED_TRACE(length);
     const std::string expected = length < 16 ? "Failed to read decode key!"
@@ -144,8 +109,7 @@ TEST(ShrunkArrayStorageTest, TruncatedRecordsFailWithOneError) {
                                      ? "Failed to read size of container"
                                      : "Failed to read values!";
     const std::string cut = bytes.substr(0, length);
-    WriteFile(path, cut);
-    auto stdio = SimpleFileResource::OpenFile(path, false);
+    auto stdio = StdioResourceOver(cut);
     ASSERT_NE(stdio, nullptr);
     MemoryFileResource memory(cut);
     for (FileResource* file : {static_cast<FileResource*>(stdio.get()),
@@ -156,7 +120,6 @@ TEST(ShrunkArrayStorageTest, TruncatedRecordsFailWithOneError) {
       EXPECT_THAT(log.Texts(kLogLevelError), ElementsAre(HasSubstr(expected)));
     }
   }
-  remove(path.c_str());
 }
 
 TEST(ShrunkArrayStorageTest, DamagedCountsAndKeysFailTheLoad) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/file_util.h"
 #include "engine/common/core/logger.h"
 #include "engine/common/core/testing/log_capture.h"
 #include "gmock/gmock.h"
@@ -25,12 +26,7 @@ std::string TempPath(const std::string& name) {
 
 std::string ReadFile(const std::string& path) {
   std::string contents;
-  FILE* file = fopen(path.c_str(), "rb");
-  if (file == nullptr) return "<missing>";
-  int c;
-  while ((c = fgetc(file)) != EOF) contents += static_cast<char>(c);
-  fclose(file);
-  return contents;
+  return ReadFileToString(path, &contents) ? contents : "<missing>";
 }
 
 TEST(SimpleFileResourceTest, WritesAndReadsBack) {
