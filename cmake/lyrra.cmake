@@ -7,6 +7,13 @@
 #   GoogleTest binary, <library>_test, registered with CTest.
 #   TEST_DEPS names extra targets only the tests link.
 #
+# lyrra_fuzzer(<name> DEPS <targets...>)
+#   With LYRRA_FUZZ on, builds the folder's <name>_fuzz.cc into the libFuzzer
+#   program fuzzers/<library>_<name>_fuzz of the build tree, linked with
+#   engine_common_core_testing (seeds, memory resources) and DEPS, and adds
+#   it to the target lyrra_fuzzers. Without LYRRA_FUZZ it does nothing.
+#   scripts/fuzz.sh runs every such program.
+#
 # lyrra_proto_library(PROTOS <files...> DEPS <proto libraries...>)
 #   Compiles the folder's .proto files with protoc into a static library
 #   <folder>_proto. A schema file is registered, imported and included under
@@ -54,6 +61,21 @@ function(lyrra_library)
     add_test(NAME ${name} COMMAND ${name}_test
              WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
+endfunction()
+
+function(lyrra_fuzzer name)
+  if(NOT LYRRA_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  lyrra_folder_name(folder)
+  set(target ${folder}_${name}_fuzz)
+  add_executable(${target} ${name}_fuzz.cc)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} engine_common_core_testing)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${target} PROPERTIES
+                        RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
+  add_dependencies(lyrra_fuzzers ${target})
 endfunction()
 
 function(lyrra_proto_library)

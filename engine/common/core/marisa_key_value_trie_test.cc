@@ -197,6 +197,26 @@ TEST(MarisaKeyValueTrieTest, ValuesThatDoNotCoverTheKeysFail) {
   }
 }
 
+// The value record's key is read before its words are found missing; the
+// trie must not keep it (its widths above 64 bits would shift out of
+// range when the reader takes it).
+TEST(MarisaKeyValueTrieTest, CutValuesWithADamagedKeyFail) {
+  const std::string values =
+      std::string(8, '\0') + std::string(8, '\xFF') + Uint32(1000);
+  const std::string body = Uint32(0) + values;
+  const std::string bytes = Uint32(4 + body.size()) + body;
+  for (bool in_memory : {true, false}) {
+    ScopedLogCapture log;
+    MarisaKeyValueTrie<uint32_t> loaded;
+    EXPECT_FALSE(loaded.Load(Over(bytes, in_memory).get()));
+    EXPECT_THAT(log.Texts(kLogLevelError),
+                ElementsAre(HasSubstr("Failed to read values!"),
+                            HasSubstr("Failed to read values")));
+    uint32_t value;
+    EXPECT_FALSE(loaded.Lookup("", &value));
+  }
+}
+
 TEST(MarisaKeyValueTrieTest, EveryTruncationFailsCleanly) {
   MarisaKeyValueTrie<uint32_t> trie;
   BuildLarge(&trie);

@@ -161,6 +161,13 @@ bool RankedBitVector::Save(FileResource* resource) const {
 bool RankedBitVector::LoadMapped(FileResource* resource) {
   ClearIndex();
   if (!BitVector::LoadMapped(resource)) return false;
+  // Rank(p) reads the word holding p for every p up to the size, 0 too; a
+  // plain bit vector may come without words, a ranked one may not.
+  if (word_count() == 0) {
+    LYRRA_LOG_ERROR("Ranked bit vector in %s has no words",
+                    resource->GetName().c_str());
+    return false;
+  }
   uint32_t blocks = 0;
   if (ReadValues32(resource, &blocks, 1, false) != 1) return false;
   if (4 * int64_t{blocks} > resource->Size() - resource->Tell()) {

@@ -58,8 +58,9 @@ class RankedBitVector : public BitVector {
   uint32_t Select0(uint32_t i) const { return Select(i, false); }
 
   bool Save(FileResource* resource) const;
-  // Fails unless the resource is a memory resource, or when the index is
-  // too short for the bits or longer than the bytes left.
+  // Fails unless the resource is a memory resource, when the vector has no
+  // words, or when the index is too short for the bits or longer than the
+  // bytes left.
   bool LoadMapped(FileResource* resource);
 
   uint32_t block_count() const { return block_count_; }

@@ -170,6 +170,11 @@ TEST(RankedBitVectorTest, DamagedIndexFails) {
       {"huge block count", with(48, 0xFFFFFFFF)},
       {"huge sub-block count", with(60, 0xFFFFFFF0)},
       {"index too short for the bits", short_index},
+      // Rank(0) would read the missing word.
+      {"no words", std::string("\0\0\0\0\0\0\0\0"
+                               "\x01\0\0\0\0\0\0\0"
+                               "\x01\0\0\0\0\0\0\0",
+                               24)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

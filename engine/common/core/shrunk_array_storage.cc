@@ -9,6 +9,7 @@ namespace speech {
 namespace lyrra {
 
 void ShrunkArrayStorage::Clear() {
+  key_[0] = key_[1] = 0;
   word_count_ = 0;
   if (owned_ != nullptr) {
     owned_.reset();
@@ -17,7 +18,6 @@ void ShrunkArrayStorage::Clear() {
 }
 
 void ShrunkArrayStorage::SetWords(const std::vector<uint64_t>& words) {
-  Clear();
   owned_.reset(ShrunkArray::CopyWords(words));
   words_ = owned_.get();
   word_count_ = words.size();
@@ -41,19 +41,24 @@ bool ShrunkArrayStorage::Save(FileResource* file) const {
 
 bool ShrunkArrayStorage::Load(FileResource* file) {
   Clear();
+  // Whoever points a reader at a storage whose load failed gets the empty
+  // array, never the damaged key read so far.
   if (ReadValues64(file, key_, 2, false) != 2) {
     LYRRA_LOG_ERROR("Failed to read decode key!");
+    Clear();
     return false;
   }
   uint32_t count;
   if (ReadValues32(file, &count, 1, false) != 1) {
     LYRRA_LOG_ERROR("Failed to read size of container");
+    Clear();
     return false;
   }
   // A damaged count must not make us point or allocate past the file.
   const int64_t position = file->Tell();
   if (position < 0 || file->Size() - position < 8 * int64_t{count}) {
     LYRRA_LOG_ERROR("Failed to read values!");
+    Clear();
     return false;
   }
   if (count != 0) {
@@ -65,6 +70,7 @@ bool ShrunkArrayStorage::Load(FileResource* file) {
       words_ = owned_.get();
       if (ReadValues64(file, owned_.get(), count, false) != count) {
         LYRRA_LOG_ERROR("Failed to read values!");
+        Clear();
         return false;
       }
     }

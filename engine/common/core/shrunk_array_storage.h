@@ -41,7 +41,7 @@ class ShrunkArrayStorage {
   // Bytes of the stored record: 20 + 8 per word.
   int64_t ByteSize() const { return 20 + 8 * int64_t{word_count_}; }
 
-  // No words; owned words are freed.
+  // An empty array: no words (owned words are freed) and a zero key.
   void Clear();
 
   // Writes the record at the resource's position. False, with an error
@@ -49,15 +49,16 @@ class ShrunkArrayStorage {
   bool Save(FileResource* file) const;
 
   // Reads a record from the resource's position and leaves the position
-  // right after it. False, with one error logged, when the record is cut
-  // short or its key does not fit its words.
+  // right after it. False, with one error logged and the storage empty
+  // (Clear), when the record is cut short or its key does not fit its words.
   bool Load(FileResource* file);
 
   // The decode key (dk0, dk1) for ShrunkArray readers.
   const uint64_t* decode_key() const { return key_; }
   uint64_t* mutable_decode_key() { return key_; }
 
-  // Takes an owned copy of built words.
+  // Takes an owned copy of built words in place of the words held; the key
+  // stays.
   void SetWords(const std::vector<uint64_t>& words);
 
   // The words, possibly unaligned: hand them to a ShrunkArray reader.

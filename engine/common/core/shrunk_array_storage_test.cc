@@ -45,6 +45,16 @@ void ExpectValues(const ShrunkArrayStorage& storage) {
   EXPECT_EQ(~uint64_t{0} - 2, reader->Get(2));
 }
 
+// A failed load leaves no part of the damaged record, so that a reader
+// pointed at the storage reads an empty array instead of a damaged key.
+void ExpectEmpty(const ShrunkArrayStorage& storage) {
+  EXPECT_EQ(0u, storage.word_count());
+  EXPECT_EQ(0u, storage.decode_key()[0]);
+  EXPECT_EQ(0u, storage.decode_key()[1]);
+  std::unique_ptr<ShrunkArray::Reader> reader(ShrunkArray::NewReader());
+  reader->Init(storage.words(), storage.decode_key());
+}
+
 TEST(ShrunkArrayStorageTest, EmptyStorageIsTwentyBytes) {
   ShrunkArrayStorage empty;
   EXPECT_EQ(20, empty.ByteSize());
@@ -118,6 +128,7 @@ TEST(ShrunkArrayStorageTest, TruncatedRecordsFailWithOneError) {
       ShrunkArrayStorage loaded;
       EXPECT_FALSE(loaded.Load(file));
       EXPECT_THAT(log.Texts(kLogLevelError), ElementsAre(HasSubstr(expected)));
+      ExpectEmpty(loaded);
     }
   }
 }
@@ -147,7 +158,7 @@ TEST(ShrunkArrayStorageTest, DamagedCountsAndKeysFailTheLoad) {
     ScopedLogCapture log;
     ShrunkArrayStorage loaded;
     EXPECT_FALSE(loaded.Load(&file));
-    EXPECT_EQ(0u, loaded.word_count());
+    ExpectEmpty(loaded);
     EXPECT_THAT(log.Texts(kLogLevelError), ElementsAre(HasSubstr(c.error)));
   }
 }

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Builds every libFuzzer target (the *_fuzz.cc files) with clang under
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs each for a
+# bounded time on a seed corpus that the target writes with the real savers.
+#
+#   scripts/fuzz.sh [SECONDS] [BUILD_DIR] [FILTER]
+#
+# SECONDS per target (default 60); BUILD_DIR defaults to build/fuzz; only
+# targets whose name contains FILTER run. Inputs the fuzzer finds go to
+# BUILD_DIR/fuzz-out/<target>/corpus and are kept for the next run; a crash
+# leaves its input there too, is shown once more with the target's own
+# output, and makes the script fail.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+build=${2:-build/fuzz}
+filter=${3:-}
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DLYRRA_SANITIZE=ON -DLYRRA_FUZZ=ON -DLYRRA_TESTS=OFF >/dev/null
+cmake --build "$build" --target lyrra_fuzzers
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+failed=()
+ran=0
+for target in "$build"/fuzzers/*_fuzz; do
+  name=$(basename "$target")
+  [[ "$name" == *"$filter"* ]] || continue
+  out="$build/fuzz-out/$name"
+  rm -rf "$out/seeds" "$out"/crash-* "$out"/leak-* "$out"/timeout-* \
+         "$out"/oom-* "$out/log"
+  mkdir -p "$out/seeds" "$out/corpus"
+  "$target" -write_seeds="$out/seeds"
+  ran=$((ran + 1))
+  # The loaders' own output is closed off (-close_fd_mask); libFuzzer and
+  # the sanitizers still report.
+  if "$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+       -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$out/" \
+       "$out/corpus" "$out/seeds" >"$out/log" 2>&1; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/log")
+    echo "fuzz: ok   $name (${runs:-?} runs in ${seconds}s)"
+  else
+    echo "fuzz: FAIL $name"
+    tail -n 40 "$out/log"
+    for artifact in "$out"/crash-* "$out"/leak-* "$out"/timeout-* "$out"/oom-*; do
+      [ -e "$artifact" ] || continue
+      echo "fuzz: rerunning $artifact with the target's output:"
+      "$target" "$artifact" 2>&1 | tail -n 60 || true
+    done
+    failed+=("$name")
+  fi
+done
+
+if [ "$ran" -eq 0 ]; then
+  echo "fuzz: no target matched in $build/fuzzers"
+  exit 1
+fi
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "fuzz: ${#failed[@]} of $ran targets failed: ${failed[*]}"
+  exit 1
+fi
+echo "fuzz: all $ran targets ran clean for ${seconds}s each"
