@@ -1,0 +1,150 @@
+#include "engine/common/grammar_utilities/grammar_compact_fst.h"
+
+#include <utility>
+
+#include "base/logging.h"
+#include "engine/common/compat/compact_data_check.h"
+
+namespace fst {
+
+void CollectLabels(const Fst<StdArc>& fst, std::set<StdArc::Label>* ilabels,
+                   std::set<StdArc::Label>* olabels) {
+  for (StateIterator<Fst<StdArc>> siter(fst); !siter.Done(); siter.Next()) {
+    for (ArcIterator<Fst<StdArc>> aiter(fst, siter.Value()); !aiter.Done();
+         aiter.Next()) {
+      ilabels->insert(aiter.Value().ilabel);
+      olabels->insert(aiter.Value().olabel);
+    }
+  }
+}
+
+namespace {
+
+// `arc_compactor` when it can compact, else one with the labels of `fst`.
+template <class ArcCompactor>
+std::shared_ptr<ArcCompactor> WithLabelsOf(
+    const Fst<StdArc>& fst, std::shared_ptr<ArcCompactor> arc_compactor) {
+  if (arc_compactor->HasIndexMaps()) return arc_compactor;
+  std::set<StdArc::Label> ilabels;
+  std::set<StdArc::Label> olabels;
+  CollectLabels(fst, &ilabels, &olabels);
+  return std::make_shared<ArcCompactor>(ilabels, olabels);
+}
+
+// The store for `fst`, or an empty one when its arcs do not fit.
+template <class Store, class ArcCompactor>
+std::shared_ptr<Store> StoreIfFits(const Fst<StdArc>& fst,
+                                   const ArcCompactor& arc_compactor) {
+  if (!arc_compactor.Fits(fst)) return std::make_shared<Store>();
+  return std::make_shared<Store>(fst, arc_compactor);
+}
+
+template <class ArcCompactor, class Element>
+bool LabelIndicesFit(const ArcCompactor& arc_compactor,
+                     const CompactArcStore<Element, uint32>& store) {
+  for (size_t i = 0; i < store.NumCompacts(); ++i) {
+    if (!arc_compactor.ElementFits(store.Compacts(i))) return false;
+  }
+  return true;
+}
+
+template <class ArcCompactor, class Element>
+bool LabelIndicesFit(const ArcCompactor& arc_compactor,
+                     const ShrunkArrayFstData<Element, uint32>& store) {
+  typename ShrunkArrayFstData<Element, uint32>::ReaderSet readers;
+  store.InitReaders(&readers);
+  for (size_t i = 0; i < store.NumCompacts(); ++i) {
+    if (!arc_compactor.ElementFits(store.ReadElement(&readers, i))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+template <class Compactor>
+Compactor* ReadCheckedCompactor(std::istream& strm, const FstReadOptions& opts,
+                                const FstHeader& hdr) {
+  using ArcCompactor = typename Compactor::ArcCompactor;
+  using Store = typename Compactor::CompactStore;
+  std::shared_ptr<ArcCompactor> arc_compactor(ArcCompactor::Read(strm));
+  if (arc_compactor == nullptr) return nullptr;
+  std::shared_ptr<Store> store(Store::Read(strm, opts, hdr, *arc_compactor));
+  if (store == nullptr) return nullptr;
+  if (!LabelIndicesFit(*arc_compactor, *store)) {
+    LOG(ERROR) << "Read: Corrupt compact data: label index out of range: "
+               << opts.source;
+    return nullptr;
+  }
+  return new Compactor(arc_compactor, store);
+}
+
+}  // namespace
+
+#define GRAMMAR_COMPACT_FST_DEFINITIONS(I, O)                                 \
+  template <>                                                                 \
+  CompactArcCompactor<grm_utils::GrammarCompactor<I, O>, uint32,              \
+                      grm_utils::GrammarShrunkArrayStore<I, O>>::             \
+      CompactArcCompactor(                                                    \
+          const Fst<StdArc>& fst,                                             \
+          std::shared_ptr<grm_utils::GrammarCompactor<I, O>> arc_compactor)   \
+      : arc_compactor_(WithLabelsOf(fst, std::move(arc_compactor))),          \
+        compact_store_(                                                       \
+            StoreIfFits<grm_utils::GrammarShrunkArrayStore<I, O>>(            \
+                fst, *arc_compactor_)) {}                                     \
+  template <>                                                                 \
+  CompactArcCompactor<grm_utils::GrammarCompactor<I, O>, uint32,              \
+                      grm_utils::GrammarDefaultStore<I, O>>::                 \
+      CompactArcCompactor(                                                    \
+          const Fst<StdArc>& fst,                                             \
+          std::shared_ptr<grm_utils::GrammarCompactor<I, O>> arc_compactor)   \
+      : arc_compactor_(WithLabelsOf(fst, std::move(arc_compactor))),          \
+        compact_store_(StoreIfFits<grm_utils::GrammarDefaultStore<I, O>>(     \
+            fst, *arc_compactor_)) {}                                         \
+  template <>                                                                 \
+  CompactArcCompactor<grm_utils::GrammarCompactor<I, O>, uint32,              \
+                      grm_utils::GrammarShrunkArrayStore<I, O>>*              \
+  CompactArcCompactor<grm_utils::GrammarCompactor<I, O>, uint32,              \
+                      grm_utils::GrammarShrunkArrayStore<I, O>>::Read(        \
+      std::istream& strm, const FstReadOptions& opts, const FstHeader& hdr) { \
+    return ReadCheckedCompactor<CompactArcCompactor>(strm, opts, hdr);        \
+  }                                                                           \
+  template <>                                                                 \
+  CompactArcCompactor<grm_utils::GrammarCompactor<I, O>, uint32,              \
+                      grm_utils::GrammarDefaultStore<I, O>>*                  \
+  CompactArcCompactor<grm_utils::GrammarCompactor<I, O>, uint32,              \
+                      grm_utils::GrammarDefaultStore<I, O>>::Read(            \
+      std::istream& strm, const FstReadOptions& opts, const FstHeader& hdr) { \
+    return ReadCheckedCompactor<CompactArcCompactor>(strm, opts, hdr);        \
+  }                                                                           \
+  template <>                                                                 \
+  template <>                                                                 \
+  grm_utils::GrammarDefaultStore<I, O>*                                       \
+  grm_utils::GrammarDefaultStore<I, O>::Read<                                 \
+      grm_utils::GrammarCompactor<I, O>>(                                     \
+      std::istream & strm, const FstReadOptions& opts, const FstHeader& hdr,  \
+      const grm_utils::GrammarCompactor<I, O>&) {                             \
+    CompactArrays<grm_utils::GrammarElement<I, O>, uint32> arrays;            \
+    if (!ReadCheckedCompactArrays(strm, opts, hdr, &arrays)) return nullptr;  \
+    auto* store = new grm_utils::GrammarDefaultStore<I, O>;                   \
+    store->states_region_ = arrays.states_region;                             \
+    store->compacts_region_ = arrays.compacts_region;                         \
+    store->states_ =                                                          \
+        static_cast<uint32*>(arrays.states_region->mutable_data());           \
+    store->compacts_ = static_cast<grm_utils::GrammarElement<I, O>*>(         \
+        arrays.compacts_region->mutable_data());                              \
+    store->nstates_ = arrays.nstates;                                         \
+    store->ncompacts_ = arrays.ncompacts;                                     \
+    store->narcs_ = arrays.narcs;                                             \
+    store->start_ = arrays.start;                                             \
+    return store;                                                             \
+  }
+
+GRAMMAR_COMPACT_FST_DEFINITIONS(uint8, uint8)
+GRAMMAR_COMPACT_FST_DEFINITIONS(uint8, uint16)
+GRAMMAR_COMPACT_FST_DEFINITIONS(uint16, uint8)
+GRAMMAR_COMPACT_FST_DEFINITIONS(uint16, uint16)
+GRAMMAR_COMPACT_FST_DEFINITIONS(uint32, uint32)
+
+#undef GRAMMAR_COMPACT_FST_DEFINITIONS
+
+}  // namespace fst
