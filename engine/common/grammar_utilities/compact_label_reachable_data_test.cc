@@ -143,7 +143,7 @@ TEST_F(CompactLabelReachableDataTest, RefusesIntervalsThatDoNotFit) {
   AddSet(&fits, {});
   for (int i = 0; i < 255; ++i) {
     fits.MutableIntervalSets()->back().MutableIntervals()->emplace_back(
-        2 * i, 2 * i + 1);
+        i, i + 1);
   }
   bool ok = false;
   Written(fits, &ok);
@@ -151,7 +151,7 @@ TEST_F(CompactLabelReachableDataTest, RefusesIntervalsThatDoNotFit) {
 
   Data<uint8> too_many(fits);
   too_many.MutableIntervalSets()->back().MutableIntervals()->emplace_back(
-      600, 601);
+      0, 1);
   Data<uint8> too_large(true);
   AddSet(&too_large, {{250, 256}});
   Data<uint16> too_many_16(true);

@@ -194,6 +194,12 @@ bool CheckLookAheadHeader(const FstHeader& hdr, const std::string& type,
                           const std::string& source);
 bool ReadPresenceByte(std::istream& strm, bool* present);
 
+// FstHeader::Read, after checking that every string and symbol table the
+// header announces fits the stream: the library's reader allocates what
+// the lengths ask.
+bool ReadHeaderChecked(std::istream& strm, const std::string& source,
+                       FstHeader* hdr);
+
 template <class F, class M, const char* Name, class Init, class Data>
 LookAheadGrammarFst<F, M, Name, Init, Data>*
 LookAheadGrammarFst<F, M, Name, Init, Data>::Read(std::istream& strm,
@@ -201,7 +207,7 @@ LookAheadGrammarFst<F, M, Name, Init, Data>::Read(std::istream& strm,
   FstHeader hdr;
   if (opts.header != nullptr) {
     hdr = *opts.header;
-  } else if (!hdr.Read(strm, opts.source)) {
+  } else if (!ReadHeaderChecked(strm, opts.source, &hdr)) {
     return nullptr;
   }
   if (!CheckLookAheadHeader(hdr, Name, opts.source)) return nullptr;
@@ -218,7 +224,7 @@ LookAheadGrammarFst<F, M, Name, Init, Data>::Read(std::istream& strm,
     return nullptr;
   }
   FstHeader contained_hdr;
-  if (!contained_hdr.Read(strm, opts.source) ||
+  if (!ReadHeaderChecked(strm, opts.source, &contained_hdr) ||
       !CheckLookAheadHeader(contained_hdr, F::Compactor::Type(),
                             opts.source)) {
     return nullptr;

@@ -8,6 +8,7 @@
 
 #include <fst/compose.h>
 #include <fst/equivalent.h>
+#include <fst/lookahead-filter.h>
 #include <fst/register.h>
 #include <fst/vector-fst.h>
 #include <gmock/gmock.h>
@@ -26,6 +27,8 @@ using testing::CanonicalLanguage;
 using testing::RandomGrammar;
 using testing::RandomGrammarOptions;
 using testing::StringFst;
+
+constexpr size_t kOuterHeaderSize = 129;
 
 const char* const kWidths[] = {"1124", "1224", "2124", "2224", "4424"};
 
@@ -66,9 +69,9 @@ TEST(GrammarFstTypesTest, EveryTypeIsRegisteredUnderItsName) {
   }
   EXPECT_EQ(internal::ILabelLookAheadFst2124().Type(),
             LookAheadName("2124", true));
-  EXPECT_EQ(GrammarCompactFst<uint16, uint8>().Type(),
+  EXPECT_EQ((GrammarCompactFst<uint16, uint8>().Type()),
             "compact_low_order_label_densifying_2124_shrunk_array");
-  EXPECT_EQ(GrammarDefaultStoreFst<uint16, uint8>().Type(),
+  EXPECT_EQ((GrammarDefaultStoreFst<uint16, uint8>().Type()),
             "compact_low_order_label_densifying_2124");
 }
 
@@ -82,6 +85,7 @@ TEST(GrammarFstTypesTest, LookAheadCompositionMatchesPlainComposition) {
   VectorFst<StdArc> grammar_by_olabel(grammar);
   ArcSort(&grammar_by_olabel, OLabelCompare<StdArc>());
   std::mt19937 random(7);
+  int nonempty = 0;
   for (const std::string widths : kWidths) {
     for (const bool input_side : {true, false}) {
       const std::string name = LookAheadName(widths, input_side);
@@ -90,9 +94,15 @@ TEST(GrammarFstTypesTest, LookAheadCompositionMatchesPlainComposition) {
       std::unique_ptr<Fst<StdArc>> loaded = ReadByName(Serialize(*converted));
       ASSERT_NE(loaded, nullptr) << name;
       ASSERT_EQ(loaded->Type(), name);
+      const StdVectorFst empty;
+      const Fst<StdArc>& plain = empty;
+      const Fst<StdArc>& left = input_side ? plain : *loaded;
+      const Fst<StdArc>& right = input_side ? *loaded : plain;
+      EXPECT_EQ(LookAheadMatchType(left, right),
+                input_side ? MATCH_INPUT : MATCH_OUTPUT);
       for (int i = 0; i < 20; ++i) {
-        std::vector<int> labels(1 + i % 6);
-        for (int& label : labels) label = testing::RandomLabel(options, &random);
+        const std::vector<int> labels =
+            testing::RandomString(grammar, options, input_side, &random);
         VectorFst<StdArc> string = StringFst(labels);
         VectorFst<StdArc> expected;
         VectorFst<StdArc> actual;
@@ -107,9 +117,12 @@ TEST(GrammarFstTypesTest, LookAheadCompositionMatchesPlainComposition) {
         EXPECT_TRUE(Equivalent(CanonicalLanguage(expected, input_side),
                                CanonicalLanguage(actual, input_side)))
             << name << " string " << i;
+        if (expected.NumStates() > 0) ++nonempty;
       }
     }
   }
+  // The strings do not all miss the grammar.
+  EXPECT_GT(nonempty, 100);
 }
 
 TEST(GrammarFstTypesTest, PlainTypesRoundTripThroughTheirFiles) {
@@ -148,6 +161,61 @@ TEST(GrammarFstTypesTest, TooManyLabelsForTheWidthGiveAnErrorTransducer) {
       Convert(fst, "compact_low_order_label_densifying_2124_shrunk_array"));
   EXPECT_FALSE(wide->Properties(kError, false));
   EXPECT_TRUE(Equal(fst, *wide));
+}
+
+// The look-ahead side's symbol table goes with the relabelling; the other
+// side's is stored in the contained transducer and read back.
+TEST(GrammarFstTypesTest, KeepsTheOtherSidesSymbolTable) {
+  VectorFst<StdArc> grammar = RandomGrammar({});
+  SymbolTable symbols("words");
+  symbols.AddSymbol("<eps>", 0);
+  symbols.AddSymbol("word", 1000);
+  grammar.SetInputSymbols(&symbols);
+  grammar.SetOutputSymbols(&symbols);
+  std::unique_ptr<Fst<StdArc>> loaded = ReadByName(Serialize(
+      *std::unique_ptr<Fst<StdArc>>(Convert(grammar, LookAheadName("2224", true)))));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->InputSymbols(), nullptr);
+  ASSERT_NE(loaded->OutputSymbols(), nullptr);
+  EXPECT_EQ(loaded->OutputSymbols()->Find(1000), "word");
+}
+
+// Every truncation of a look-ahead file fails to read; a file with any one
+// byte after the outer header (which the library reads before it picks
+// the type) changed either fails or reads into a transducer that can be
+// walked and composed with.
+TEST(GrammarFstTypesTest, DamagedLookAheadFilesFailCleanly) {
+  RandomGrammarOptions options;
+  options.num_states = 6;
+  options.num_labels = 4;
+  const VectorFst<StdArc> grammar = RandomGrammar(options);
+  for (const bool input_side : {true, false}) {
+    std::unique_ptr<Fst<StdArc>> converted(
+        Convert(grammar, LookAheadName("1224", input_side)));
+    const std::string good = Serialize(*converted);
+    ::testing::internal::CaptureStderr();
+    for (size_t size = 0; size < good.size(); ++size) {
+      EXPECT_EQ(ReadByName(good.substr(0, size)), nullptr) << size;
+    }
+    for (size_t i = kOuterHeaderSize; i < good.size(); ++i) {
+      for (const char change : {'\x01', '\x80', '\xff'}) {
+        std::string bad = good;
+        bad[i] ^= change;
+        std::unique_ptr<Fst<StdArc>> loaded = ReadByName(bad);
+        if (loaded == nullptr) continue;
+        VectorFst<StdArc> copy(*loaded);
+        VectorFst<StdArc> string = StringFst({1000, 1037});
+        RelabelForLookAhead(*loaded, &string);
+        VectorFst<StdArc> composed;
+        if (input_side) {
+          Compose(string, *loaded, &composed);
+        } else {
+          Compose(*loaded, string, &composed);
+        }
+      }
+    }
+    ::testing::internal::GetCapturedStderr();
+  }
 }
 
 }  // namespace

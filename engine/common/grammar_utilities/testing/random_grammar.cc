@@ -51,6 +51,30 @@ int RandomLabel(const RandomGrammarOptions& options, std::mt19937* random) {
   return k == options.num_labels ? 7 : PoolLabel(options, k);
 }
 
+std::vector<int> RandomString(const Fst<StdArc>& grammar,
+                              const RandomGrammarOptions& options,
+                              bool input_side, std::mt19937* random) {
+  std::uniform_real_distribution<double> chance(0, 1);
+  std::vector<int> labels;
+  for (StdArc::StateId s = grammar.Start(); s != kNoStateId;) {
+    const size_t num_arcs = grammar.NumArcs(s);
+    if (num_arcs == 0 ||
+        (grammar.Final(s) != StdArc::Weight::Zero() && chance(*random) < 0.3)) {
+      break;
+    }
+    ArcIterator<Fst<StdArc>> aiter(grammar, s);
+    aiter.Seek(std::uniform_int_distribution<size_t>(0, num_arcs - 1)(*random));
+    const StdArc& arc = aiter.Value();
+    const int label = input_side ? arc.ilabel : arc.olabel;
+    if (label != 0) {
+      labels.push_back(chance(*random) < 0.05 ? RandomLabel(options, random)
+                                              : label);
+    }
+    s = arc.nextstate;
+  }
+  return labels;
+}
+
 VectorFst<StdArc> StringFst(const std::vector<int>& labels) {
   VectorFst<StdArc> fst;
   fst.SetStart(fst.AddState());
@@ -64,7 +88,7 @@ VectorFst<StdArc> StringFst(const std::vector<int>& labels) {
 
 VectorFst<StdArc> CanonicalLanguage(const Fst<StdArc>& fst, bool output_side) {
   VectorFst<StdArc> language(fst);
-  Project(&language, output_side ? PROJECT_OUTPUT : PROJECT_INPUT);
+  Project(&language, output_side ? ProjectType::OUTPUT : ProjectType::INPUT);
   RmEpsilon(&language);
   VectorFst<StdArc> canonical;
   Determinize(language, &canonical);

@@ -34,6 +34,12 @@ VectorFst<StdArc> RandomGrammar(const RandomGrammarOptions& options);
 // A random label of the grammar's pool, or now and then one outside it.
 int RandomLabel(const RandomGrammarOptions& options, std::mt19937* random);
 
+// The labels of one side of a random path of the acyclic `grammar`
+// (epsilons left out), one label now and then replaced by RandomLabel.
+std::vector<int> RandomString(const Fst<StdArc>& grammar,
+                              const RandomGrammarOptions& options,
+                              bool input_side, std::mt19937* random);
+
 // The linear transducer that maps `labels` to themselves.
 VectorFst<StdArc> StringFst(const std::vector<int>& labels);
 
