@@ -261,6 +261,50 @@ TEST(CompactFstTest, EmptyOrForeignResourcesAreRefused) {
   }
 }
 
+// The library would append a header text's bytes for as many as its length
+// says, file or no file; each length is checked against the bytes there are.
+TEST(CompactFstTest, HeaderTextLongerThanTheFileIsRefused) {
+  const std::string bytes =
+      Serialize(*Convert(SampleFst(), kDefaultType), false);
+  StdVectorFst with_symbols = SampleFst();
+  fst::SymbolTable symbols("letters");
+  symbols.AddSymbol("<eps>");
+  symbols.AddSymbol("alpha");
+  with_symbols.SetInputSymbols(&symbols);
+  with_symbols.SetOutputSymbols(&symbols);
+  const std::string symbol_bytes =
+      Serialize(*Convert(with_symbols, kDefaultType), false);
+  const size_t alpha = symbol_bytes.find("alpha");
+  ASSERT_NE(alpha, std::string::npos);  // in the input symbols, first
+
+  const std::string huge_length("\xF0\xFF\xFF\x7F", 4);
+  const std::string empty_text("\xFF\xFF\xFF\xFF", 4);  // negative length
+  const size_t arc_type = 8 + strlen(kDefaultType);
+  const std::string damaged_headers[] = {
+      bytes.substr(0, 4) + huge_length + bytes.substr(8),
+      bytes.substr(0, 4) + empty_text + huge_length,
+      bytes.substr(0, arc_type) + huge_length + bytes.substr(arc_type + 4),
+      symbol_bytes.substr(0, alpha - 4) + huge_length +
+          symbol_bytes.substr(alpha),
+  };
+  for (const std::string& damaged : damaged_headers) {
+    MemoryFileResource resource(damaged, "long.fst");
+    ScopedLogCapture log;
+    EXPECT_EQ(nullptr, ReadFstFromResource(&resource));
+    EXPECT_THAT(log.Texts(kLogLevelError),
+                ElementsAre(HasSubstr("holds a text longer than the file"),
+                            HasSubstr("Failed to load FST from \"long.fst\"")));
+    EXPECT_EQ(0, resource.Tell());
+  }
+  // Symbol tables that fit are read as before.
+  MemoryFileResource resource(symbol_bytes, "symbols.fst");
+  ScopedLogCapture log;
+  const std::unique_ptr<StdFst> read = ReadFstFromResource(&resource);
+  ASSERT_NE(read, nullptr);
+  ASSERT_NE(read->InputSymbols(), nullptr);
+  EXPECT_EQ(read->InputSymbols()->Find(1), "alpha");
+}
+
 // Where the store of a serialized compact transducer begins.
 size_t StoreOffset(const std::string& bytes) {
   std::istringstream strm(bytes);
