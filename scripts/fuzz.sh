@@ -7,9 +7,10 @@
 #
 # SECONDS per target (default 60); BUILD_DIR defaults to build/fuzz; only
 # targets whose name contains FILTER run. Inputs the fuzzer finds go to
-# BUILD_DIR/fuzz-out/<target>/corpus and are kept for the next run; a crash
-# leaves its input there too, is shown once more with the target's own
-# output, and makes the script fail.
+# BUILD_DIR/fuzz-out/<target>/corpus and are kept for the next run. A
+# crash, leak, hang or memory blow-up leaves its input in
+# BUILD_DIR/fuzz-out/<target>/ and makes the script fail; rerun it with
+# "<target> <input>".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -46,11 +47,16 @@ for target in "$build"/fuzzers/*_fuzz; do
   else
     echo "fuzz: FAIL $name"
     tail -n 40 "$out/log"
-    for artifact in "$out"/crash-* "$out"/leak-* "$out"/timeout-* "$out"/oom-*; do
+    # A crash's own output may say more than the sanitizer did; hangs and
+    # memory blow-ups are in the log above already.
+    for artifact in "$out"/crash-* "$out"/leak-*; do
       [ -e "$artifact" ] || continue
       echo "fuzz: rerunning $artifact with the target's output:"
-      "$target" "$artifact" 2>&1 | tail -n 60 || true
+      "$target" -timeout=20 -rss_limit_mb=2048 "$artifact" 2>&1 |
+        tail -n 60 || true
     done
+    ls "$out"/crash-* "$out"/leak-* "$out"/timeout-* "$out"/oom-* 2>/dev/null |
+      sed 's/^/fuzz: input kept in /' || true
     failed+=("$name")
   fi
 done

@@ -66,7 +66,12 @@ bool CheckCompactData(size_t nstates, size_t narcs, int64_t start,
         problem = "next state out of range";
         break;
       }
-      ++arcs;
+      // Stopping here bounds the walk by the header's counts, however many
+      // elements compressed columns claim.
+      if (++arcs > narcs) {
+        problem = "arc count differs from the header";
+        break;
+      }
     }
   }
   if (problem == nullptr && arcs != narcs) {

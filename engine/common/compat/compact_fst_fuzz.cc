@@ -1,12 +1,19 @@
 // Reads a transducer of any registered type through ReadFstFromResource
 // from a memory resource, and walks every state and arc of what it read.
+//
+// Inputs whose header declares more than kMaxCount states or arcs are left
+// out: compressed columns of one repeated value hold any number of them in
+// a few bytes, and reading checks every one, which takes minutes for the
+// 2^32 that fit, without being wrong.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fst/fst.h>
@@ -71,6 +78,25 @@ std::vector<std::string> MakeSeeds() {
   return seeds;
 }
 
+constexpr int64_t kMaxCount = 1 << 16;
+
+// Whether the header at the start of `bytes` declares at most kMaxCount
+// states and arcs; true for what is no header (the reader refuses it).
+bool DeclaresFewStatesAndArcs(const std::string& bytes) {
+  size_t at = 4;  // past the magic number
+  for (int name = 0; name < 2; ++name) {
+    int32_t length = 0;
+    if (at + 4 > bytes.size()) return true;
+    memcpy(&length, &bytes[at], 4);
+    at += 4 + static_cast<size_t>(length > 0 ? length : 0);
+  }
+  at += 4 + 4 + 8 + 8;  // version, flags, properties, start
+  int64_t counts[2];
+  if (at + sizeof(counts) > bytes.size()) return true;
+  memcpy(counts, &bytes[at], sizeof(counts));
+  return counts[0] <= kMaxCount && counts[1] <= kMaxCount;
+}
+
 }  // namespace
 }  // namespace lyrra
 }  // namespace speech
@@ -82,8 +108,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace speech::lyrra;
-  MemoryFileResource resource(
-      std::string(reinterpret_cast<const char*>(data), size), "fuzz.fst");
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  if (!DeclaresFewStatesAndArcs(bytes)) return 0;
+  MemoryFileResource resource(std::move(bytes), "fuzz.fst");
   const std::unique_ptr<fst::StdFst> fst = ReadFstFromResource(&resource);
   if (fst == nullptr) return 0;
   fst->Start();

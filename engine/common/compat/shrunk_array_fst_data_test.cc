@@ -199,6 +199,12 @@ TEST(ShrunkArrayFstDataTest, ColumnsAreCheckedOnReading) {
       {{{0, 2, (uint64_t{1} << 32) + 2}, good.ilabels, good.olabels,
         good.weights, good.nextstates},
        "element count out of range"},
+      // More arcs than the header's one: the walk stops at the second,
+      // before the damage in state 1, so that it stays bounded by the
+      // header however many elements constant columns claim.
+      {{{0, 3, 4}, {255, 1, 1, 1}, {255, 1, 1, 1}, {0, 0, 0, 0},
+        {~0u, 1, 1, 7}},
+       "arc count differs from the header"},
       // An element count beyond every element column.
       {{{0, 2, 900}, good.ilabels, good.olabels, good.weights,
         good.nextstates},
