@@ -177,6 +177,12 @@ std::unique_ptr<fst::Fst<fst::StdArc>> ReadFstFromResource(
     std::istream strm(&buffer);
     result.reset(fst::Fst<fst::StdArc>::Read(strm, fst::FstReadOptions(name)));
   }
+  // The header's properties come from the file; a transducer marked broken
+  // reports no states while its iterators still walk its store.
+  if (result != nullptr && result->Properties(fst::kError, false) != 0) {
+    LYRRA_LOG_ERROR("FST in \"%s\" has the error property", name.c_str());
+    result.reset();
+  }
   if (result == nullptr) {
     LYRRA_LOG_ERROR("Failed to load FST from \"%s\"", name.c_str());
   }

@@ -305,6 +305,28 @@ TEST(CompactFstTest, HeaderTextLongerThanTheFileIsRefused) {
   EXPECT_EQ(read->InputSymbols()->Find(1), "alpha");
 }
 
+// Properties are read from the file, the error bit too; a transducer that
+// carries it is no transducer.
+TEST(CompactFstTest, TransducerMarkedBrokenIsRefused) {
+  for (const char* type : {kDefaultType, kShrunkType}) {
+    const std::string bytes = Serialize(*Convert(SampleFst(), type), false);
+    std::istringstream strm(bytes);
+    FstHeader header;
+    ASSERT_TRUE(header.Read(strm, "test"));
+    header.SetProperties(header.Properties() | fst::kError);
+    std::ostringstream out;
+    header.Write(out, "test");
+    MemoryFileResource resource(out.str() + bytes.substr(strm.tellg()),
+                                "broken.fst");
+    ScopedLogCapture log;
+    EXPECT_EQ(nullptr, ReadFstFromResource(&resource)) << type;
+    EXPECT_THAT(
+        log.Texts(kLogLevelError),
+        ElementsAre(HasSubstr("has the error property"),
+                    HasSubstr("Failed to load FST from \"broken.fst\"")));
+  }
+}
+
 // Where the store of a serialized compact transducer begins.
 size_t StoreOffset(const std::string& bytes) {
   std::istringstream strm(bytes);
