@@ -1,5 +1,6 @@
 #include "engine/common/grammar_utilities/look_ahead_fst.h"
 
+#include <cstring>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -161,6 +162,164 @@ TEST(GrammarFstTypesTest, TooManyLabelsForTheWidthGiveAnErrorTransducer) {
       Convert(fst, "compact_low_order_label_densifying_2124_shrunk_array"));
   EXPECT_FALSE(wide->Properties(kError, false));
   EXPECT_TRUE(Equal(fst, *wide));
+}
+
+// Reads `bytes` by name and returns what the readers logged.
+std::string ReadLog(const std::string& bytes) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(ReadByName(bytes), nullptr);
+  return ::testing::internal::GetCapturedStderr();
+}
+
+int32_t Int32At(const std::string& bytes, size_t offset) {
+  int32_t value;
+  memcpy(&value, bytes.data() + offset, sizeof(value));
+  return value;
+}
+
+void SetInt32At(std::string* bytes, size_t offset, int32_t value) {
+  memcpy(&(*bytes)[offset], &value, sizeof(value));
+}
+
+constexpr size_t kContainedHeaderSize = 112;
+// The contained header's name, its arc type, version and flags.
+constexpr size_t kContainedName = kOuterHeaderSize + 4 + 4 + 4;
+constexpr size_t kContainedVersion = kContainedName + 52 + 4 + 8;
+
+TEST(LookAheadFileTest, HeadersHaveTheirSizes) {
+  const VectorFst<StdArc> grammar = RandomGrammar({});
+  for (const std::string widths : kWidths) {
+    for (const bool input_side : {true, false}) {
+      const std::string name = LookAheadName(widths, input_side);
+      const std::string bytes = Serialize(
+          *std::unique_ptr<Fst<StdArc>>(Convert(grammar, name)));
+      // Outer header: magic, the name, "standard", version 1, no symbols.
+      EXPECT_EQ(Int32At(bytes, 4), 69);
+      EXPECT_EQ(bytes.substr(8, 69), name);
+      EXPECT_EQ(Int32At(bytes, 8 + 69 + 4 + 8), 1);
+      EXPECT_EQ(Int32At(bytes, kOuterHeaderSize), 446681434);
+      // Contained header: the plain shrunk-array type, version 2.
+      EXPECT_EQ(Int32At(bytes, kContainedName - 4), 52);
+      EXPECT_EQ(bytes.substr(kContainedName, 52), name.substr(0, 52));
+      EXPECT_EQ(Int32At(bytes, kContainedVersion), 2);
+      // The compactor section follows the contained header.
+      EXPECT_EQ(Int32At(bytes, kOuterHeaderSize + 4 + kContainedHeaderSize), 1);
+      // (The map's entries are in hash order, so compare sizes.)
+      std::unique_ptr<Fst<StdArc>> loaded = ReadByName(bytes);
+      ASSERT_NE(loaded, nullptr) << name;
+      EXPECT_EQ(Serialize(*loaded).size(), bytes.size());
+    }
+  }
+}
+
+TEST(LookAheadFileTest, RefusesDamagedFraming) {
+  const std::string good = Serialize(*std::unique_ptr<Fst<StdArc>>(
+      Convert(RandomGrammar({}), LookAheadName("1124", true))));
+  std::string bad_magic = good;
+  SetInt32At(&bad_magic, kOuterHeaderSize, 446681435);
+  EXPECT_THAT(ReadLog(bad_magic),
+              HasSubstr("ERROR: AddOnImpl::Read: Bad add-on header: test"));
+  EXPECT_THAT(ReadLog(good.substr(0, kOuterHeaderSize + 2)),
+              HasSubstr("ERROR: AddOnImpl::Read: Bad add-on header: test"));
+
+  std::string old = good;
+  SetInt32At(&old, 8 + 69 + 4 + 8, 0);
+  EXPECT_THAT(ReadLog(old),
+              HasSubstr("ERROR: FstImpl::ReadHeader: Obsolete " +
+                        LookAheadName("1124", true) + " Fst version: test"));
+
+  // A contained transducer of the default-store type.
+  std::string default_store = good;
+  default_store.erase(kContainedName + 39, 13);  // "_shrunk_array"
+  SetInt32At(&default_store, kContainedName - 4, 39);
+  EXPECT_THAT(ReadLog(default_store),
+              HasSubstr("ERROR: FstImpl::ReadHeader: Fst not of type "
+                        "\"compact_low_order_label_densifying_1124_shrunk_"
+                        "array\": test"));
+}
+
+TEST(LookAheadFileTest, RefusesMissingReachabilityData) {
+  const std::unique_ptr<Fst<StdArc>> converted(
+      Convert(RandomGrammar({}), LookAheadName("1124", true)));
+  // Write the contained transducer alone, then frame it by hand.
+  const auto& lookahead =
+      static_cast<const internal::ILabelLookAheadFst1124&>(*converted);
+  std::ostringstream contained;
+  lookahead.GetFst().Write(contained, FstWriteOptions("test"));
+  const std::string good = Serialize(*converted);
+  const std::string prefix =
+      good.substr(0, kOuterHeaderSize + 4) + contained.str();
+  ASSERT_EQ(good.substr(0, prefix.size()), prefix);
+  const std::string message =
+      "ERROR: LookAheadGrammarFst::Read: Missing reachability data: test";
+  EXPECT_THAT(ReadLog(prefix), HasSubstr(message));
+  EXPECT_THAT(ReadLog(prefix + std::string("\0", 1)), HasSubstr(message));
+  EXPECT_THAT(ReadLog(prefix + std::string("\x01\0\0", 3)),
+              HasSubstr("ERROR: LookAheadGrammarFst::Read: Reachability data "
+                        "does not fit the transducer: test"));
+  // The whole data, but in the output side's place.
+  const std::string data = good.substr(prefix.size() + 2);
+  ASSERT_EQ(data.back(), '\0');
+  EXPECT_THAT(
+      ReadLog(prefix + std::string("\x01\0\x01", 3) +
+              data.substr(0, data.size() - 1)),
+      HasSubstr("does not fit the transducer"));
+  // Nonzero bytes other than 1 count as present.
+  std::string twos = good;
+  twos[prefix.size()] = 2;
+  twos[prefix.size() + 1] = 7;
+  EXPECT_NE(ReadByName(twos), nullptr);
+}
+
+TEST(LookAheadFileTest, AlignedFilesReadBack) {
+  const std::unique_ptr<Fst<StdArc>> converted(
+      Convert(RandomGrammar({}), LookAheadName("2224", false)));
+  FstWriteOptions options("test");
+  options.align = true;
+  std::ostringstream strm;
+  ASSERT_TRUE(converted->Write(strm, options));
+  const std::string aligned = strm.str();
+  EXPECT_EQ(Int32At(aligned, kContainedVersion), 1);
+  std::unique_ptr<Fst<StdArc>> loaded = ReadByName(aligned);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_TRUE(Equal(*converted, *loaded));
+}
+
+// The expanded counterpart writes a constant transducer inside, which the
+// reader of the type refuses.
+TEST(LookAheadFileTest, ExpandedGrammarsDoNotReadBackAsTheirType) {
+  const std::unique_ptr<Fst<StdArc>> converted(
+      Convert(RandomGrammar({}), LookAheadName("1124", false)));
+  const std::unique_ptr<Fst<StdArc>> expanded(
+      MakeLookAheadMatcherFst(*converted));
+  EXPECT_THAT(ReadLog(Serialize(*expanded)),
+              HasSubstr("ERROR: FstImpl::ReadHeader: Fst not of type "));
+}
+
+TEST(LookAheadFileTest, WriteFailsWhenTheDataDoesNotFitItsWidth) {
+  // 254 input labels: indices up to 254, and the final index 255 ends its
+  // interval at 256, which a byte cannot hold.
+  VectorFst<StdArc> fst;
+  fst.AddState();
+  fst.AddState();
+  fst.SetStart(0);
+  fst.SetFinal(1, 0);
+  fst.SetFinal(0, 0);
+  for (int label = 1; label <= 254; ++label) {
+    fst.AddArc(0, StdArc(label, label, 0, 1));
+  }
+  FLAGS_fst_error_fatal = false;
+  const std::unique_ptr<Fst<StdArc>> converted(
+      Convert(fst, LookAheadName("1124", true)));
+  std::ostringstream strm;
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(converted->Write(strm, FstWriteOptions("test")));
+  EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+              HasSubstr("ERROR: Can't fit interval set into an AlphaType."));
+  // Two-byte input indices have room.
+  EXPECT_NE(ReadByName(Serialize(*std::unique_ptr<Fst<StdArc>>(
+                Convert(fst, LookAheadName("2124", true))))),
+            nullptr);
 }
 
 // The look-ahead side's symbol table goes with the relabelling; the other
