@@ -55,6 +55,7 @@
 #include <fst/vector-fst.h>
 
 #include "base/logging.h"
+#include "engine/common/grammar_utilities/fst_header_check.h"
 #include "engine/common/grammar_utilities/compact_label_reachable_data.h"
 #include "engine/common/grammar_utilities/fast_math_log_accumulator.h"
 #include "engine/common/grammar_utilities/grammar_compact_fst.h"
@@ -194,11 +195,6 @@ bool CheckLookAheadHeader(const FstHeader& hdr, const std::string& type,
                           const std::string& source);
 bool ReadPresenceByte(std::istream& strm, bool* present);
 
-// FstHeader::Read, after checking that every string and symbol table the
-// header announces fits the stream: the library's reader allocates what
-// the lengths ask.
-bool ReadHeaderChecked(std::istream& strm, const std::string& source,
-                       FstHeader* hdr);
 
 template <class F, class M, const char* Name, class Init, class Data>
 LookAheadGrammarFst<F, M, Name, Init, Data>*

@@ -1,0 +1,93 @@
+#include "engine/common/grammar_utilities/fst_header_check.h"
+
+#include <cstdint>
+
+#include "base/logging.h"
+#include "base/shrunk_array_region.h"
+
+namespace fst {
+namespace {
+
+// The walk over a header stops at the first string length or count that
+// the bytes left cannot hold (kOversize), or where the stream ends
+// (kShort: the library's reader then fails on its own, with its message).
+enum class Walk { kFits, kShort, kOversize };
+
+template <class T>
+bool ReadValue(std::istream& strm, T* value) {
+  strm.read(reinterpret_cast<char*>(value), sizeof(*value));
+  return !strm.fail();
+}
+
+// A string: int32 length, then the bytes.
+Walk SkipString(std::istream& strm) {
+  int32_t size = 0;
+  if (!ReadValue(strm, &size)) return Walk::kShort;
+  if (size < 0 || size > BytesLeftInStream(strm)) return Walk::kOversize;
+  strm.seekg(size, std::ios::cur);
+  return strm.fail() ? Walk::kShort : Walk::kFits;
+}
+
+// A symbol table: magic number, name, available key, entry count, then the
+// entries, each a symbol and an int64 key.
+Walk SkipSymbolTable(std::istream& strm) {
+  int32_t magic = 0;
+  if (!ReadValue(strm, &magic)) return Walk::kShort;
+  Walk walk = SkipString(strm);
+  if (walk != Walk::kFits) return walk;
+  int64_t available_key = 0;
+  int64_t size = 0;
+  if (!ReadValue(strm, &available_key) || !ReadValue(strm, &size)) {
+    return Walk::kShort;
+  }
+  // An entry takes at least 12 bytes.
+  if (size < 0 || size > BytesLeftInStream(strm) / 12) return Walk::kOversize;
+  for (int64_t i = 0; i < size; ++i) {
+    walk = SkipString(strm);
+    if (walk != Walk::kFits) return walk;
+    int64_t key = 0;
+    if (!ReadValue(strm, &key)) return Walk::kShort;
+  }
+  return Walk::kFits;
+}
+
+// Magic number, type name, arc type, version, flags, properties, start,
+// state and arc counts, then the symbol tables the flags announce.
+Walk SkipHeader(std::istream& strm) {
+  int32_t magic = 0;
+  if (!ReadValue(strm, &magic)) return Walk::kShort;
+  for (int i = 0; i < 2; ++i) {
+    const Walk walk = SkipString(strm);
+    if (walk != Walk::kFits) return walk;
+  }
+  int32_t version = 0;
+  int32_t flags = 0;
+  if (!ReadValue(strm, &version) || !ReadValue(strm, &flags)) {
+    return Walk::kShort;
+  }
+  strm.seekg(8 + 3 * 8, std::ios::cur);
+  if (strm.fail()) return Walk::kShort;
+  Walk walk = Walk::kFits;
+  if ((flags & FstHeader::HAS_ISYMBOLS) != 0) walk = SkipSymbolTable(strm);
+  if (walk == Walk::kFits && (flags & FstHeader::HAS_OSYMBOLS) != 0) {
+    walk = SkipSymbolTable(strm);
+  }
+  return walk;
+}
+
+}  // namespace
+
+bool ReadHeaderChecked(std::istream& strm, const std::string& source,
+                       FstHeader* hdr) {
+  const std::istream::pos_type start = strm.tellg();
+  const Walk walk = start < 0 ? Walk::kShort : SkipHeader(strm);
+  strm.clear();
+  strm.seekg(start);
+  if (walk == Walk::kOversize) {
+    LOG(ERROR) << "FstHeader::Read: read failed: " << source;
+    return false;
+  }
+  return hdr->Read(strm, source);
+}
+
+}  // namespace fst
