@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <fst/fst.h>
+
 #include "engine/common/core/testing/fuzz_target.h"
 #include "engine/common/grammar_utilities/compact_label_reachable_data.h"
 
@@ -58,6 +60,8 @@ void ReadAndUse(std::istream& strm) {
 }  // namespace speech
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // As in the engine: transducer errors are reported, not fatal.
+  FLAGS_fst_error_fatal = false;
   return speech::lyrra::InitializeFuzzTarget(*argc, *argv,
                                              speech::lyrra::MakeSeeds);
 }
