@@ -15,6 +15,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/common/compat/compact_fst.h"
+#include "engine/common/core/testing/log_capture.h"
+#include "engine/common/core/testing/memory_file_resource.h"
 #include "engine/common/grammar_utilities/grammar_fst_types.h"
 #include "engine/common/grammar_utilities/look_ahead_dispatch.h"
 #include "engine/common/grammar_utilities/testing/random_grammar.h"
@@ -205,7 +208,12 @@ TEST(LookAheadFileTest, HeadersHaveTheirSizes) {
       // The compactor section follows the contained header.
       EXPECT_EQ(Int32At(bytes, kOuterHeaderSize + 4 + kContainedHeaderSize), 1);
       // (The map's entries are in hash order, so compare sizes.)
-      std::unique_ptr<Fst<StdArc>> loaded = ReadByName(bytes);
+      speech::lyrra::MemoryFileResource resource(bytes, "test");
+      std::unique_ptr<Fst<StdArc>> loaded;
+      {
+        speech::lyrra::ScopedLogCapture log;
+        loaded = speech::lyrra::ReadFstFromResource(&resource);
+      }
       ASSERT_NE(loaded, nullptr) << name;
       EXPECT_EQ(Serialize(*loaded).size(), bytes.size());
     }
