@@ -87,7 +87,12 @@ bool ReadHeaderChecked(std::istream& strm, const std::string& source,
     LOG(ERROR) << "FstHeader::Read: read failed: " << source;
     return false;
   }
-  return hdr->Read(strm, source);
+  if (!hdr->Read(strm, source)) return false;
+  // Whether a transducer is mutable or in error is a fact of the object,
+  // not of the file: the library casts transducers that claim to be
+  // mutable, and treats one in error as having no start state.
+  hdr->SetProperties(hdr->Properties() & ~(kMutable | kError));
+  return true;
 }
 
 }  // namespace fst

@@ -17,7 +17,8 @@ namespace fst {
 // FstHeader::Read at the stream's position, after the check; false after
 // "FstHeader::Read: read failed: <source>" when the check fails (the
 // stream's position is then unchanged) or after the library's own line.
-// The symbol tables stay in the stream for the transducer's reader.
+// The symbol tables stay in the stream for the transducer's reader. The
+// header's properties never claim a mutable transducer or an error.
 bool ReadHeaderChecked(std::istream& strm, const std::string& source,
                        FstHeader* hdr);
 

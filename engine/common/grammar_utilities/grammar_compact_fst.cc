@@ -75,6 +75,13 @@ Compactor* ReadCheckedCompactor(std::istream& strm, const FstReadOptions& opts,
                << opts.source;
     return nullptr;
   }
+  // The library's property computation assumes a start state wherever
+  // there are states.
+  if (store->NumStates() > 0 && store->Start() == kNoStateId) {
+    LOG(ERROR) << "Read: Corrupt compact data: states without a start state: "
+               << opts.source;
+    return nullptr;
+  }
   return new Compactor(arc_compactor, store);
 }
 

@@ -20,8 +20,9 @@
 // the process.
 //
 // Reading bounds every count by the bytes the stream holds, checks the
-// store's structure and every stored label index against its table, and
-// fails (null, error lines) on anything a damaged file can hold.
+// store's structure, every stored label index against its table and that
+// a transducer with states has a start state, and fails (null, error
+// lines) on anything a damaged file can hold.
 
 #ifndef ENGINE_COMMON_GRAMMAR_UTILITIES_GRAMMAR_COMPACT_FST_H_
 #define ENGINE_COMMON_GRAMMAR_UTILITIES_GRAMMAR_COMPACT_FST_H_
