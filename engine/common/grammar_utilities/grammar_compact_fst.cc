@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include <fst/properties.h>
+#include <fst/test-properties.h>
+
 #include "base/logging.h"
 #include "engine/common/compat/compact_data_check.h"
 
@@ -79,6 +82,19 @@ Compactor* ReadCheckedCompactor(std::istream& strm, const FstReadOptions& opts,
   // there are states.
   if (store->NumStates() > 0 && store->Start() == kNoStateId) {
     LOG(ERROR) << "Read: Corrupt compact data: states without a start state: "
+               << opts.source;
+    return nullptr;
+  }
+  // The library trusts the properties of the header (and asserts that
+  // what it computes later agrees): they must hold for the data.
+  auto compactor = std::make_shared<Compactor>(arc_compactor, store);
+  const CompactFst<StdArc, Compactor> fst(compactor);
+  uint64 known = 0;
+  const uint64 computed =
+      internal::ComputeProperties(fst, kFstProperties, &known) & known;
+  if (!internal::CompatProperties(hdr.Properties() & kTrinaryProperties,
+                                  computed & kTrinaryProperties)) {
+    LOG(ERROR) << "Read: Corrupt compact data: properties do not hold: "
                << opts.source;
     return nullptr;
   }

@@ -2,7 +2,8 @@
 // compact types and the twenty grammar types) through ReadFstFromResource
 // from a memory resource, walks every state and arc, and asks its matchers
 // (the look-ahead types' reachability data included) about every label it
-// has.
+// has; a look-ahead grammar is also expanded, relabels a string and is
+// composed with it.
 //
 // Inputs whose header declares more than kMaxCount states or arcs are left
 // out: compressed columns of one repeated value hold any number of them in
@@ -20,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include <fst/compose.h>
 #include <fst/fst.h>
 #include <fst/lookahead-matcher.h>
 #include <fst/matcher.h>
@@ -30,6 +32,7 @@
 #include "engine/common/core/testing/fuzz_target.h"
 #include "engine/common/core/testing/memory_file_resource.h"
 #include "engine/common/grammar_utilities/grammar_fst_types.h"
+#include "engine/common/grammar_utilities/look_ahead_dispatch.h"
 #include "engine/common/grammar_utilities/testing/random_grammar.h"
 
 namespace speech {
@@ -109,10 +112,11 @@ std::vector<std::string> MakeSeeds() {
   return seeds;
 }
 
-// Whether the header at the start of `bytes` declares at most kMaxCount
-// states and arcs; true for what is no header (the reader refuses it).
-bool DeclaresFewStatesAndArcs(const std::string& bytes) {
-  size_t at = 4;  // past the magic number
+// Whether the header at `at` in `bytes` declares at most kMaxCount states
+// and arcs; true for what is no header (the reader refuses it). *end is
+// where the header's fixed fields end.
+bool HeaderDeclaresFew(const std::string& bytes, size_t at, size_t* end) {
+  at += 4;  // past the magic number
   for (int name = 0; name < 2; ++name) {
     int32_t length = 0;
     if (at + 4 > bytes.size()) return true;
@@ -123,7 +127,20 @@ bool DeclaresFewStatesAndArcs(const std::string& bytes) {
   int64_t counts[2];
   if (at + sizeof(counts) > bytes.size()) return true;
   memcpy(counts, &bytes[at], sizeof(counts));
+  *end = at + sizeof(counts);
   return counts[0] <= kMaxCount && counts[1] <= kMaxCount;
+}
+
+// HeaderDeclaresFew for the transducer's header and, in a look-ahead file,
+// for the header of the transducer it contains.
+bool DeclaresFewStatesAndArcs(const std::string& bytes) {
+  size_t end = 0;
+  if (!HeaderDeclaresFew(bytes, 0, &end)) return false;
+  constexpr int32_t kAddOnMagicNumber = 446681434;
+  int32_t magic = 0;
+  if (end == 0 || end + 4 > bytes.size()) return true;
+  memcpy(&magic, &bytes[end], 4);
+  return magic != kAddOnMagicNumber || HeaderDeclaresFew(bytes, end + 4, &end);
 }
 
 // Every state's matcher on one side, asked for each label of that side and
@@ -173,5 +190,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   olabels.insert(*olabels.rbegin() + 1);
   AskMatchers(*fst, fst::MATCH_INPUT, ilabels);
   AskMatchers(*fst, fst::MATCH_OUTPUT, olabels);
+  // A look-ahead grammar, compact and expanded, relabels a string of its
+  // labels and composes with it, as the tokenizer uses it.
+  const std::unique_ptr<StdFst> expanded(
+      fst::grm_utils::MakeLookAheadMatcherFst(*fst));
+  if (expanded == nullptr) return 0;
+  const bool input_side = fst->Type().find("_ilabel_") != std::string::npos;
+  const std::set<int>& side_labels = input_side ? ilabels : olabels;
+  const std::vector<int> labels(side_labels.begin(), side_labels.end());
+  for (const StdFst* grammar : {fst.get(), expanded.get()}) {
+    fst::StdVectorFst string = fst::grm_utils::testing::StringFst(labels);
+    fst::grm_utils::RelabelForLookAhead(*grammar, &string);
+    fst::StdVectorFst composed;
+    if (input_side) {
+      fst::Compose(string, *grammar, &composed);
+    } else {
+      fst::Compose(*grammar, string, &composed);
+    }
+  }
   return 0;
 }
