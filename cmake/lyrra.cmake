@@ -12,7 +12,7 @@
 #   program fuzzers/<library>_<name>_fuzz of the build tree, linked with
 #   engine_common_core_testing (seeds, memory resources) and DEPS, and adds
 #   it to the target lyrra_fuzzers. Without LYRRA_FUZZ it does nothing.
-#   scripts/fuzz.sh runs every such program.
+#   scripts/fuzz.sh runs every program listed in fuzzers/list.txt.
 #
 # lyrra_proto_library(PROTOS <files...> DEPS <proto libraries...>)
 #   Compiles the folder's .proto files with protoc into a static library
@@ -76,6 +76,7 @@ function(lyrra_fuzzer name)
   set_target_properties(${target} PROPERTIES
                         RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
   add_dependencies(lyrra_fuzzers ${target})
+  set_property(GLOBAL APPEND PROPERTY LYRRA_FUZZERS ${target})
 endfunction()
 
 function(lyrra_proto_library)

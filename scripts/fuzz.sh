@@ -28,20 +28,20 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 failed=()
 ran=0
-for target in "$build"/fuzzers/*_fuzz; do
-  name=$(basename "$target")
+while read -r name; do
+  target="$build/fuzzers/$name"
   [[ "$name" == *"$filter"* ]] || continue
   out="$build/fuzz-out/$name"
   rm -rf "$out/seeds" "$out"/crash-* "$out"/leak-* "$out"/timeout-* \
          "$out"/oom-* "$out/log"
   mkdir -p "$out/seeds" "$out/corpus"
-  "$target" -write_seeds="$out/seeds"
+  "$target" -write_seeds="$out/seeds" </dev/null
   ran=$((ran + 1))
   # The loaders' own output is closed off (-close_fd_mask); libFuzzer and
   # the sanitizers still report.
   if "$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
        -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$out/" \
-       "$out/corpus" "$out/seeds" >"$out/log" 2>&1; then
+       "$out/corpus" "$out/seeds" </dev/null >"$out/log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/log")
     echo "fuzz: ok   $name (${runs:-?} runs in ${seconds}s)"
   else
@@ -52,17 +52,17 @@ for target in "$build"/fuzzers/*_fuzz; do
     for artifact in "$out"/crash-* "$out"/leak-*; do
       [ -e "$artifact" ] || continue
       echo "fuzz: rerunning $artifact with the target's output:"
-      "$target" -timeout=20 -rss_limit_mb=2048 "$artifact" 2>&1 |
+      "$target" -timeout=20 -rss_limit_mb=2048 "$artifact" </dev/null 2>&1 |
         tail -n 60 || true
     done
     ls "$out"/crash-* "$out"/leak-* "$out"/timeout-* "$out"/oom-* 2>/dev/null |
       sed 's/^/fuzz: input kept in /' || true
     failed+=("$name")
   fi
-done
+done <"$build/fuzzers/list.txt"
 
 if [ "$ran" -eq 0 ]; then
-  echo "fuzz: no target matched in $build/fuzzers"
+  echo "fuzz: no target of $build/fuzzers/list.txt matched"
   exit 1
 fi
 if [ ${#failed[@]} -ne 0 ]; then
