@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -186,8 +187,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       olabels.insert(aiter.Value().olabel);
     }
   }
-  ilabels.insert(*ilabels.rbegin() + 1);
-  olabels.insert(*olabels.rbegin() + 1);
+  for (std::set<int>* labels : {&ilabels, &olabels}) {
+    const int largest = *labels->rbegin();
+    if (largest < std::numeric_limits<int>::max()) labels->insert(largest + 1);
+  }
   AskMatchers(*fst, fst::MATCH_INPUT, ilabels);
   AskMatchers(*fst, fst::MATCH_OUTPUT, olabels);
   // A look-ahead grammar, compact and expanded, relabels a string of its
