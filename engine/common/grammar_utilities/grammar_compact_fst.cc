@@ -92,7 +92,9 @@ Compactor* ReadCheckedCompactor(std::istream& strm, const FstReadOptions& opts,
   uint64 known = 0;
   const uint64 computed =
       internal::ComputeProperties(fst, kFstProperties, &known) & known;
-  if (!internal::CompatProperties(hdr.Properties() & kTrinaryProperties,
+  // A compact transducer is never mutable, and a file holds no error.
+  if ((hdr.Properties() & (kMutable | kError)) != 0 ||
+      !internal::CompatProperties(hdr.Properties() & kTrinaryProperties,
                                   computed & kTrinaryProperties)) {
     LOG(ERROR) << "Read: Corrupt compact data: properties do not hold: "
                << opts.source;

@@ -143,6 +143,31 @@ TEST(GrammarFstTypesTest, PlainTypesRoundTripThroughTheirFiles) {
   }
 }
 
+// The header's properties must hold for the data: a file that claims a
+// mutable transducer, an error, or arcs sorted that are not, is refused.
+TEST(GrammarFstTypesTest, HeaderPropertiesMustHold) {
+  VectorFst<StdArc> grammar = RandomGrammar({});
+  ArcSort(&grammar, OLabelCompare<StdArc>());
+  const std::string good = Serialize(*std::unique_ptr<Fst<StdArc>>(
+      Convert(grammar, "compact_low_order_label_densifying_2224")));
+  ASSERT_NE(ReadByName(good), nullptr);
+  // Properties follow the name, "standard", version and flags.
+  const size_t at = 4 + 4 + 39 + 4 + 8 + 4 + 4;
+  for (const uint64_t claim : {kMutable, kError, kILabelSorted}) {
+    std::string bad = good;
+    uint64_t properties;
+    memcpy(&properties, &bad[at], sizeof(properties));
+    properties |= claim;
+    if (claim == kILabelSorted) properties &= ~kNotILabelSorted;
+    memcpy(&bad[at], &properties, sizeof(properties));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(ReadByName(bad), nullptr) << claim;
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                HasSubstr("Read: Corrupt compact data: properties do not "
+                          "hold: test"));
+  }
+}
+
 TEST(GrammarFstTypesTest, TooManyLabelsForTheWidthGiveAnErrorTransducer) {
   // 256 distinct input labels: one more than byte indices hold.
   VectorFst<StdArc> fst;
