@@ -6,7 +6,8 @@
 #   scripts/fuzz.sh [SECONDS] [BUILD_DIR] [FILTER]
 #
 # SECONDS per target (default 60); BUILD_DIR defaults to build/fuzz; only
-# targets whose name contains FILTER run. Inputs the fuzzer finds go to
+# targets whose name contains FILTER run. LYRRA_FUZZ_SEED fixes libFuzzer's
+# seed (0, the default, picks one at random). Inputs the fuzzer finds go to
 # BUILD_DIR/fuzz-out/<target>/corpus and are kept for the next run. A
 # crash, leak, hang or memory blow-up leaves its input in
 # BUILD_DIR/fuzz-out/<target>/ and makes the script fail; rerun it with
@@ -39,7 +40,8 @@ while read -r name; do
   ran=$((ran + 1))
   # The loaders' own output is closed off (-close_fd_mask); libFuzzer and
   # the sanitizers still report.
-  if "$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+  if "$target" -max_total_time="$seconds" -seed="${LYRRA_FUZZ_SEED:-0}" \
+       -timeout=20 -rss_limit_mb=2048 \
        -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$out/" \
        "$out/corpus" "$out/seeds" </dev/null >"$out/log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/log")

@@ -11,5 +11,6 @@ cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"
 
 # A clang build of its own that holds only the fuzz targets and the
-# libraries they use.
-bash scripts/fuzz.sh 5 build/fuzz
+# libraries they use. A fixed seed keeps a CI run from wandering onto inputs
+# another run would not try.
+LYRRA_FUZZ_SEED=1 bash scripts/fuzz.sh 5 build/fuzz
