@@ -369,8 +369,10 @@ void SeparatorBetween(StringPiece start, StringPiece limit, std::string* out) {
 char* CopyToNewArray(const char* s, size_t n) {
   if (s == nullptr) return nullptr;
   char* copy = new char[n + 1];
-  strncpy(copy, s, n);
-  copy[n] = '\0';
+  // Stops at a NUL inside the first n bytes and zero-fills the rest.
+  const size_t length = strnlen(s, n);
+  memcpy(copy, s, length);
+  memset(copy + length, 0, n + 1 - length);
   return copy;
 }
 
