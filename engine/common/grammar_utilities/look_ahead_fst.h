@@ -55,7 +55,7 @@
 #include <fst/vector-fst.h>
 
 #include "base/logging.h"
-#include "engine/common/grammar_utilities/fst_header_check.h"
+#include "engine/common/compat/fst_header_check.h"
 #include "engine/common/grammar_utilities/compact_label_reachable_data.h"
 #include "engine/common/grammar_utilities/fast_math_log_accumulator.h"
 #include "engine/common/grammar_utilities/grammar_compact_fst.h"

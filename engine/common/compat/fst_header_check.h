@@ -4,8 +4,8 @@
 // only after checking that every string and every symbol table it announces
 // fits the bytes left in the stream.
 
-#ifndef ENGINE_COMMON_GRAMMAR_UTILITIES_FST_HEADER_CHECK_H_
-#define ENGINE_COMMON_GRAMMAR_UTILITIES_FST_HEADER_CHECK_H_
+#ifndef ENGINE_COMMON_COMPAT_FST_HEADER_CHECK_H_
+#define ENGINE_COMMON_COMPAT_FST_HEADER_CHECK_H_
 
 #include <istream>
 #include <string>
@@ -13,6 +13,12 @@
 #include <fst/fst.h>
 
 namespace fst {
+
+// False when a string or symbol table of the header at the stream's
+// position is longer than the bytes left; the position is kept. Data that
+// ends early or is no transducer header passes: the library's reader
+// reports that itself.
+bool HeaderTextsFit(std::istream& strm);
 
 // FstHeader::Read at the stream's position, after the check; false after
 // "FstHeader::Read: read failed: <source>" when the check fails (the
@@ -24,4 +30,4 @@ bool ReadHeaderChecked(std::istream& strm, const std::string& source,
 
 }  // namespace fst
 
-#endif  // ENGINE_COMMON_GRAMMAR_UTILITIES_FST_HEADER_CHECK_H_
+#endif  // ENGINE_COMMON_COMPAT_FST_HEADER_CHECK_H_

@@ -1,4 +1,4 @@
-#include "engine/common/grammar_utilities/fst_header_check.h"
+#include "engine/common/compat/fst_header_check.h"
 
 #include <cstdint>
 
@@ -51,11 +51,16 @@ Walk SkipSymbolTable(std::istream& strm) {
   return Walk::kFits;
 }
 
+// The first field of a transducer header; the library keeps it private.
+constexpr int32_t kFstMagicNumber = 2125659606;
+
 // Magic number, type name, arc type, version, flags, properties, start,
 // state and arc counts, then the symbol tables the flags announce.
 Walk SkipHeader(std::istream& strm) {
   int32_t magic = 0;
-  if (!ReadValue(strm, &magic)) return Walk::kShort;
+  if (!ReadValue(strm, &magic) || magic != kFstMagicNumber) {
+    return Walk::kShort;
+  }
   for (int i = 0; i < 2; ++i) {
     const Walk walk = SkipString(strm);
     if (walk != Walk::kFits) return walk;
@@ -75,15 +80,24 @@ Walk SkipHeader(std::istream& strm) {
   return walk;
 }
 
-}  // namespace
-
-bool ReadHeaderChecked(std::istream& strm, const std::string& source,
-                       FstHeader* hdr) {
+// SkipHeader at the stream's position, which is kept.
+Walk WalkHeader(std::istream& strm) {
   const std::istream::pos_type start = strm.tellg();
   const Walk walk = start < 0 ? Walk::kShort : SkipHeader(strm);
   strm.clear();
   strm.seekg(start);
-  if (walk == Walk::kOversize) {
+  return walk;
+}
+
+}  // namespace
+
+bool HeaderTextsFit(std::istream& strm) {
+  return WalkHeader(strm) != Walk::kOversize;
+}
+
+bool ReadHeaderChecked(std::istream& strm, const std::string& source,
+                       FstHeader* hdr) {
+  if (!HeaderTextsFit(strm)) {
     LOG(ERROR) << "FstHeader::Read: read failed: " << source;
     return false;
   }
