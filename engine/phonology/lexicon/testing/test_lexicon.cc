@@ -37,11 +37,8 @@ std::unique_ptr<CombinedLexicon> MakeWordListLexicon(
     const std::string& pronunciation) {
   std::vector<TestWord> words;
   for (const std::string& id : word_ids) {
-    TestWord word;
-    word.id = id;
-    word.pronunciations = {pronunciation};
-    word.spellings = {id};
-    words.push_back(word);
+    words.emplace_back(id, std::vector<std::string>{pronunciation},
+                       std::vector<std::string>{id});
   }
   return MakeCombinedLexicon(words);
 }

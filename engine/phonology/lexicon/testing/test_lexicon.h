@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/phonology/lexicon/combined_lexicon.h"
@@ -21,12 +22,22 @@ namespace speech {
 namespace lyrra {
 
 struct TestWord {
+  TestWord(std::string id, std::vector<std::string> pronunciations,
+           std::vector<std::string> spellings = {},
+           LexiconProto::Entry::Syntax syntax = LexiconProto::Entry::UNSPECIFIED,
+           std::string comment = "")
+      : id(std::move(id)),
+        pronunciations(std::move(pronunciations)),
+        spellings(std::move(spellings)),
+        syntax(syntax),
+        comment(std::move(comment)) {}
+
   std::string id;
   // Variant i gets the ID "<variant_code>.<i>" (see MakeCombinedLexicon).
   std::vector<std::string> pronunciations;
   // Spelling i gets the ID "<i>".
   std::vector<std::string> spellings;
-  LexiconProto::Entry::Syntax syntax = LexiconProto::Entry::UNSPECIFIED;
+  LexiconProto::Entry::Syntax syntax;
   std::string comment;
 };
 
