@@ -1,0 +1,549 @@
+#include "engine/dsp/core/fft.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/common/core/logger.h"
+
+namespace speech {
+namespace lyrra {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr float kSqrtHalf = 0.707106781186547524f;
+constexpr float kCos8 = 0.923879532511286756f;  // cos(pi / 8)
+constexpr float kSin8 = 0.382683432365089772f;  // sin(pi / 8)
+constexpr unsigned kMaxLog2 = 13;               // 8192
+
+// The twiddle and permutation tables, computed once.
+struct Tables {
+  Tables();
+
+  std::vector<float> twiddle_storage;
+  std::vector<uint32_t> permutation_storage;
+  const float* twiddles[kMaxLog2 + 1] = {};
+  const uint32_t* permutations[kMaxLog2 + 1] = {};
+};
+
+void StorageOrder(unsigned n, std::vector<uint32_t>* order) {
+  order->clear();
+  if (n == 1) {
+    order->push_back(0);
+    return;
+  }
+  if (n == 2) {
+    *order = {0, 1};
+    return;
+  }
+  std::vector<uint32_t> half;
+  std::vector<uint32_t> quarter;
+  StorageOrder(n / 2, &half);
+  StorageOrder(n / 4, &quarter);
+  for (uint32_t j : half) order->push_back(2 * j);
+  for (uint32_t j : quarter) order->push_back(4 * j + 1);
+  for (uint32_t j : quarter) order->push_back((4 * j + n - 1) % n);
+}
+
+Tables::Tables() {
+  size_t twiddle_floats = 0;
+  for (unsigned n = 32; n <= 8192; n *= 2) twiddle_floats += n <= 512 ? n / 2 : n / 4;
+  twiddle_storage.assign(twiddle_floats, 0.0f);
+  size_t offset = 0;
+  for (unsigned log2 = 5; log2 <= kMaxLog2; ++log2) {
+    const unsigned n = 1u << log2;
+    float* table = twiddle_storage.data() + offset;
+    twiddles[log2] = table;
+    const unsigned count = n / 8;
+    if (n <= 512) {
+      for (unsigned j = 0; j < count; ++j) {
+        const double a = 2 * kPi * (2 * j + 1) / n;
+        const double b = 2 * kPi * (2 * j + 2) / n;
+        table[4 * j] = static_cast<float>(std::cos(a));
+        table[4 * j + 1] = static_cast<float>(std::sin(a));
+        if (j + 1 < count) {
+          table[4 * j + 2] = static_cast<float>(std::cos(b));
+          table[4 * j + 3] = static_cast<float>(std::sin(b));
+        }
+      }
+      offset += n / 2;
+    } else {
+      for (unsigned j = 0; j + 1 < count; ++j) {
+        const double a = 2 * kPi * (j + 1) / n;
+        table[2 * j] = static_cast<float>(std::cos(a));
+        table[2 * j + 1] = static_cast<float>(std::sin(a));
+      }
+      offset += n / 4;
+    }
+  }
+  permutation_storage.assign((2u << kMaxLog2) - 2, 0);
+  offset = 0;
+  std::vector<uint32_t> order;
+  for (unsigned log2 = 1; log2 <= kMaxLog2; ++log2) {
+    const unsigned n = 1u << log2;
+    uint32_t* perm = permutation_storage.data() + offset;
+    permutations[log2] = perm;
+    StorageOrder(n, &order);
+    for (unsigned p = 0; p < n; ++p) perm[(n - order[p]) % n] = p;
+    offset += n;
+  }
+}
+
+const Tables& GetTables() {
+  static const Tables tables;
+  return tables;
+}
+
+int Log2(unsigned n) {
+  if (n < 2 || (n & (n - 1)) != 0) return -1;
+  int log2 = 0;
+  while ((1u << log2) < n) ++log2;
+  return log2;
+}
+
+// One k of the combine pass, w^k = c - i s: with Z at 2q and Z' at 3q,
+// s = w^k Z + w^-k Z' and t = w^k Z - w^-k Z'.
+inline void Butterfly(float* d, unsigned q, unsigned k, float c, float s) {
+  float* u0 = d + 2 * k;
+  float* u1 = d + 2 * (k + q);
+  float* z = d + 2 * (k + 2 * q);
+  float* zc = d + 2 * (k + 3 * q);
+  const float ar = c * z[0] + s * z[1];
+  const float ai = c * z[1] - s * z[0];
+  const float br = c * zc[0] - s * zc[1];
+  const float bi = c * zc[1] + s * zc[0];
+  const float sr = ar + br;
+  const float si = ai + bi;
+  const float tr = ar - br;
+  const float ti = ai - bi;
+  const float u0r = u0[0];
+  const float u0i = u0[1];
+  const float u1r = u1[0];
+  const float u1i = u1[1];
+  u0[0] = u0r + sr;
+  u0[1] = u0i + si;
+  z[0] = u0r - sr;
+  z[1] = u0i - si;
+  u1[0] = u1r + ti;
+  u1[1] = u1i - tr;
+  zc[0] = u1r - ti;
+  zc[1] = u1i + tr;
+}
+
+// The butterfly above run backwards with conjugate twiddles (and without
+// its 1/2 factors): the decimation-in-frequency step.
+inline void InverseButterfly(float* d, unsigned q, unsigned k, float c,
+                             float s) {
+  float* x0 = d + 2 * k;
+  float* x1 = d + 2 * (k + q);
+  float* x2 = d + 2 * (k + 2 * q);
+  float* x3 = d + 2 * (k + 3 * q);
+  const float sr = x0[0] - x2[0];
+  const float si = x0[1] - x2[1];
+  const float tr = x3[1] - x1[1];  // i (x1 - x3)
+  const float ti = x1[0] - x3[0];
+  x0[0] += x2[0];
+  x0[1] += x2[1];
+  x1[0] += x3[0];
+  x1[1] += x3[1];
+  const float pr = sr + tr;
+  const float pi = si + ti;
+  const float mr = sr - tr;
+  const float mi = si - ti;
+  x2[0] = c * pr - s * pi;
+  x2[1] = c * pi + s * pr;
+  x3[0] = c * mr + s * mi;
+  x3[1] = c * mi - s * mr;
+}
+
+inline void Dft2(float* d) {
+  const float r = d[0] - d[2];
+  const float i = d[1] - d[3];
+  d[0] += d[2];
+  d[1] += d[3];
+  d[2] = r;
+  d[3] = i;
+}
+
+void CombinePass(float* d, const float* table, unsigned count) {
+  const unsigned q = 2 * count;
+  Butterfly(d, q, 0, 1.0f, 0.0f);
+  for (unsigned j = 0; j < count; ++j) {
+    Butterfly(d, q, 2 * j + 1, table[4 * j], table[4 * j + 1]);
+    if (j + 1 < count) {
+      Butterfly(d, q, 2 * j + 2, table[4 * j + 2], table[4 * j + 3]);
+    }
+  }
+}
+
+void CombineLargePass(float* d, const float* table, unsigned count) {
+  const unsigned q = 2 * count;
+  Butterfly(d, q, 0, 1.0f, 0.0f);
+  for (unsigned k = 1; k < count; ++k) {
+    const float c = table[2 * (k - 1)];
+    const float s = table[2 * (k - 1) + 1];
+    Butterfly(d, q, k, c, s);
+    Butterfly(d, q, q - k, s, c);
+  }
+  Butterfly(d, q, count, kSqrtHalf, kSqrtHalf);
+}
+
+void InverseCombinePass(float* d, const float* table, unsigned count) {
+  const unsigned q = 2 * count;
+  InverseButterfly(d, q, 0, 1.0f, 0.0f);
+  for (unsigned j = 0; j < count; ++j) {
+    InverseButterfly(d, q, 2 * j + 1, table[4 * j], table[4 * j + 1]);
+    if (j + 1 < count) {
+      InverseButterfly(d, q, 2 * j + 2, table[4 * j + 2], table[4 * j + 3]);
+    }
+  }
+}
+
+void InverseCombineLargePass(float* d, const float* table, unsigned count) {
+  const unsigned q = 2 * count;
+  InverseButterfly(d, q, 0, 1.0f, 0.0f);
+  for (unsigned k = 1; k < count; ++k) {
+    const float c = table[2 * (k - 1)];
+    const float s = table[2 * (k - 1) + 1];
+    InverseButterfly(d, q, k, c, s);
+    InverseButterfly(d, q, q - k, s, c);
+  }
+  InverseButterfly(d, q, count, kSqrtHalf, kSqrtHalf);
+}
+
+template <unsigned N>
+inline void Dit(float* d, const Tables& t) {
+  if constexpr (N == 2) {
+    Dft2(d);
+  } else if constexpr (N == 4) {
+    Dft2(d);
+    Butterfly(d, 1, 0, 1.0f, 0.0f);
+  } else if constexpr (N == 8) {
+    Dit<4>(d, t);
+    Dft2(d + 8);
+    Dft2(d + 12);
+    Butterfly(d, 2, 0, 1.0f, 0.0f);
+    Butterfly(d, 2, 1, kSqrtHalf, kSqrtHalf);
+  } else if constexpr (N == 16) {
+    Dit<8>(d, t);
+    Dit<4>(d + 16, t);
+    Dit<4>(d + 24, t);
+    Butterfly(d, 4, 0, 1.0f, 0.0f);
+    Butterfly(d, 4, 1, kCos8, kSin8);
+    Butterfly(d, 4, 2, kSqrtHalf, kSqrtHalf);
+    Butterfly(d, 4, 3, kSin8, kCos8);
+  } else {
+    Dit<N / 2>(d, t);
+    Dit<N / 4>(d + N, t);
+    Dit<N / 4>(d + 3 * N / 2, t);
+    constexpr unsigned kLog2 = __builtin_ctz(N);
+    if constexpr (N <= 512) {
+      CombinePass(d, t.twiddles[kLog2], N / 8);
+    } else {
+      CombineLargePass(d, t.twiddles[kLog2], N / 8);
+    }
+  }
+}
+
+template <unsigned N>
+inline void Dif(float* d, const Tables& t) {
+  if constexpr (N == 2) {
+    Dft2(d);
+  } else if constexpr (N == 4) {
+    InverseButterfly(d, 1, 0, 1.0f, 0.0f);
+    Dft2(d);
+  } else if constexpr (N == 8) {
+    InverseButterfly(d, 2, 0, 1.0f, 0.0f);
+    InverseButterfly(d, 2, 1, kSqrtHalf, kSqrtHalf);
+    Dif<4>(d, t);
+    Dft2(d + 8);
+    Dft2(d + 12);
+  } else if constexpr (N == 16) {
+    InverseButterfly(d, 4, 0, 1.0f, 0.0f);
+    InverseButterfly(d, 4, 1, kCos8, kSin8);
+    InverseButterfly(d, 4, 2, kSqrtHalf, kSqrtHalf);
+    InverseButterfly(d, 4, 3, kSin8, kCos8);
+    Dif<8>(d, t);
+    Dif<4>(d + 16, t);
+    Dif<4>(d + 24, t);
+  } else {
+    constexpr unsigned kLog2 = __builtin_ctz(N);
+    if constexpr (N <= 512) {
+      InverseCombinePass(d, t.twiddles[kLog2], N / 8);
+    } else {
+      InverseCombineLargePass(d, t.twiddles[kLog2], N / 8);
+    }
+    Dif<N / 2>(d, t);
+    Dif<N / 4>(d + N, t);
+    Dif<N / 4>(d + 3 * N / 2, t);
+  }
+}
+
+bool RunDit(float* d, unsigned n, const Tables& t) {
+  switch (n) {
+    case 2: Dit<2>(d, t); return true;
+    case 4: Dit<4>(d, t); return true;
+    case 8: Dit<8>(d, t); return true;
+    case 16: Dit<16>(d, t); return true;
+    case 32: Dit<32>(d, t); return true;
+    case 64: Dit<64>(d, t); return true;
+    case 128: Dit<128>(d, t); return true;
+    case 256: Dit<256>(d, t); return true;
+    case 512: Dit<512>(d, t); return true;
+    case 1024: Dit<1024>(d, t); return true;
+    case 2048: Dit<2048>(d, t); return true;
+    case 4096: Dit<4096>(d, t); return true;
+    case 8192: Dit<8192>(d, t); return true;
+    default: return false;
+  }
+}
+
+bool RunDif(float* d, unsigned n, const Tables& t) {
+  switch (n) {
+    case 2: Dif<2>(d, t); return true;
+    case 4: Dif<4>(d, t); return true;
+    case 8: Dif<8>(d, t); return true;
+    case 16: Dif<16>(d, t); return true;
+    case 32: Dif<32>(d, t); return true;
+    case 64: Dif<64>(d, t); return true;
+    case 128: Dif<128>(d, t); return true;
+    case 256: Dif<256>(d, t); return true;
+    case 512: Dif<512>(d, t); return true;
+    case 1024: Dif<1024>(d, t); return true;
+    case 2048: Dif<2048>(d, t); return true;
+    case 4096: Dif<4096>(d, t); return true;
+    case 8192: Dif<8192>(d, t); return true;
+    default: return false;
+  }
+}
+
+// In-place iterative radix-2 transform for sizes beyond the split-radix
+// ones; twiddles by the trigonometric recurrence in double precision.
+void Radix2(float* d, unsigned n, bool forward) {
+  for (unsigned i = 0, j = 0; i < n; ++i) {
+    if (i < j) {
+      std::swap(d[2 * i], d[2 * j]);
+      std::swap(d[2 * i + 1], d[2 * j + 1]);
+    }
+    unsigned bit = n >> 1;
+    while (bit != 0 && (j & bit) != 0) {
+      j ^= bit;
+      bit >>= 1;
+    }
+    j |= bit;
+  }
+  for (unsigned half = 1; half < n; half *= 2) {
+    const double theta = kPi / half;
+    const double wpr = -2.0 * std::sin(0.5 * theta) * std::sin(0.5 * theta);
+    const double wpi = std::sin(theta);
+    double wr = 1.0;
+    double wi = 0.0;
+    for (unsigned m = 0; m < half; ++m) {
+      for (unsigned i = m; i < n; i += 2 * half) {
+        const unsigned j = i + half;
+        const double tr = wr * d[2 * j] - wi * d[2 * j + 1];
+        const double ti = wr * d[2 * j + 1] + wi * d[2 * j];
+        d[2 * j] = static_cast<float>(d[2 * i] - tr);
+        d[2 * j + 1] = static_cast<float>(d[2 * i + 1] - ti);
+        d[2 * i] = static_cast<float>(d[2 * i] + tr);
+        d[2 * i + 1] = static_cast<float>(d[2 * i + 1] + ti);
+      }
+      const double t = wr;
+      wr += t * wpr - wi * wpi;
+      wi += wi * wpr + t * wpi;
+    }
+  }
+  if (forward) {
+    for (unsigned i = 1, j = n - 1; i < j; ++i, --j) {
+      std::swap(d[2 * i], d[2 * j]);
+      std::swap(d[2 * i + 1], d[2 * j + 1]);
+    }
+  } else {
+    const float scale = 1.0f / n;
+    for (unsigned i = 0; i < 2 * n; ++i) d[i] *= scale;
+  }
+}
+
+bool BufferTransform(ComplexBuffer& buf, float* scratch, unsigned n,
+                     bool forward) {
+  if (n <= 8192) {
+    const SplitRadixFft fft;
+    const bool ok = forward ? fft.ForwardTransform(buf.data.data(), n, scratch)
+                            : fft.Transform(buf.data.data(), n, scratch);
+    if (!ok) return false;
+    std::memcpy(buf.data.data(), scratch, 2 * n * sizeof(float));
+    return true;
+  }
+  if ((n & (n - 1)) != 0) return false;
+  Radix2(buf.data.data(), n, forward);
+  return true;
+}
+
+// Twiddles e^(-2 pi i k / n) for the real-input transforms, k < n / 2.
+struct RealTwiddles {
+  explicit RealTwiddles(unsigned n) : table(n) {
+    for (unsigned k = 0; k < n / 2; ++k) {
+      table[2 * k] = static_cast<float>(std::cos(2 * kPi * k / n));
+      table[2 * k + 1] = static_cast<float>(std::sin(2 * kPi * k / n));
+    }
+  }
+  std::vector<float> table;
+};
+
+// z[i] = (x[2i], x[2i + 1]) through an n/2-point transform, then split into
+// the spectra of the even and odd samples.
+template <unsigned N>
+void RealFft(const float* x, float* out) {
+  static const RealTwiddles twiddles(N);
+  constexpr unsigned kM = N / 2;
+  float z[N];
+  std::memcpy(z, x, N * sizeof(float));
+  Dif<kM>(z, GetTables());
+  const uint32_t* perm = SplitRadixFft::Permutation(kM);
+  float spectrum[N];
+  for (unsigned i = 0; i < kM; ++i) {
+    spectrum[2 * i] = z[2 * perm[i]];
+    spectrum[2 * i + 1] = z[2 * perm[i] + 1];
+  }
+  out[0] = spectrum[0] + spectrum[1];
+  out[1] = spectrum[0] - spectrum[1];
+  const float* w = twiddles.table.data();
+  for (unsigned k = 1; k < kM; ++k) {
+    const float ar = spectrum[2 * k];
+    const float ai = spectrum[2 * k + 1];
+    const float br = spectrum[2 * (kM - k)];
+    const float bi = -spectrum[2 * (kM - k) + 1];
+    const float er = 0.5f * (ar + br);
+    const float ei = 0.5f * (ai + bi);
+    // O = -i (a - b) / 2.
+    const float orr = 0.5f * (ai - bi);
+    const float oi = -0.5f * (ar - br);
+    const float c = w[2 * k];
+    const float s = w[2 * k + 1];
+    out[2 * k] = er + c * orr + s * oi;
+    out[2 * k + 1] = ei + c * oi - s * orr;
+  }
+}
+
+}  // namespace
+
+void ComplexBuffer::Resize(uint32_t n) {
+  if (n == 0 || n == size) return;
+  size = n;
+  data.resize(2 * static_cast<size_t>(n), 0.0f);
+}
+
+void ComplexBuffer::GrowTo(uint32_t n) {
+  if (size >= n) return;
+  size = n;
+  data.resize(2 * static_cast<size_t>(n), 0.0f);
+}
+
+void ComplexBuffer::Fill(uint32_t n, float value) {
+  Resize(n);
+  for (uint32_t i = 0; i < size; ++i) {
+    data[2 * i] = value;
+    data[2 * i + 1] = 0.0f;
+  }
+}
+
+void SplitRadixFft::Fft8(float* data) const { Dit<8>(data, GetTables()); }
+void SplitRadixFft::Fft16(float* data) const { Dit<16>(data, GetTables()); }
+void SplitRadixFft::Fft32(float* data) const { Dit<32>(data, GetTables()); }
+void SplitRadixFft::Fft64(float* data) const { Dit<64>(data, GetTables()); }
+void SplitRadixFft::Fft128(float* data) const { Dit<128>(data, GetTables()); }
+void SplitRadixFft::Fft256(float* data) const { Dit<256>(data, GetTables()); }
+void SplitRadixFft::Fft512(float* data) const { Dit<512>(data, GetTables()); }
+void SplitRadixFft::Fft1024(float* data) const {
+  Dit<1024>(data, GetTables());
+}
+void SplitRadixFft::Fft2048(float* data) const {
+  Dit<2048>(data, GetTables());
+}
+void SplitRadixFft::Fft4096(float* data) const {
+  Dit<4096>(data, GetTables());
+}
+
+void SplitRadixFft::Combine(float* data, const float* table,
+                            unsigned count) const {
+  CombinePass(data, table, count);
+}
+
+void SplitRadixFft::CombineLarge(float* data, const float* table,
+                                 unsigned count) const {
+  CombineLargePass(data, table, count);
+}
+
+bool SplitRadixFft::Transform(const float* src, unsigned n, float* dst) const {
+  const int log2 = Log2(n);
+  if (log2 < 0 || log2 > static_cast<int>(kMaxLog2)) return false;
+  const Tables& tables = GetTables();
+  const uint32_t* perm = tables.permutations[log2];
+  const float scale = n == 4 ? 0.25f : 1.0f / static_cast<float>(n);
+  for (unsigned i = 0; i < n; ++i) {
+    dst[2 * perm[i]] = src[2 * i] * scale;
+    dst[2 * perm[i] + 1] = src[2 * i + 1] * scale;
+  }
+  return RunDit(dst, n, tables);
+}
+
+bool SplitRadixFft::ForwardTransform(float* data, unsigned n,
+                                     float* out) const {
+  const int log2 = Log2(n);
+  if (log2 < 0 || log2 > static_cast<int>(kMaxLog2)) return false;
+  const Tables& tables = GetTables();
+  RunDif(data, n, tables);
+  const uint32_t* perm = tables.permutations[log2];
+  for (unsigned i = 0; i < n; ++i) {
+    out[2 * i] = data[2 * perm[i]];
+    out[2 * i + 1] = data[2 * perm[i] + 1];
+  }
+  return true;
+}
+
+const float* SplitRadixFft::TwiddleTable(unsigned n) {
+  const int log2 = Log2(n);
+  if (log2 < 5 || log2 > static_cast<int>(kMaxLog2)) return nullptr;
+  return GetTables().twiddles[log2];
+}
+
+const uint32_t* SplitRadixFft::Permutation(unsigned n) {
+  const int log2 = Log2(n);
+  if (log2 < 1 || log2 > static_cast<int>(kMaxLog2)) return nullptr;
+  return GetTables().permutations[log2];
+}
+
+bool ForwardFft(ComplexBuffer& buf, unsigned nfft) {
+  if (nfft < buf.size) {
+    LYRRA_LOG_ERROR("FFT: data size > nfft");
+    return false;
+  }
+  buf.GrowTo(nfft);
+  std::vector<float> scratch(2 * static_cast<size_t>(nfft));
+  return BufferTransform(buf, scratch.data(), nfft, true);
+}
+
+bool ForwardFft(ComplexBuffer& buf, ComplexBuffer& work, unsigned size) {
+  if (size < buf.size) {
+    LYRRA_LOG_ERROR("FFT: data size > size");
+    return false;
+  }
+  buf.GrowTo(size);
+  work.GrowTo(size);
+  return BufferTransform(buf, work.data.data(), size, true);
+}
+
+bool InverseFft(ComplexBuffer& buf, ComplexBuffer& work, unsigned fft_size) {
+  if (fft_size < buf.size) {
+    LYRRA_LOG_ERROR("FFT: data size > fft_size");
+    return false;
+  }
+  buf.GrowTo(fft_size);
+  work.GrowTo(fft_size);
+  return BufferTransform(buf, work.data.data(), fft_size, false);
+}
+
+void RealFft1024(const float* x, float* out) { RealFft<1024>(x, out); }
+void RealFft2048(const float* x, float* out) { RealFft<2048>(x, out); }
+
+}  // namespace lyrra
+}  // namespace speech
