@@ -29,12 +29,12 @@ void DecodeUtf8(const std::string& text, std::vector<int32_t>* code_points) {
                                      ? kReplacementCharacter
                                      : static_cast<int32_t>(value));
         }
-      } else {
-        // The broken sequence swallows this byte.
-        code_points->push_back(kReplacementCharacter);
-        pending = 0;
+        continue;
       }
-      continue;
+      // The broken sequence becomes U+FFFD and this byte is read again as
+      // a start, so a character after a stray lead byte is not lost.
+      code_points->push_back(kReplacementCharacter);
+      pending = 0;
     }
     if (b <= 0x7F) {
       code_points->push_back(b);

@@ -20,8 +20,8 @@ namespace lyrra {
 // Malformed input never fails:
 //  - a byte that cannot start a character (a continuation byte, 0xFE, 0xFF)
 //    appends U+FFFD;
-//  - a byte that should continue a sequence but does not appends U+FFFD and
-//    is itself dropped: decoding resumes with the byte after it;
+//  - a byte that should continue a sequence but does not appends U+FFFD for
+//    the broken sequence and is then decoded as the start of the next one;
 //  - an overlong sequence (a value written with more bytes than it needs)
 //    appends one U+FFFD, so that no character can hide behind a longer form;
 //  - a sequence cut short by the end of the text appends nothing.

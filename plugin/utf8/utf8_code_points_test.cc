@@ -35,9 +35,12 @@ TEST(DecodeUtf8Test, DecodesWellFormedAndMalformedInput) {
       {"\xFD\xBF\xBF\xBF\xBF\xBF", {0x7FFFFFFF}},
       // Surrogates pass through.
       {"\xED\xA0\x80", {0xD800}},
-      // The byte that breaks a sequence is lost with it.
-      {"\xC3\x41", {0xFFFD}},
-      {"\xC3\x41\x42", {0xFFFD, 'B'}},
+      // The byte that breaks a sequence is read again.
+      {"\xC3\x41", {0xFFFD, 'A'}},
+      {"\xC3\x41\x42", {0xFFFD, 'A', 'B'}},
+      {"\xE2\x82\xC3\xA9", {0xFFFD, 0xE9}},
+      {"\xC3\xC3\xA9", {0xFFFD, 0xE9}},
+      {"\xE2\x80", {}},
       // Bytes that cannot start a character.
       {"\x80", {0xFFFD}},
       {"a\xBF" "b", {'a', 0xFFFD, 'b'}},
