@@ -144,6 +144,14 @@ void TreeMap::SetString(const std::string& name, const std::string& value) {
   Set(name, Val::NewString(value));
 }
 
+void TreeMap::SetStringAtKey(const std::string& name, const char* text) {
+  std::unique_ptr<std::string> copy(new std::string(text));
+  std::unique_ptr<Val> val(new Val(Val::STRING, copy.get()));
+  copy.release();
+  Set(name, val.get());
+  val.release();
+}
+
 bool TreeMap::HasPath(const std::string& path) const {
   std::string head, rest;
   if (!SplitPath(path, &head, &rest)) return Contains(path);

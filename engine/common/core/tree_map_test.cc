@@ -333,6 +333,17 @@ TEST(TreeMapTest, SetReplacesAndClearEmpties) {
   EXPECT_TRUE(tree.features().empty());
 }
 
+TEST(TreeMapTest, SetStringAtKeyStoresAnOwnedCopy) {
+  TreeMap tree;
+  char text[] = "sil";
+  tree.SetString("name", "old");
+  tree.SetStringAtKey("name", text);
+  text[0] = 'x';
+  ASSERT_EQ(tree.Get("name")->type(), Val::STRING);
+  EXPECT_TRUE(tree.Get("name")->owns());
+  EXPECT_EQ(tree.Get("name")->GetString(), "sil");
+}
+
 TEST(CheckRequiredParamsTest, ReportsEveryMissingName) {
   TreeMap tree;
   tree.SetInt("a", 1);
