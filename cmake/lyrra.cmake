@@ -25,7 +25,8 @@
 #   the proto libraries in DEPS, so two folders may import each other.
 
 # Pairs of registered-name prefix and tree folder, the first match winning.
-set(LYRRA_PROTO_ROOTS "speech/lyrra2=gen2" "speech/lyrra=.")
+set(LYRRA_PROTO_ROOTS "speech/lyrra2=gen2" "speech/synthesizer=synthesizer"
+    "speech/util=util" "speech/lyrra=.")
 
 function(lyrra_folder_name out)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})

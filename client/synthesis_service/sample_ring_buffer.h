@@ -39,6 +39,7 @@ class SampleRingBuffer {
   int FillFrames();
   int FreeFrames();
   int channels() const { return channels_; }
+  int capacity_frames() const { return capacity_samples_ / channels_; }
 
   // Appends all `frames` frames, or nothing (false) when they do not fit.
   bool Write(const int16_t samples[], int frames);
