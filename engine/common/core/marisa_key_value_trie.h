@@ -48,6 +48,8 @@ class MarisaKeyValueTrie {
   }
 
   size_t NumKeys() const { return keys_.NumKeys(); }
+  // Bytes of the record Save() writes (T).
+  uint32_t SerializedSize() const { return total_size_; }
 
   // True when both map the same keys to the same values; logs the first
   // difference.
