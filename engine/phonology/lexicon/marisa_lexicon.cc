@@ -1,0 +1,259 @@
+#include "engine/phonology/lexicon/marisa_lexicon.h"
+
+#include "engine/common/core/file_resource.h"
+#include "engine/common/core/logger.h"
+#include "engine/common/core/string_util.h"
+
+namespace speech {
+namespace lyrra {
+namespace {
+
+const char kSilence[] = "sil";
+
+bool IsAllDigits(const std::string& text) {
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// A decimal word ID as a key; false when it does not fit 32 bits.
+bool ParseNumericWordId(const std::string& text, uint32_t* key) {
+  uint64_t value = 0;
+  for (const char c : text) {
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+    if (value > UINT32_MAX) return false;
+  }
+  *key = static_cast<uint32_t>(value);
+  return true;
+}
+
+}  // namespace
+
+std::string SpellingKey(const std::string& spelling, uint32_t index) {
+  if (index < 10) return spelling + static_cast<char>('0' + index);
+  return spelling + '\x01' + Uint32ToString(index) + '\x01';
+}
+
+MarisaLexicon::MarisaLexicon() { set_type(kLexiconTypeMarisa); }
+
+bool MarisaLexicon::PronunciationKey(const std::string& word_id,
+                                     uint32_t* key) const {
+  // An empty word ID would read as key 0.
+  if (word_id.empty()) return false;
+  if (!IsAllDigits(word_id)) return fixed_to_pron_.Lookup(word_id, key);
+  return ParseNumericWordId(word_id, key);
+}
+
+bool MarisaLexicon::Variants(
+    const std::string& word_id,
+    std::vector<std::vector<std::string>>* variants) const {
+  if (word_id == kSilence) {
+    variants->assign(1, std::vector<std::string>{kSilence});
+    return true;
+  }
+  uint32_t key;
+  return PronunciationKey(word_id, &key) && coder_.DecodeAll(key, variants);
+}
+
+bool MarisaLexicon::ContainsWordId(const std::string& word_id) const {
+  return !word_id.empty() && !GetPhonemes(word_id, 0).empty();
+}
+
+bool MarisaLexicon::ContainsPron(const std::string& word_id,
+                                 const std::string&) const {
+  return ContainsWordId(word_id);
+}
+
+std::vector<std::string> MarisaLexicon::GetPhonemes(const std::string& word_id,
+                                                    int variant) const {
+  std::vector<std::string> phones;
+  if (word_id == kSilence) {
+    phones.push_back(kSilence);
+    return phones;
+  }
+  uint32_t key;
+  if (PronunciationKey(word_id, &key) &&
+      !coder_.DecodeVariant(key, static_cast<uint32_t>(variant), false,
+                            &phones)) {
+    phones.clear();
+  }
+  return phones;
+}
+
+// Every variant counts, also beyond the third: words with many variants
+// would otherwise read as absent.
+int MarisaLexicon::NumVariants(const std::string& word_id) const {
+  std::vector<std::vector<std::string>> variants;
+  return Variants(word_id, &variants) ? static_cast<int>(variants.size()) : 0;
+}
+
+std::vector<std::string> MarisaLexicon::GetPronunciations(
+    const std::string& word_id) const {
+  std::vector<std::vector<std::string>> variants;
+  std::vector<std::string> prons;
+  if (!Variants(word_id, &variants)) return prons;
+  for (const std::vector<std::string>& phones : variants) {
+    prons.push_back(JoinStrings(phones));
+  }
+  return prons;
+}
+
+std::map<std::string, std::string> MarisaLexicon::GetPronunciationMap(
+    const std::string& word_id) const {
+  std::map<std::string, std::string> prons;
+  const std::vector<std::string> list = GetPronunciations(word_id);
+  for (size_t i = 0; i < list.size(); ++i) {
+    prons[IntToString(static_cast<int>(i))] = list[i];
+  }
+  return prons;
+}
+
+std::string MarisaLexicon::GetPronunciation(const std::string& word_id,
+                                            int variant) const {
+  return JoinStrings(GetPhonemes(word_id, variant));
+}
+
+std::string MarisaLexicon::GetPronunciationById(
+    const std::string& word_id, const std::string& variant_id) const {
+  return GetPronunciation(word_id, StringToInt(variant_id));
+}
+
+std::vector<std::string> MarisaLexicon::GetWordIdsForSpelling(
+    const std::string& spelling) const {
+  std::vector<std::string> ids;
+  uint32_t value;
+  if (spelling_to_fixed_.Lookup(SpellingKey(spelling, 0), &value)) {
+    uint32_t index = 0;
+    do {
+      std::string id;
+      if (value >= fixed_word_ids_.NumKeys() ||
+          !fixed_word_ids_.ReverseLookup(value, &id)) {
+        LYRRA_LOG_ERROR("spelling \"%s\": Failed to restore word ID from key",
+                        spelling.c_str());
+        return {};
+      }
+      ids.push_back(std::move(id));
+    } while (spelling_to_fixed_.Lookup(SpellingKey(spelling, ++index), &value));
+    return ids;
+  }
+  for (uint32_t index = 0; spellings_.Lookup(SpellingKey(spelling, index), &value);
+       ++index) {
+    ids.push_back(Uint32ToString(value));
+  }
+  return ids;
+}
+
+bool MarisaLexicon::ContainsSpelling(const std::string& spelling) const {
+  return Lexicon::ContainsSpelling(spelling) ||
+         removed_spellings_.Contains(spelling);
+}
+
+std::vector<std::string> MarisaLexicon::GetSpellings(const std::string&) const {
+  LogNotSupported();
+  return {};
+}
+
+std::string MarisaLexicon::ReservedText() const {
+  LogNotSupported();
+  return "";
+}
+
+int MarisaLexicon::NumEntries() const {
+  LogNotSupported();
+  return 0;
+}
+
+std::string MarisaLexicon::GetEntryText(const std::string&) const {
+  LogNotSupported();
+  return "";
+}
+
+std::vector<std::string> MarisaLexicon::GetAllWordIds() const {
+  LogNotSupportedCurrently();
+  return {};
+}
+
+std::vector<std::string> MarisaLexicon::GetAllSpellings() const {
+  LogNotSupportedCurrently();
+  return {};
+}
+
+bool MarisaLexicon::Load(FileResource* resource, bool) {
+  return spellings_.Load(resource) && spelling_to_fixed_.Load(resource) &&
+         fixed_to_pron_.Load(resource) && coder_.Load(resource) &&
+         removed_spellings_.Load(resource) && fixed_word_ids_.Load(resource);
+}
+
+bool MarisaLexicon::Save(FileResource* resource) const {
+  resource->Printf("GLOSS_WAY lexicon\n");
+  resource->Printf("Format 05\n");
+  return spellings_.Save(resource) && spelling_to_fixed_.Save(resource) &&
+         fixed_to_pron_.Save(resource) && coder_.Save(resource) &&
+         removed_spellings_.Save(resource) && fixed_word_ids_.Save(resource);
+}
+
+bool MarisaLexicon::Compare(const Lexicon& other) const {
+  if (other.type() != kLexiconTypeCombined) {
+    LYRRA_LOG_WARNING(
+        "Can only compare spelling-only lexicon against combined lexicon!");
+    return true;
+  }
+  LYRRA_LOG_INFO("Comparing against combined lexicon ...");
+  for (const std::string& spelling : other.GetAllSpellings()) {
+    const std::vector<std::string> original = other.GetWordIdsForSpelling(spelling);
+    const std::vector<std::string> compressed = GetWordIdsForSpelling(spelling);
+    if (original.size() != compressed.size()) {
+      LYRRA_LOG_ERROR(
+          "Spelling \"%s\": Mismatching number of word IDs: %d in combined lex "
+          "and %d in compressed",
+          spelling.c_str(), static_cast<int>(original.size()),
+          static_cast<int>(compressed.size()));
+      return false;
+    }
+    for (size_t k = 0; k < original.size(); ++k) {
+      const std::string& a = original[k];
+      const std::string& b = compressed[k];
+      if (!ContainsWordId(b)) {
+        LYRRA_LOG_ERROR(
+            "Failed to find numeric word ID (original: \"%s\") in the "
+            "compressed lexicon",
+            a.c_str());
+        return false;
+      }
+      const int variants = other.NumVariants(a);
+      if (variants != NumVariants(b)) {
+        LYRRA_LOG_ERROR(
+            "word ID \"%s\": Mismatching number of pronunciations (original: "
+            "%d vs. compressed: %d)!",
+            a.c_str(), variants, NumVariants(b));
+        return false;
+      }
+      for (int v = 0; v < variants; ++v) {
+        const std::vector<std::string> phones = other.GetPhonemes(a, v);
+        const std::vector<std::string> ours = GetPhonemes(b, v);
+        if (phones.size() != ours.size()) {
+          LYRRA_LOG_ERROR(
+              "word ID \"%s\", variant %d: Mismatching number of phones "
+              "(original: %d vs. compressed: %d)!",
+              a.c_str(), v, static_cast<int>(phones.size()),
+              static_cast<int>(ours.size()));
+          return false;
+        }
+        for (size_t p = 0; p < phones.size(); ++p) {
+          if (phones[p] != ours[p]) {
+            LYRRA_LOG_ERROR(
+                "word ID \"%s\", variant %d: Mismatching phones (original: %s "
+                "vs. compressed: %s)!",
+                a.c_str(), v, phones[p].c_str(), ours[p].c_str());
+            return false;
+          }
+        }
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace lyrra
+}  // namespace speech

@@ -1,0 +1,84 @@
+#include "engine/phonology/lexicon/pronunciation_char_mapping.h"
+
+#include <set>
+
+#include "engine/common/core/logger.h"
+#include "engine/common/core/string_util.h"
+#include "engine/common/core/tree_map.h"
+#include "engine/common/core/val.h"
+
+namespace speech {
+namespace lyrra {
+namespace {
+
+// Key IDs above this would not fit in a byte beside the printable offset.
+constexpr uint32_t kMaxKeyId = 254;
+constexpr int kPrintableOffset = 97;
+
+}  // namespace
+
+bool PronunciationCharMapping::Build(const TreeMap& params, int flags) {
+  if (!params.HasPath("phone_defs.all_with_stress")) {
+    LYRRA_LOG_ERROR("Failed to construct phone mapping!");
+    return false;
+  }
+  std::set<std::string> phones = {".", "|"};
+  const Val* list = params.GetPath("phone_defs.all_with_stress");
+  if (list != nullptr && list->type() == Val::STRING_LIST) {
+    phones.insert(list->GetStringList()->begin(), list->GetStringList()->end());
+  }
+  phones_.Clear();
+  for (const std::string& phone : phones) phones_.AddKey(phone);
+  if (!phones_.Build(flags)) {
+    LYRRA_LOG_ERROR("Failed to construct trie!");
+    return false;
+  }
+  if (phones_.NumKeys() > kMaxKeyId) {
+    LYRRA_LOG_ERROR("Phoneset is too big!");
+    return false;
+  }
+  return true;
+}
+
+bool PronunciationCharMapping::Encode(const std::string& text,
+                                      std::string* codes) const {
+  const std::vector<std::string> pieces = SplitString(text, ' ');
+  codes->reserve(codes->size() + pieces.size());
+  for (std::string piece : pieces) {
+    StripWhitespace(&piece);
+    uint32_t id;
+    if (!phones_.Lookup(piece, &id)) {
+      LYRRA_LOG_ERROR("Failed to lookup phone \"%s\"", piece.c_str());
+      return false;
+    }
+    if (id > kMaxKeyId) {
+      LYRRA_LOG_ERROR("Key ID for \"%s\" would not fit in a char!",
+                      piece.c_str());
+      return false;
+    }
+    codes->push_back(static_cast<char>(printable_ ? id + kPrintableOffset : id));
+  }
+  return true;
+}
+
+bool PronunciationCharMapping::Decode(const std::string& codes,
+                                      std::vector<std::string>* phones) const {
+  phones->reserve(phones->size() + codes.size());
+  const int num_phones = static_cast<int>(phones_.NumKeys());
+  for (const char code : codes) {
+    int id = static_cast<unsigned char>(code);
+    if (printable_) id -= kPrintableOffset;
+    std::string phone;
+    // The range test keeps damaged codes away from the trie library.
+    if (id < 0 || id >= num_phones ||
+        !phones_.ReverseLookup(static_cast<uint32_t>(id), &phone)) {
+      LYRRA_LOG_ERROR("Failed to restore key ID \"%d\" in the trie", id);
+      return false;
+    }
+    phones->push_back(std::move(phone));
+  }
+  return true;
+}
+
+}  // namespace lyrra
+}  // namespace speech
