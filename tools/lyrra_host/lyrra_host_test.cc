@@ -1,0 +1,376 @@
+// Runs the host program on scripts against the fake engine.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "plugin/testing/fake_tts_engine.h"
+#include "portable/compat/md5.h"
+
+extern char** environ;
+
+namespace lyrra_host {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+constexpr int kSamplesPerWord = 2205;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Md5Hex(const std::string& bytes) {
+  uint8_t digest[kMD5DigestSize];
+  MD5Hash(bytes.data(), bytes.size(), digest);
+  char hex[2 * kMD5DigestSize + 1];
+  for (int i = 0; i < kMD5DigestSize; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+  return hex;
+}
+
+struct Reply {
+  int sequence;
+  long frames;
+  std::string text;
+};
+
+struct Result {
+  int status = -1;
+  std::vector<Reply> replies;
+  std::string out;  // the module's standard output
+  std::string err;  // its standard error
+  std::vector<int16_t> left, right;
+
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const Reply& r : replies) texts.push_back(r.text);
+    return texts;
+  }
+  std::vector<int> Percents() const {
+    std::vector<int> percents;
+    for (const Reply& r : replies) {
+      if (r.text.rfind("percent:", 0) == 0) percents.push_back(std::stoi(r.text.substr(8)));
+    }
+    return percents;
+  }
+};
+
+class LyrraHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/lyrra_host_XXXXXX";
+    dir_ = mkdtemp(pattern);
+    mkdir((dir_ + "/site").c_str(), 0755);
+    std::mt19937 random(7);
+    voice_.resize(300000);
+    for (char& c : voice_) c = static_cast<char>(random());
+  }
+  void TearDown() override {
+    ASSERT_EQ(system(("rm -rf '" + dir_ + "'").c_str()), 0);
+  }
+
+  // Serves `bytes` as https://data.example/NAME and answers the page
+  // message that adds it (as a data file cached under /lyrra/NAME, or as a
+  // memory file).
+  std::string Serve(const std::string& name, const std::string& bytes,
+                    const std::string& command = "addDataFile") {
+    std::ofstream(dir_ + "/site/" + name, std::ios::binary) << bytes;
+    return command + ":https\\://data.example/" + name + ":/lyrra/" + name + ":" +
+           Md5Hex(bytes) + ":" + std::to_string(bytes.size());
+  }
+
+  // Adds the project file and a voice file, then starts and waits for the
+  // reply `wait`. A start before any file is added would load none.
+  std::string LoadScript(const std::string& project = "sample_rate 44100\n",
+                         const std::string& start = "startService",
+                         const std::string& wait = "idle") {
+    return Serve("project.gwp", project) + "\n" + Serve("voice.dat", voice_) +
+           "\nsetProjectFileAndPrefix:/lyrra/project.gwp:/lyrra\n" + start +
+           "\n#wait " + wait + "\n";
+  }
+
+  Result Run(const std::string& script, std::vector<std::string> flags = {}) {
+    const std::string script_path = dir_ + "/script.txt";
+    std::ofstream(script_path, std::ios::binary) << script;
+    std::vector<std::string> args = {
+        LYRRA_HOST_PROGRAM,
+        "--script=" + script_path,
+        "--file_system=" + dir_ + "/fs",
+        "--url_map=https://data.example/=" + dir_ + "/site",
+        "--replies=" + dir_ + "/replies.txt",
+        "--wav=" + dir_ + "/out.wav",
+        "--fake_engine",
+        "--audio_speed=40",
+        "--timeout_ms=10000",
+    };
+    args.insert(args.end(), flags.begin(), flags.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (dir_ + "/out.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir_ + "/err.txt").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid;
+    Result result;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int wait_status = 0;
+    waitpid(pid, &wait_status, 0);
+    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    std::istringstream replies(ReadAll(dir_ + "/replies.txt"));
+    std::string line;
+    while (std::getline(replies, line)) {
+      Reply reply;
+      std::istringstream fields(line);
+      fields >> reply.sequence >> reply.frames;
+      std::getline(fields, reply.text);
+      reply.text.erase(0, 1);
+      result.replies.push_back(reply);
+    }
+    result.out = ReadAll(dir_ + "/out.txt");
+    result.err = ReadAll(dir_ + "/err.txt");
+    const std::string wav = ReadAll(dir_ + "/out.wav");
+    if (wav.size() >= 44) {
+      uint32_t data_bytes;
+      std::memcpy(&data_bytes, wav.data() + 40, 4);
+      EXPECT_LE(44 + data_bytes, wav.size());
+      for (size_t at = 44; at + 4 <= 44 + data_bytes; at += 4) {
+        int16_t frame[2];
+        std::memcpy(frame, wav.data() + at, 4);
+        result.left.push_back(frame[0]);
+        result.right.push_back(frame[1]);
+      }
+    }
+    return result;
+  }
+
+  std::string dir_;
+  std::string voice_;
+};
+
+// The audio of one utterance of `words` words, as the fake engine makes it.
+std::vector<int16_t> EngineAudio(int words) {
+  std::vector<int16_t> samples(words * kSamplesPerWord);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = speech_lyrra_vitrel_capsa::FakeTtsEngine::SampleAt(i);
+  }
+  return samples;
+}
+
+bool Holds(const std::vector<int16_t>& haystack, const std::vector<int16_t>& needle) {
+  return std::search(haystack.begin(), haystack.end(), needle.begin(),
+                     needle.end()) != haystack.end();
+}
+
+TEST_F(LyrraHostTest, LoadsThenSpeaksThenLoadsFromTheCache) {
+  Result first = Run(LoadScript() +
+                     "speak:1:1:1:7:Hello big world:hello big world\n#wait end:7\n"
+                     "status\n");
+  EXPECT_EQ(first.status, 0) << first.err;
+  const std::vector<int> percents = first.Percents();
+  ASSERT_FALSE(percents.empty());
+  EXPECT_EQ(percents.back(), 100);
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+  std::vector<std::string> texts = first.Texts();
+  texts.erase(std::remove_if(texts.begin(), texts.end(),
+                             [](const std::string& t) { return t.rfind("percent:", 0) == 0; }),
+              texts.end());
+  EXPECT_THAT(texts, ElementsAre("loading", "idle", "busy", "event:7:0.050000:5",
+                                 "event:7:0.100000:9", "event:7:0.150000:15", "end:7",
+                                 "idle"));
+  for (size_t i = 0; i < first.replies.size(); ++i) {
+    EXPECT_EQ(first.replies[i].sequence, static_cast<int>(i + 1));
+  }
+  // The audio position of "end" comes after all of the utterance's audio.
+  EXPECT_GE(first.replies[first.replies.size() - 2].frames, 3 * kSamplesPerWord);
+  EXPECT_TRUE(Holds(first.left, EngineAudio(3)));
+  EXPECT_EQ(first.left, first.right);
+  EXPECT_THAT(first.out, HasSubstr("CapsaTtsPlugin: Finished all files, loading engine\n"));
+
+  Result second = Run(LoadScript() + "speak:1:1:1:8:again:again\n#wait end:8\n");
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_THAT(second.Texts(), ElementsAre("loading", "idle", "busy",
+                                          "event:8:0.050000:5", "end:8"));
+  EXPECT_TRUE(Holds(second.left, EngineAudio(1)));
+}
+
+TEST_F(LyrraHostTest, CommandParsingThroughThePage) {
+  Result result = Run(
+      "speak:1:1:1:1:t:t\n"
+      "\n"
+      "::bogus\n" +
+      LoadScript() + "startService:32\nstartService:70000\n" +
+      // Escaped colons and backslashes reach the text: "a:b\c" is 5 code points.
+      "speak:1:1:1:3:a\\:b\\\\c:a\\:b\\\\c\n#wait end:3\n"
+      // Five arguments, and four numbers with a text ending in a backslash.
+      "speak:1:1:1:4:x\nspeak:1:1:1:5:x\\\n"
+      // Seven arguments: a final colon adds an empty one.
+      "speak:1:1:1:6:x:x:\n"
+      "::status:extra\n");
+  EXPECT_EQ(result.status, 1);  // the module answered "error"
+  EXPECT_THAT(result.Texts(),
+              AllOf(Contains("event:3:0.050000:5"), Contains("end:3")));
+  std::vector<std::string> errors;
+  for (const Reply& r : result.replies) {
+    if (r.text == "error") errors.push_back(r.text);
+  }
+  EXPECT_EQ(errors.size(), 4u);  // one early speak, three bad speaks
+  EXPECT_EQ(result.Texts().back(), "idle");
+  EXPECT_THAT(result.out, Not(HasSubstr("Setting chunk size")));
+  size_t no_method = 0;
+  for (size_t at = 0; (at = result.out.find("CapsaTtsInstance::HandleMessage no method\n", at)) !=
+                      std::string::npos;
+       ++at) {
+    ++no_method;
+  }
+  EXPECT_EQ(no_method, 2u);  // the empty message and "bogus"
+  EXPECT_THAT(result.out, HasSubstr("Can't speak, because not initialized.\n"));
+}
+
+TEST_F(LyrraHostTest, ChunkSizeBoundsAndAOneTimeLoad) {
+  Result result = Run(
+      LoadScript("sample_rate 44100\n", "startService:64") +
+      "startService:65535\nstopService\nstartService\n#wait idle\n"
+      "speak:1:1:1:9:one:one\n#wait end:9\nstopService\nspeak:1:1:1:10:two:two\n");
+  EXPECT_EQ(result.status, 1) << result.err;
+  EXPECT_THAT(result.out, HasSubstr("Setting chunk size to 64.\n"));
+  EXPECT_THAT(result.out, HasSubstr("Setting chunk size to 65535.\n"));
+  // One load, whatever the number of starts.
+  EXPECT_EQ(result.out.find("Finished all files"),
+            result.out.rfind("Finished all files"));
+  std::vector<std::string> texts = result.Texts();
+  texts.erase(std::remove_if(texts.begin(), texts.end(),
+                             [](const std::string& t) { return t.rfind("percent:", 0) == 0; }),
+              texts.end());
+  EXPECT_THAT(texts, ElementsAre("loading", "idle", "idle", "idle", "busy",
+                                 "event:9:0.050000:3", "end:9", "error"));
+  // 64-frame buffers: every reply's audio position is a whole number of them.
+  for (const Reply& r : result.replies) EXPECT_EQ(r.frames % 64, 0) << r.text;
+}
+
+TEST_F(LyrraHostTest, PathsOutsideTheFileSystemAndBadSizesAreRefused) {
+  Result result = Run(
+      "addDataFile:https\\://data.example/x:/../outside:0123:4\n"
+      "addDataFile:https\\://data.example/x:/a/../../outside:0123:4\n"
+      "removeDataFile:relative/name\n"
+      "addDataFile:https\\://data.example/x:/ok:0123:-4\n"
+      "addMemoryFile:https\\://data.example/x:mem:0123:2000000000\n"
+      "addDataFile:too:few\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.Texts(), ElementsAre("error", "error", "error", "error",
+                                          "error", "error"));
+  EXPECT_THAT(result.out, HasSubstr("Refusing data file name outside the file "
+                                    "system: /a/../../outside\n"));
+  EXPECT_THAT(result.out, HasSubstr("Wrong number of arguments to AddDataFile\n"));
+  EXPECT_NE(access((dir_ + "/outside").c_str(), F_OK), 0);
+}
+
+TEST_F(LyrraHostTest, FaultSwitchesEndTheLoadWithTheirMessages) {
+  struct Case {
+    std::string faults;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {"fs_open", "ERROR: Opening local persistent file system failed.\n"},
+      {"url_open:voice.dat", "Could not fetch from url https://data.example/voice.dat\n"},
+      {"http_500:voice.dat",
+       "Could not fetch from url https://data.example/voice.dat: HTTP status 500\n"
+       "Incorrect"},
+      {"read_error:voice.dat", "Read error\n"},
+      {"truncated:voice.dat", "Incorrect file size for: /lyrra/voice.dat\n"
+                              "Expected 300000, got 150000 bytes.\n"},
+      {"overlong:voice.dat", "Expected 300000, got 300001 bytes.\n"},
+      {"write_error:voice.dat", "Error writing to file 1 after writing 0 bytes\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.faults);
+    Result result = Run(LoadScript() + "speak:1:1:1:1:never:never\n",
+                        {"--faults=" + c.faults});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.out, HasSubstr(c.message.substr(0, c.message.find("Incorrect"))));
+    ASSERT_FALSE(result.replies.empty());
+    EXPECT_EQ(result.replies.back().text, "error");
+    EXPECT_THAT(result.Texts(), Not(Contains("busy")));
+    EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
+  }
+}
+
+TEST_F(LyrraHostTest, ShortReadsAndACorruptCacheStillLoad) {
+  Result first = Run(LoadScript(), {"--faults=short_read"});
+  EXPECT_EQ(first.status, 0) << first.out;
+  Result corrupt = Run(LoadScript() + "speak:1:1:1:2:ok:ok\n#wait end:2\n",
+                       {"--faults=corrupt_cache:voice.dat"});
+  EXPECT_EQ(corrupt.status, 0) << corrupt.out;
+  EXPECT_THAT(corrupt.out, HasSubstr("MD5 sums do not match for: /lyrra/voice.dat\n"));
+  EXPECT_THAT(corrupt.out, HasSubstr("Deleting the cached copy of /lyrra/voice.dat "
+                                     "and downloading it again.\n"));
+  EXPECT_THAT(corrupt.Texts(), Contains("end:2"));
+  EXPECT_EQ(ReadAll(dir_ + "/fs/lyrra/voice.dat"), voice_);
+}
+
+TEST_F(LyrraHostTest, EmptyFilesAndMoreThanTwentyFourFilesLoad) {
+  std::string script = Serve("empty.cfg", "") + "\n";
+  for (int i = 0; i < 30; ++i) {
+    script += Serve("m" + std::to_string(i), std::to_string(i), "addMemoryFile") + "\n";
+  }
+  Result result = Run(script + LoadScript() + "speak:1:1:1:4:x:x\n#wait end:4\n");
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_THAT(result.Texts(), Contains("end:4"));
+}
+
+TEST_F(LyrraHostTest, OddAudioBufferIsFatal) {
+  Result result = Run(LoadScript() + "#sleep 200\n", {"--faults=odd_buffer"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.err, HasSubstr("Fatal: got odd buffer size: 16386\n"));
+  // The WAV is still a valid, empty file.
+  EXPECT_THAT(result.left, IsEmpty());
+}
+
+TEST_F(LyrraHostTest, WaitTimeoutsAndBadScriptsFail) {
+  Result timeout = Run("status\n#wait never 50\nstatus\n");
+  EXPECT_EQ(timeout.status, 2);
+  EXPECT_THAT(timeout.err, HasSubstr("#wait never timed out"));
+  EXPECT_THAT(timeout.Texts(), ElementsAre("error"));
+  Result bad = Run("#frobnicate\n");
+  EXPECT_EQ(bad.status, 3);
+  EXPECT_THAT(bad.err, HasSubstr("bad directive"));
+}
+
+TEST_F(LyrraHostTest, AnEngineThatFailsToStartAnswersError) {
+  Result result = Run(LoadScript("fail_init 1\n", "startService", "error") +
+                      "startService\nspeak:1:1:1:1:x:x\nstatus\n");
+  EXPECT_EQ(result.status, 1);
+  std::vector<std::string> texts = result.Texts();
+  EXPECT_EQ(texts.front(), "loading");
+  EXPECT_THAT(std::vector<std::string>(texts.end() - 4, texts.end()),
+              ElementsAre("error", "error", "error", "error"));
+}
+
+}  // namespace
+}  // namespace lyrra_host
