@@ -1,0 +1,61 @@
+// Small reads of item features and walks of daughter ranges shared by the
+// feature functions.
+
+#ifndef ENGINE_LING_ARCH_ITEM_FEATURES_H_
+#define ENGINE_LING_ARCH_ITEM_FEATURES_H_
+
+#include <string>
+
+#include "engine/common/core/val.h"
+#include "engine/ling_arch/linguistic_item.h"
+
+namespace speech {
+namespace lyrra {
+
+// The value of `name` at the item's top level; null when the item or the
+// feature is missing.
+inline const Val* FindFeature(const LinguisticItem* item,
+                              const std::string& name) {
+  if (item == nullptr) return nullptr;
+  const auto& features = item->features().features();
+  const auto it = features.find(name);
+  return it == features.end() ? nullptr : it->second;
+}
+
+// The text of a value: a string as it is, anything else as written.
+inline std::string TextOf(const Val& value) {
+  return value.type() == Val::STRING ? value.GetString() : value.ToString();
+}
+
+// The text of the feature `name`; false when it is missing.
+inline bool GetText(const LinguisticItem* item, const std::string& name,
+                    std::string* text) {
+  const Val* value = FindFeature(item, name);
+  if (value == nullptr) return false;
+  *text = TextOf(*value);
+  return true;
+}
+
+// The text of a feature that must exist (a missing one ends the process).
+inline std::string RequiredText(const LinguisticItem* item,
+                                const std::string& name) {
+  return TextOf(*item->features().Get(name));
+}
+
+// Calls visit(daughter) for each daughter, first to last; stops early when
+// visit returns false. Returns false when stopped early.
+template <typename Visit>
+bool ForEachDaughter(const LinguisticItem* item, Visit visit) {
+  if (item == nullptr) return true;
+  for (const LinguisticItem* d = item->first_daughter(); d != nullptr;
+       d = d->next()) {
+    if (!visit(d)) return false;
+    if (d == item->last_daughter()) break;
+  }
+  return true;
+}
+
+}  // namespace lyrra
+}  // namespace speech
+
+#endif  // ENGINE_LING_ARCH_ITEM_FEATURES_H_
