@@ -1,8 +1,15 @@
 #include "engine/common/compat/grammar/grm_manager.h"
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <fst/extensions/far/far.h>
+
+#include <fst/const-fst.h>
 #include <fst/string.h>
 #include <fst/vector-fst.h>
 #include <gmock/gmock.h>
@@ -229,6 +236,28 @@ TEST(GrmManagerLoadTest, LaterEntriesReplaceEarlierOnesAndLoadsReplace) {
                   "version.\n"));
   EXPECT_EQ(nullptr, manager.GetFst("OLD"));
   EXPECT_NE(nullptr, manager.GetFst("NEW"));
+}
+
+TEST(GrmManagerLoadTest, LoadsArchivesOfTheLibrarysWriter) {
+  const std::string path = ::testing::TempDir() + "/gram_manager.far";
+  {
+    std::unique_ptr<fst::FarWriter<StdArc>> writer(
+        fst::FarWriter<StdArc>::Create(path, fst::FarType::STTABLE));
+    ASSERT_NE(nullptr, writer);
+    writer->Add("CARDINAL", ByteRuleFst({{"7", "seven"}, {"7", "7", 1}}));
+    writer->Add("ORDINAL", fst::StdConstFst(ByteRuleFst({{"7", "seventh"}})));
+  }
+  std::ifstream file(path, std::ios::binary);
+  MemoryFileResource resource(std::string(std::istreambuf_iterator<char>(file),
+                                          std::istreambuf_iterator<char>()));
+  std::remove(path.c_str());
+  GrmManager manager;
+  ASSERT_TRUE(manager.LoadArchive(&resource));
+  std::string output;
+  EXPECT_TRUE(manager.RewriteBytes("CARDINAL", "7", &output, "", ""));
+  EXPECT_EQ("seven", output);
+  EXPECT_TRUE(manager.RewriteBytes("ORDINAL", "7", &output, "", ""));
+  EXPECT_EQ("seventh", output);
 }
 
 TEST(GrmManagerLoadTest, UnopenableArchiveKeepsTheRules) {

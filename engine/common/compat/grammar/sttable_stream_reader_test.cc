@@ -183,7 +183,7 @@ TEST(STTableStreamReaderTest, RefusesBadHeadersAndTables) {
 }
 
 TEST(STTableStreamReaderTest, RefusesShortStreams) {
-  for (const std::string bytes : {std::string(), std::string("\x5c\xf3")}) {
+  for (const std::string& bytes : {std::string(), std::string("\x5c\xf3")}) {
     ScopedLogCapture log;
     EXPECT_TRUE(Walk(bytes).error);
     EXPECT_THAT(log.Texts(kLogLevelError),
