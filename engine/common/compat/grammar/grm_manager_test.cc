@@ -248,8 +248,9 @@ TEST(GrmManagerLoadTest, LoadsArchivesOfTheLibrarysWriter) {
     writer->Add("ORDINAL", fst::StdConstFst(ByteRuleFst({{"7", "seventh"}})));
   }
   std::ifstream file(path, std::ios::binary);
-  MemoryFileResource resource(std::string(std::istreambuf_iterator<char>(file),
-                                          std::istreambuf_iterator<char>()));
+  std::string bytes{std::istreambuf_iterator<char>(file),
+                    std::istreambuf_iterator<char>()};
+  MemoryFileResource resource(bytes);
   std::remove(path.c_str());
   GrmManager manager;
   ASSERT_TRUE(manager.LoadArchive(&resource));
