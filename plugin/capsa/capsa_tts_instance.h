@@ -39,9 +39,10 @@ class CapsaTtsInstance : public cm::Instance {
   void PostCopiedReply(int32_t result, std::shared_ptr<cm::Var> reply);
 
   CapsaTtsModule* const module_;
-  CapsaTtsPlugin plugin_;
-  // Drops replies still on their way when the instance goes away.
+  // Drops replies still on their way when the instance goes away. Declared
+  // before the plug-in, so that it outlives the plug-in's threads.
   cm::CompletionCallbackFactory<CapsaTtsInstance> callbacks_{this};
+  CapsaTtsPlugin plugin_;
 };
 
 class CapsaTtsModule : public cm::Module {

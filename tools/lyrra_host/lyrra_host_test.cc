@@ -191,7 +191,7 @@ bool Holds(const std::vector<int16_t>& haystack, const std::vector<int16_t>& nee
 TEST_F(LyrraHostTest, LoadsThenSpeaksThenLoadsFromTheCache) {
   Result first = Run(LoadScript() +
                      "speak:1:1:1:7:Hello big world:hello big world\n#wait end:7\n"
-                     "status\n");
+                     "status\n#drain 5000\n");
   EXPECT_EQ(first.status, 0) << first.err;
   const std::vector<int> percents = first.Percents();
   ASSERT_FALSE(percents.empty());
