@@ -51,7 +51,7 @@ void WriteAll(int fd, const std::string& text) {
 // What the host has seen of the module's output.
 struct Observed {
   std::vector<std::string> replies;
-  size_t next_unclaimed = 0;  // replies before it were taken by #wait
+  std::vector<bool> claimed;  // taken by a #wait
   bool error_reply = false;
   // Written on the audio thread.
   std::atomic<int64_t> buffers{0};
@@ -107,6 +107,7 @@ int RunHost(const HostOptions& options) {
   const int reply_fd = options.reply_fd;
   config.on_reply = [reply_fd](int32_t, const std::string& reply) {
     observed->replies.push_back(reply);
+    observed->claimed.push_back(false);
     if (reply == "error") observed->error_reply = true;
     // One write per line, at once: nothing is left to flush at exit.
     WriteAll(reply_fd, std::to_string(observed->replies.size()) + " " +
@@ -143,9 +144,10 @@ int RunHost(const HostOptions& options) {
       loop.RunFor(std::chrono::milliseconds(ms));
     } else if (step.kind == ScriptStep::kWait) {
       auto claimed = [&step] {
-        for (size_t i = observed->next_unclaimed; i < observed->replies.size(); ++i) {
-          if (observed->replies[i].compare(0, step.text.size(), step.text) == 0) {
-            observed->next_unclaimed = i + 1;
+        for (size_t i = 0; i < observed->replies.size(); ++i) {
+          if (!observed->claimed[i] &&
+              observed->replies[i].compare(0, step.text.size(), step.text) == 0) {
+            observed->claimed[i] = true;
             return true;
           }
         }

@@ -1,8 +1,9 @@
 // The host's script: one page message per line, sent as it is (with the
 // page's own '\' escaping), and host directives the module never sees:
 //
-//   #wait PREFIX [MS]   wait for a reply that starts with PREFIX and that no
-//                       earlier #wait took (default timeout: --timeout_ms)
+//   #wait PREFIX [MS]   wait for a reply, sent at any time, that starts with
+//                       PREFIX and that no earlier #wait took (default
+//                       timeout: --timeout_ms)
 //   #sleep MS           let MS milliseconds pass
 //   #drain [MS]         wait until the audio has gone quiet
 //   #quit               stop here

@@ -33,6 +33,7 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 using ::testing::StartsWith;
+using ::testing::UnorderedElementsAre;
 
 constexpr int kSamplesPerWord = 2205;
 
@@ -207,8 +208,9 @@ TEST_F(LyrraHostTest, LoadsThenSpeaksThenLoadsFromTheCache) {
   for (size_t i = 0; i < first.replies.size(); ++i) {
     EXPECT_EQ(first.replies[i].sequence, static_cast<int>(i + 1));
   }
-  // The audio position of "end" comes after all of the utterance's audio.
-  EXPECT_GE(first.replies[first.replies.size() - 2].frames, 3 * kSamplesPerWord);
+  // The audio position of "end" is at least one buffer in: its last buffer
+  // is being played when it is reported.
+  EXPECT_GE(first.replies[first.replies.size() - 2].frames, 4096);
   EXPECT_TRUE(Holds(first.left, EngineAudio(3)));
   EXPECT_EQ(first.left, first.right);
   EXPECT_THAT(first.out, HasSubstr("CapsaTtsPlugin: Finished all files, loading engine\n"));
@@ -344,10 +346,31 @@ TEST_F(LyrraHostTest, EmptyFilesAndMoreThanTwentyFourFilesLoad) {
   EXPECT_THAT(result.Texts(), Contains("end:4"));
 }
 
+TEST_F(LyrraHostTest, QueuedUtterancesReportTheirOwnIds) {
+  Result result = Run(LoadScript() +
+                      "speak:1:1:1:1:first text:first text\n"
+                      "speak:1:1:1:2:second:second\n#wait end:1\n#wait end:2\n");
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::vector<std::string> texts = result.Texts();
+  texts.erase(texts.begin(), std::find(texts.begin(), texts.end(), "busy"));
+  ASSERT_EQ(texts.size(), 7u);
+  EXPECT_THAT(std::vector<std::string>(texts.begin(), texts.begin() + 5),
+              ElementsAre("busy", "busy", "event:1:0.050000:5",
+                          "event:1:0.100000:10", "event:2:0.050000:6"));
+  // Ends due in the same audio buffer may come in either order.
+  EXPECT_THAT(std::vector<std::string>(texts.begin() + 5, texts.end()),
+              UnorderedElementsAre("end:1", "end:2"));
+  std::vector<int16_t> both = EngineAudio(2);
+  const std::vector<int16_t> second = EngineAudio(1);
+  both.insert(both.end(), second.begin(), second.end());
+  EXPECT_TRUE(Holds(result.left, both));
+}
+
 TEST_F(LyrraHostTest, OddAudioBufferIsFatal) {
   Result result = Run(LoadScript() + "#sleep 200\n", {"--faults=odd_buffer"});
   EXPECT_EQ(result.status, 1);
   EXPECT_THAT(result.err, HasSubstr("Fatal: got odd buffer size: 16386\n"));
+  EXPECT_THAT(result.err, Not(HasSubstr("Sanitizer")));
   // The WAV is still a valid, empty file.
   EXPECT_THAT(result.left, IsEmpty());
 }
