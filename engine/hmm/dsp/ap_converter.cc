@@ -80,6 +80,36 @@ bool AperiodicityConverter::ComputeGains(const float* values,
   return true;
 }
 
+std::unique_ptr<hmm::FrameMatrix> AverageBinsOverBands(const float* values,
+                                                       unsigned count,
+                                                       int sample_rate,
+                                                       int fft_size,
+                                                       bool flag) {
+  ApBands bands(sample_rate);
+  bands.Initialize(flag);
+  const float bins = fft_size * 0.5f + 1;
+  const int frames = static_cast<int>(std::floor(count / bins));
+  auto track = std::make_unique<hmm::FrameMatrix>(frames, bands.num_bands());
+  const unsigned stride = fft_size / 2 + 1;
+  for (int f = 0; f < frames; ++f) {
+    const unsigned offset = f * stride;
+    for (int b = 0; b < bands.num_bands(); ++b) {
+      int first;
+      int last;
+      BandBins(bands, b, fft_size, sample_rate, &first, &last);
+      float sum = 0;
+      int summed = 0;
+      for (int i = first; i <= last; ++i) {
+        if (offset + i >= count) break;
+        sum += values[offset + i];
+        ++summed;
+      }
+      track->frame(f)[b] = summed > 0 ? sum / summed : 0.0f;
+    }
+  }
+  return track;
+}
+
 }  // namespace me
 }  // namespace dsp
 }  // namespace lyrra

@@ -5,9 +5,11 @@
 #ifndef ENGINE_HMM_DSP_AP_CONVERTER_H_
 #define ENGINE_HMM_DSP_AP_CONVERTER_H_
 
+#include <memory>
 #include <vector>
 
 #include "engine/hmm/dsp/ap_bands.h"
+#include "engine/hmm/dsp/frame_matrix.h"
 
 namespace speech {
 namespace lyrra {
@@ -54,6 +56,15 @@ class AperiodicityConverter {
   std::vector<float> half_noise_;
   std::vector<float> half_pulse_;
 };
+
+// The reverse mapping: per-bin values of count / (fft_size / 2 + 1) frames
+// averaged over the bands of the rate, one channel per band (no channels
+// for an unsupported rate). A band whose bins all lie past the values gets
+// 0. The flag has no effect.
+std::unique_ptr<hmm::FrameMatrix> AverageBinsOverBands(const float* values,
+                                                       unsigned count,
+                                                       int sample_rate,
+                                                       int fft_size, bool flag);
 
 }  // namespace me
 }  // namespace dsp

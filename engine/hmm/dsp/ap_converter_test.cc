@@ -136,6 +136,24 @@ TEST(AperiodicityConverterTest, UnknownTypeMakesTheFrameNoise) {
                           HasSubstr("Unknown aperiodicity type: 3")));
 }
 
+TEST(AverageBinsOverBandsTest, MeansPerBand) {
+  std::vector<float> values(2 * 257 + 100);
+  for (size_t i = 0; i < values.size(); ++i) values[i] = (i % 257) < 33 ? 1 : 3;
+  for (int k = 33; k <= 64; ++k) values[257 + k] = k;  // frame 1, band 1
+  const auto track = AverageBinsOverBands(values.data(), values.size(), 16000,
+                                          512, false);
+  ASSERT_EQ(track->frames, 2);
+  ASSERT_EQ(track->channels, 5);
+  EXPECT_THAT(std::vector<float>(track->frame(0), track->frame(0) + 5),
+              ElementsAre(1, 3, 3, 3, 3));
+  EXPECT_FLOAT_EQ(track->frame(1)[1], (33 + 64) / 2.0f);
+  ScopedLogCapture log;
+  EXPECT_EQ(AverageBinsOverBands(values.data(), values.size(), 48000, 512,
+                                 false)
+                ->channels,
+            0);
+}
+
 }  // namespace
 }  // namespace me
 }  // namespace dsp
