@@ -12,6 +12,7 @@
 #include <fst/vector-fst.h>
 
 #include "engine/common/compat/compact_fst.h"
+#include "engine/common/compat/grammar/negative_cycle_check.h"
 #include "engine/common/core/logger.h"
 #include "engine/common/core/simple_file_resource.h"
 #include "engine/common/core/utf8_util.h"
@@ -84,6 +85,12 @@ bool G2pFstDecoderImpl::LoadFst(FileResource* resource) {
   }
   if (loaded->OutputSymbols() == nullptr) {
     LYRRA_LOG_ERROR("fst_g2p: FST does not contain phoneme symbols.");
+    return false;
+  }
+  // Over such a cycle the search for the best path never ends.
+  if (compat::NegativeArcOnCycle(*loaded,
+                                 fst::InputEpsilonArcFilter<StdArc>())) {
+    LYRRA_LOG_ERROR("fst_g2p: FST has a negative cycle that reads nothing.");
     return false;
   }
   fst_ = std::move(loaded);

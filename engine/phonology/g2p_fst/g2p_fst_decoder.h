@@ -42,8 +42,9 @@ class G2pFstDecoder {
   ~G2pFstDecoder();
 
   // Reads the transducer at the resource's position; false after an error
-  // line when it cannot be read or lacks either symbol table. The resource
-  // stays the caller's. Load once.
+  // line when it cannot be read, lacks either symbol table, or has an arc
+  // of negative weight on a cycle of arcs without input (see
+  // negative_cycle_check.h). The resource stays the caller's. Load once.
   bool LoadFst(FileResource* resource);
   // LoadFst of the file at `path`.
   bool LoadFile(const std::string& path);
@@ -51,8 +52,9 @@ class G2pFstDecoder {
   // Appends the phones of `spelling` to *phones. A grapheme the transducer
   // does not know is left out when `skip_unknown_graphemes`, and fails the
   // decode otherwise. `constraint`, when not null, is composed after the
-  // transducer (its input alphabet is the phones; it stays the caller's
-  // and should be input-label sorted). False after an error line when the
+  // transducer (its input alphabet is the phones; it stays the caller's,
+  // should be input-label sorted and must hold no cycle of negative weight
+  // without input). False after an error line when the
   // spelling has no path through the transducer, or a path label has no
   // phone (phones appended before it stay).
   bool Decode(const std::string& spelling, bool skip_unknown_graphemes,

@@ -191,10 +191,16 @@ TEST_F(G2pFstDecoderTest, LoadNeedsBothSymbolTables) {
   no_input.SetInputSymbols(nullptr);
   StdVectorFst no_output = fst_;
   no_output.SetOutputSymbols(nullptr);
+  StdVectorFst negative_loop = fst_;
+  negative_loop.AddArc(negative_loop.Start(),
+                       StdArc(0, phonemes_.Find("t"), -0.5,
+                              negative_loop.Start()));
   const struct {
     std::string bytes;
     const char* message;
   } cases[] = {
+      {FstBytes(negative_loop),
+       "fst_g2p: FST has a negative cycle that reads nothing."},
       {FstBytes(no_input), "fst_g2p: FST does not contain grapheme symbols."},
       {FstBytes(no_output), "fst_g2p: FST does not contain phoneme symbols."},
       {"garbage", "fst_g2p: FST not loaded from file."},

@@ -16,6 +16,7 @@
 #include <fst/vector-fst.h>
 
 #include "base/logging.h"
+#include "engine/common/compat/grammar/negative_cycle_check.h"
 
 namespace nlp_grm_language {
 namespace {
@@ -190,6 +191,11 @@ bool AbstractGrmManager<Arc>::RewriteFstToBytes(
   fst::VectorFst<Arc> lattice;
   if (!Rewrite(rule, input, &lattice, pdt_parens_rule,
                mpdt_assignments_rule)) {
+    return false;
+  }
+  if (speech::lyrra::compat::NegativeArcOnCycle(lattice)) {
+    LOG(ERROR) << "Rewrite through rule " << rule
+               << " has a cycle of negative weight.";
     return false;
   }
   fst::VectorFst<Arc> path;

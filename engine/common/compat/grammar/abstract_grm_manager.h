@@ -56,7 +56,9 @@ class AbstractGrmManager {
                const std::string& mpdt_assignments_rule) const;
 
   // Rewrite, then *output becomes the output bytes (one per label) of the
-  // cheapest path; false when Rewrite fails or there is no path.
+  // cheapest path; false when Rewrite fails or there is no path, and after
+  // an error line when an arc of negative weight lies on a cycle of the
+  // result (see negative_cycle_check.h).
   bool RewriteFstToBytes(const std::string& rule, const fst::Fst<Arc>& input,
                          std::string* output,
                          const std::string& pdt_parens_rule,

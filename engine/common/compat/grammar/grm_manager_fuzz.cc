@@ -49,19 +49,6 @@ std::vector<std::string> MakeSeeds() {
   return ForBothResourceKinds(archives);
 }
 
-// Whether a shortest path over the rule ends: a cycle of negative weight
-// would make the search endless, and only negative weights can close one.
-bool HasNoNegativeWeight(const fst::StdFst& fst) {
-  for (fst::StateIterator<fst::StdFst> siter(fst); !siter.Done();
-       siter.Next()) {
-    for (fst::ArcIterator<fst::StdFst> aiter(fst, siter.Value());
-         !aiter.Done(); aiter.Next()) {
-      if (!(aiter.Value().weight.Value() >= 0)) return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 }  // namespace lyrra
 }  // namespace speech
@@ -77,13 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (resource == nullptr) return 0;
   compat::GrmManager manager;
   if (!manager.LoadArchive(resource.get())) return 0;
-  std::vector<std::string> names;
-  for (const std::string& name : {"A", "B", "PARENS", "STACKS", "RULE"}) {
-    const fst::StdFst* rule = manager.GetFst(name);
-    if (rule != nullptr && HasNoNegativeWeight(*rule)) names.push_back(name);
-  }
   std::string output;
-  for (const std::string& name : names) {
+  for (const char* name : {"A", "B", "PARENS", "STACKS", "RULE"}) {
     for (const char* input : {"", "1", "12", "aa"}) {
       manager.RewriteBytes(name, input, &output, "", "");
       manager.RewriteBytes(name, input, &output, "PARENS", "");

@@ -32,6 +32,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using testing::ArchiveEntry;
 using testing::ByteRuleFst;
 using testing::Entry;
@@ -87,11 +88,20 @@ StdVectorFst UnsortedRule() {
   return unsorted;
 }
 
+// Inserts "x" any number of times, each cheaper than none.
+StdVectorFst NegativeLoopRule() {
+  StdVectorFst fst = ByteRuleFst({{"1", "o"}});
+  fst.AddArc(1, StdArc(0, 'x', -1, 1));
+  return fst;
+}
+
 std::vector<ArchiveEntry> GrammarEntries() {
   return {
       Entry("CARDINAL", ByteRuleFst({{"21", "twenty-one", 0.5},
                                      {"21", "twenty one", 0.25},
-                                     {"3", "three"}})),
+                                     {"3", "three"},
+                                     {"5", "five", -1}})),
+      Entry("NEGATIVE_LOOP", NegativeLoopRule()),
       Entry("OPTIONAL", ByteRuleFst({{"", "nothing"}, {"1", "one"}})),
       Entry("UNSORTED", UnsortedRule()),
       Entry("BALANCED", BalancedRule()),
@@ -144,6 +154,7 @@ TEST_F(GrmManagerTest, RewritesThroughTheCheapestPath) {
   } cases[] = {
       {"CARDINAL", "21", "twenty one"},
       {"CARDINAL", "3", "three"},
+      {"CARDINAL", "5", "five"},
       {"OPTIONAL", "", "nothing"},
       {"UNSORTED", "a", "A"},
       {"UNSORTED", "b", "B"},
@@ -164,6 +175,18 @@ TEST_F(GrmManagerTest, RejectionAndMissingRulesFail) {
   EXPECT_EQ("ERROR: PDT parentheses rule NO_PARENS not found.\n", stderr_);
   EXPECT_FALSE(Rewrite("BALANCED", "ab", &output, "PARENS", "NO_ASSIGN"));
   EXPECT_EQ("ERROR: MPDT assignments rule NO_ASSIGN not found.\n", stderr_);
+}
+
+TEST_F(GrmManagerTest, RefusesCyclesOfNegativeWeight) {
+  std::string output;
+  EXPECT_FALSE(Rewrite("NEGATIVE_LOOP", "1", &output));
+  EXPECT_EQ(
+      "ERROR: Rewrite through rule NEGATIVE_LOOP has a cycle of negative "
+      "weight.\n",
+      stderr_);
+  // The loop is not on the path of other inputs.
+  EXPECT_FALSE(Rewrite("NEGATIVE_LOOP", "2", &output));
+  EXPECT_THAT(stderr_, Not(HasSubstr("negative")));
 }
 
 TEST_F(GrmManagerTest, PushdownRewritesBalanceParentheses) {
