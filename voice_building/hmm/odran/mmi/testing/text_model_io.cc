@@ -26,12 +26,6 @@ int TextReader::Next() {
   return c;
 }
 
-void TextReader::Back(int c) {
-  if (c < 0) return;
-  if (c == '\n') --line_;
-  source()->UngetChar(c);
-}
-
 bool TextReader::ReadWord(std::string* word, const char* delimiters) {
   int c = Next();
   while (c >= 0 && IsDelimiter(c, delimiters)) c = Next();
@@ -43,11 +37,12 @@ bool TextReader::ReadWord(std::string* word, const char* delimiters) {
     if (c < 0) return false;
     return true;
   }
+  // The delimiter that ends the word is consumed with it, so binary data
+  // may follow a keyword at once.
   while (c >= 0 && !IsDelimiter(c, delimiters)) {
     word->push_back(static_cast<char>(c));
     c = Next();
   }
-  Back(c);
   return true;
 }
 

@@ -43,10 +43,10 @@ class TextReader : public Reader {
   std::string Where() override;
 
  private:
-  // The next word after delimiters; false at the end.
+  // The next word after delimiters, and the delimiter after it; false at
+  // the end.
   bool ReadWord(std::string* word, const char* delimiters);
   int Next();
-  void Back(int c);
 
   int line_ = 1;
 };
