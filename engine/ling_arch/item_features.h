@@ -42,6 +42,10 @@ inline std::string RequiredText(const LinguisticItem* item,
   return TextOf(*item->features().Get(name));
 }
 
+// A copy of `value` that shares nothing with it (nested maps are copied
+// too); the caller owns it.
+Val* DeepCopy(const Val& value);
+
 // Calls visit(daughter) for each daughter, first to last; stops early when
 // visit returns false. Returns false when stopped early.
 template <typename Visit>

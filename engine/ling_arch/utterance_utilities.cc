@@ -4,6 +4,7 @@
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
+#include "engine/ling_arch/item_features.h"
 
 namespace speech {
 namespace lyrra {
@@ -27,14 +28,6 @@ void RemoveFeature(TreeMap* features, const std::string& name) {
   if (it == features->features().end()) return;
   delete it->second;
   features->features().erase(it);
-}
-
-// A copy of `value` that shares nothing with it.
-Val* CopyValue(const Val& value) {
-  if (value.type() != Val::FEATS) return new Val(value);
-  TreeMap* copy = new TreeMap();
-  copy->CopyFrom(*value.GetFeats());
-  return new Val(Val::FEATS, copy);
 }
 
 void MakeOnlyDaughter(LinguisticItem* parent, LinguisticItem* daughter) {
@@ -160,7 +153,7 @@ bool MergeSilencePhrases(LinguisticUtterance* utterance) {
     if (entry.first == "end" && kept_has) {
       kept.SetFloat("end", entry.second->GetFloat());
     } else if (!kept_has) {
-      kept.Set(entry.first, CopyValue(*entry.second));
+      kept.Set(entry.first, DeepCopy(*entry.second));
     }
   }
   // Every item below the merged phrase goes with it, not only the chain of

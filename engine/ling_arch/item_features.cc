@@ -1,0 +1,16 @@
+#include "engine/ling_arch/item_features.h"
+
+#include "engine/common/core/tree_map.h"
+
+namespace speech {
+namespace lyrra {
+
+Val* DeepCopy(const Val& value) {
+  if (value.type() != Val::FEATS) return new Val(value);
+  TreeMap* copy = new TreeMap();
+  copy->CopyFrom(*value.GetFeats());
+  return new Val(Val::FEATS, copy);
+}
+
+}  // namespace lyrra
+}  // namespace speech
