@@ -405,5 +405,14 @@ TEST_F(LyrraHostTest, AnEngineThatFailsToStartAnswersError) {
               ElementsAre("error", "error", "error", "error"));
 }
 
+TEST_F(LyrraHostTest, WithoutAnEngineTheStartFails) {
+  Result result = Run(LoadScript("sample_rate 44100\n", "startService", "error") +
+                          "speak:1:1:1:1:x:x\n",
+                      {"--fake_engine=false"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.err, HasSubstr("No speech engine is built into this module."));
+  EXPECT_EQ(result.Texts().back(), "error");
+}
+
 }  // namespace
 }  // namespace lyrra_host
