@@ -72,12 +72,14 @@ float WarpedLatticeFilter::SpectrumToLattice(unsigned n) {
   }
   // The inverse real transform of the even power spectrum, needed only up
   // to lag n_sections.
+  std::vector<double> cosine(n);
+  for (unsigned j = 0; j < n; ++j) cosine[j] = std::cos(2 * M_PI * j / n);
   const unsigned lags = order_ + 1;
   std::vector<double> r(lags);
   for (unsigned t = 0; t < lags; ++t) {
     double sum = power[0] + (t % 2 == 0 ? power[half] : -power[half]);
     for (unsigned k = 1; k < half; ++k) {
-      sum += 2 * power[k] * std::cos(2 * M_PI * ((k * t) % n) / n);
+      sum += 2 * power[k] * cosine[(k * t) & (n - 1)];
     }
     r[t] = sum / n;
   }
