@@ -1,6 +1,5 @@
 #include "engine/phonology/lexicon/pronunciation_char_mapping.h"
 
-#include <algorithm>
 #include <set>
 
 #include "engine/common/core/logger.h"
@@ -38,24 +37,7 @@ bool PronunciationCharMapping::Build(const TreeMap& params, int flags) {
     LYRRA_LOG_ERROR("Phoneset is too big!");
     return false;
   }
-  IndexPhones();
   return true;
-}
-
-bool PronunciationCharMapping::Load(FileResource* file) {
-  names_.clear();
-  if (!phones_.Load(file)) return false;
-  IndexPhones();
-  return true;
-}
-
-void PronunciationCharMapping::IndexPhones() {
-  // Only the first 256 IDs can be named by a code byte.
-  const size_t count = std::min<size_t>(phones_.NumKeys(), 256);
-  names_.assign(count, "");
-  for (size_t id = 0; id < count; ++id) {
-    phones_.ReverseLookup(static_cast<uint32_t>(id), &names_[id]);
-  }
 }
 
 bool PronunciationCharMapping::Encode(const std::string& text,
@@ -82,15 +64,18 @@ bool PronunciationCharMapping::Encode(const std::string& text,
 bool PronunciationCharMapping::Decode(const std::string& codes,
                                       std::vector<std::string>* phones) const {
   phones->reserve(phones->size() + codes.size());
-  const int num_phones = static_cast<int>(names_.size());
+  const int num_phones = static_cast<int>(phones_.NumKeys());
   for (const char code : codes) {
     int id = static_cast<unsigned char>(code);
     if (printable_) id -= kPrintableOffset;
-    if (id < 0 || id >= num_phones || names_[id].empty()) {
+    std::string phone;
+    // The range test keeps damaged codes away from the trie library.
+    if (id < 0 || id >= num_phones ||
+        !phones_.ReverseLookup(static_cast<uint32_t>(id), &phone)) {
       LYRRA_LOG_ERROR("Failed to restore key ID \"%d\" in the trie", id);
       return false;
     }
-    phones->push_back(names_[id]);
+    phones->push_back(std::move(phone));
   }
   return true;
 }

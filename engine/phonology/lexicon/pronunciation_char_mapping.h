@@ -43,17 +43,12 @@ class PronunciationCharMapping {
 
   // The phone trie's record.
   bool Save(FileResource* file) const { return phones_.Save(file); }
-  bool Load(FileResource* file);
+  bool Load(FileResource* file) { return phones_.Load(file); }
   uint32_t SerializedSize() const { return phones_.SerializedSize(); }
   size_t NumPhones() const { return phones_.NumKeys(); }
 
  private:
-  // Fills names_ from the phone trie.
-  void IndexPhones();
-
   MarisaDictionary phones_;
-  // The phone of each key ID, so that decoding needs no trie restores.
-  std::vector<std::string> names_;
   bool printable_ = false;
 };
 
