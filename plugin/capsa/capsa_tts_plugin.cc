@@ -39,6 +39,7 @@ CapsaTtsPlugin::CapsaTtsPlugin(CapsaTtsInstance* instance)
 }
 
 CapsaTtsPlugin::~CapsaTtsPlugin() {
+  loader_->Abandon();
   if (service_ != nullptr) service_->StopService();
   service_.reset();
   engine_.reset();

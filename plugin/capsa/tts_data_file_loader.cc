@@ -62,9 +62,16 @@ struct TtsDataFileLoader::Record {
 
 TtsDataFileLoader::TtsDataFileLoader(cm::InstanceHandle instance,
                                      TtsDataFileListener* listener)
-    : instance_(instance), listener_(listener) {}
+    : instance_(instance),
+      listener_(listener),
+      callbacks_(new cm::CompletionCallbackFactory<TtsDataFileLoader>(this)) {}
 
 TtsDataFileLoader::~TtsDataFileLoader() = default;
+
+void TtsDataFileLoader::Abandon() {
+  callbacks_.reset();
+  started_ = true;  // and no pass starts any more
+}
 
 bool TtsDataFileLoader::AddDataFile(const std::string& url,
                                     const std::string& name,
@@ -138,7 +145,7 @@ void TtsDataFileLoader::Start() {
   last_percent_ = 0;
   file_system_ = cm::FileSystem(instance_, cm::FileSystem::kTypeLocalPersistent);
   if (file_system_.Open(kExpectedFileSystemSize,
-                        callbacks_.NewCallback(
+                        callbacks_->NewCallback(
                             &TtsDataFileLoader::OnFileSystemOpened)) !=
       cm::kOkCompletionPending) {
     Print("ERROR: Could not open local persistent file system.\n");
@@ -168,14 +175,14 @@ void TtsDataFileLoader::OnFileSystemOpened(int32_t result) {
       case kRemoveFile:
         record.file_ref = cm::FileRef(file_system_, record.name);
         record.file_ref.Delete(
-            callbacks_.NewCallback(&TtsDataFileLoader::OnFileDeleted, i));
+            callbacks_->NewCallback(&TtsDataFileLoader::OnFileDeleted, i));
         break;
       case kDataFile:
         record.file_ref = cm::FileRef(file_system_, record.name);
         record.file_io = cm::FileIO(instance_);
         record.file_io.Open(
             record.file_ref, cm::FileIO::kRead,
-            callbacks_.NewCallback(&TtsDataFileLoader::OnCacheFileOpened, i));
+            callbacks_->NewCallback(&TtsDataFileLoader::OnCacheFileOpened, i));
         break;
     }
   }
@@ -194,7 +201,7 @@ void TtsDataFileLoader::OnCacheFileOpened(int32_t result, int i) {
   Record& record = *records_[i];
   record.file_io.Query(
       &record.file_info,
-      callbacks_.NewCallback(&TtsDataFileLoader::OnCacheFileQueried, i));
+      callbacks_->NewCallback(&TtsDataFileLoader::OnCacheFileQueried, i));
 }
 
 void TtsDataFileLoader::OnCacheFileQueried(int32_t result, int i) {
@@ -204,7 +211,7 @@ void TtsDataFileLoader::OnCacheFileQueried(int32_t result, int i) {
     return;
   }
   record.file_ref.Delete(
-      callbacks_.NewCallback(&TtsDataFileLoader::OnStaleCacheDeleted, i));
+      callbacks_->NewCallback(&TtsDataFileLoader::OnStaleCacheDeleted, i));
 }
 
 void TtsDataFileLoader::OnStaleCacheDeleted(int32_t /*result*/, int i) {
@@ -223,7 +230,7 @@ void TtsDataFileLoader::ReadCacheFile(int i) {
   }
   record.file_io.Read(
       0, record.read_buffer.data(), std::min(record.size, kReadPiece),
-      callbacks_.NewCallback(&TtsDataFileLoader::OnCacheFileRead, i));
+      callbacks_->NewCallback(&TtsDataFileLoader::OnCacheFileRead, i));
 }
 
 void TtsDataFileLoader::OnCacheFileRead(int32_t result, int i) {
@@ -242,7 +249,7 @@ void TtsDataFileLoader::OnCacheFileRead(int32_t result, int i) {
   if (record.file_io.Read(
           record.position, record.read_buffer.data(),
           std::min(record.size - record.position, kReadPiece),
-          callbacks_.NewCallback(&TtsDataFileLoader::OnCacheFileRead, i)) !=
+          callbacks_->NewCallback(&TtsDataFileLoader::OnCacheFileRead, i)) !=
       cm::kOkCompletionPending) {
     Print("Error trying to schedule file read for file %d.\n", i);
     Fail();
@@ -257,7 +264,7 @@ void TtsDataFileLoader::FinishCacheRead(int i) {
           record.name.c_str());
     record.file_io = cm::FileIO();
     record.file_ref.Delete(
-        callbacks_.NewCallback(&TtsDataFileLoader::OnStaleCacheDeleted, i));
+        callbacks_->NewCallback(&TtsDataFileLoader::OnStaleCacheDeleted, i));
     return;
   }
   bytes_done_ += record.size;
@@ -275,7 +282,7 @@ void TtsDataFileLoader::FetchFromUrl(int i) {
       cm::URLRequestInfo::kPropertyAllowCrossOriginRequests, cm::Var(1));
   record.loader = cm::URLLoader(instance_);
   record.loader.Open(record.request,
-                     callbacks_.NewCallback(&TtsDataFileLoader::OnUrlOpened, i));
+                     callbacks_->NewCallback(&TtsDataFileLoader::OnUrlOpened, i));
 }
 
 void TtsDataFileLoader::OnUrlOpened(int32_t result, int i) {
@@ -309,7 +316,7 @@ void TtsDataFileLoader::ReadBody(int i) {
     }
     const int32_t n = record.loader.ReadResponseBody(
         record.read_buffer.data(), static_cast<int32_t>(std::min<int64_t>(room, kReadPiece)),
-        callbacks_.NewCallback(&TtsDataFileLoader::OnBodyRead, i));
+        callbacks_->NewCallback(&TtsDataFileLoader::OnBodyRead, i));
     if (n > 0) {
       AppendChunk(i, n);
     } else if (n == cm::kOkCompletionPending) {
@@ -359,7 +366,7 @@ void TtsDataFileLoader::CreateCacheDirectory(int i) {
     Print("Creating directory (incl ancestors): %s\n", path.AsString().c_str());
     parent.MakeDirectory(
         cm::FileRef::kMakeAncestors,
-        callbacks_.NewCallback(&TtsDataFileLoader::OnCacheDirectoryMade, i));
+        callbacks_->NewCallback(&TtsDataFileLoader::OnCacheDirectoryMade, i));
     return;
   }
   OpenCacheFileForWrite(i);
@@ -375,7 +382,7 @@ void TtsDataFileLoader::OpenCacheFileForWrite(int i) {
   record.file_io.Open(
       record.file_ref,
       cm::FileIO::kWrite | cm::FileIO::kCreate | cm::FileIO::kTruncate,
-      callbacks_.NewCallback(&TtsDataFileLoader::OnCacheFileOpenedForWrite, i));
+      callbacks_->NewCallback(&TtsDataFileLoader::OnCacheFileOpenedForWrite, i));
 }
 
 void TtsDataFileLoader::OnCacheFileOpenedForWrite(int32_t result, int i) {
@@ -394,7 +401,7 @@ void TtsDataFileLoader::OnCacheFileOpenedForWrite(int32_t result, int i) {
   }
   if (record.file_io.Write(
           0, record.contents.data(), std::min(record.size, kWritePiece),
-          callbacks_.NewCallback(&TtsDataFileLoader::OnCacheFileWritten, i)) !=
+          callbacks_->NewCallback(&TtsDataFileLoader::OnCacheFileWritten, i)) !=
       cm::kOkCompletionPending) {
     Print("Error trying to schedule file write for file %d.\n", i);
     Fail();
@@ -418,7 +425,7 @@ void TtsDataFileLoader::OnCacheFileWritten(int32_t result, int i) {
   Print("  Bytes to write %d\n", n);
   if (record.file_io.Write(
           record.position, record.contents.data() + record.position, n,
-          callbacks_.NewCallback(&TtsDataFileLoader::OnCacheFileWritten, i)) !=
+          callbacks_->NewCallback(&TtsDataFileLoader::OnCacheFileWritten, i)) !=
       cm::kOkCompletionPending) {
     Print("Error trying to schedule file write for file %d.\n", i);
     Fail();

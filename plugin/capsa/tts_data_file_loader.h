@@ -69,6 +69,10 @@ class TtsDataFileLoader {
   // loaded again. A pass without records completes at once.
   void Start();
 
+  // Drops every completion still pending, so that the listener is never
+  // called again; for a listener that goes away before the loader.
+  void Abandon();
+
   // Files are the records that are not removals, counted from 0. Outside
   // the range the accessors print "Trying to access invalid file index %d"
   // and answer 0, null and an empty name.
@@ -114,7 +118,7 @@ class TtsDataFileLoader {
 
   const cm::InstanceHandle instance_;
   TtsDataFileListener* const listener_;
-  cm::CompletionCallbackFactory<TtsDataFileLoader> callbacks_{this};
+  std::unique_ptr<cm::CompletionCallbackFactory<TtsDataFileLoader>> callbacks_;
   cm::FileSystem file_system_;
   std::vector<std::unique_ptr<Record>> records_;
   bool started_ = false;

@@ -251,3 +251,19 @@ TEST_F(TtsDataFileLoaderTest, ShortReadsStillLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TtsDataFileLoaderTest, AnAbandonedLoaderNeverCallsItsListener) {
+  auto listener = std::make_unique<RecordingListener>();
+  TtsDataFileLoader loader(1, listener.get());
+  AddData(&loader, "big.voice");
+  loader.Start();
+  loader.Abandon();
+  listener.reset();
+  cm::MainLoop::Get().RunUntilIdle();  // ASan reports any call
+  loader.Start();
+  cm::MainLoop::Get().RunUntilIdle();
+}
+
+}  // namespace
