@@ -11,8 +11,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr float kSqrtHalf = 0.707106781186547524f;
-constexpr float kCos8 = 0.923879532511286756f;  // cos(pi / 8)
-constexpr float kSin8 = 0.382683432365089772f;  // sin(pi / 8)
 constexpr unsigned kMaxLog2 = 13;               // 8192
 
 // The twiddle and permutation tables, computed once.
@@ -23,6 +21,10 @@ struct Tables {
   std::vector<uint32_t> permutation_storage;
   const float* twiddles[kMaxLog2 + 1] = {};
   const uint32_t* permutations[kMaxLog2 + 1] = {};
+  // (cos, sin) of 2 pi k / n for k = 0 .. n/4 - 1, n = 8 .. 8192: the same
+  // values as the twiddle tables, laid out for two k at a time.
+  std::vector<float> full_storage;
+  const float* full[kMaxLog2 + 1] = {};
 };
 
 void StorageOrder(unsigned n, std::vector<uint32_t>* order) {
@@ -74,6 +76,20 @@ Tables::Tables() {
       }
       offset += n / 4;
     }
+  }
+  size_t full_floats = 0;
+  for (unsigned n = 8; n <= 8192; n *= 2) full_floats += n / 2;
+  full_storage.assign(full_floats, 0.0f);
+  offset = 0;
+  for (unsigned log2 = 3; log2 <= kMaxLog2; ++log2) {
+    const unsigned n = 1u << log2;
+    float* table = full_storage.data() + offset;
+    full[log2] = table;
+    for (unsigned k = 0; k < n / 4; ++k) {
+      table[2 * k] = static_cast<float>(std::cos(2 * kPi * k / n));
+      table[2 * k + 1] = static_cast<float>(std::sin(2 * kPi * k / n));
+    }
+    offset += n / 2;
   }
   permutation_storage.assign((2u << kMaxLog2) - 2, 0);
   offset = 0;
@@ -187,27 +203,69 @@ void CombineLargePass(float* d, const float* table, unsigned count) {
   Butterfly(d, q, count, kSqrtHalf, kSqrtHalf);
 }
 
-void InverseCombinePass(float* d, const float* table, unsigned count) {
-  const unsigned q = 2 * count;
-  InverseButterfly(d, q, 0, 1.0f, 0.0f);
-  for (unsigned j = 0; j < count; ++j) {
-    InverseButterfly(d, q, 2 * j + 1, table[4 * j], table[4 * j + 1]);
-    if (j + 1 < count) {
-      InverseButterfly(d, q, 2 * j + 2, table[4 * j + 2], table[4 * j + 3]);
-    }
+// Two k at a time: (re, im) of points k and k + 1 in one vector.
+typedef float V4 __attribute__((vector_size(16)));
+
+inline V4 Load(const float* p) {
+  V4 v;
+  std::memcpy(&v, p, sizeof(v));
+  return v;
+}
+inline void Store(float* p, V4 v) { std::memcpy(p, &v, sizeof(v)); }
+inline V4 SwapPairs(V4 v) { return __builtin_shufflevector(v, v, 1, 0, 3, 2); }
+
+// The combine pass over q = N/4 (even) values of k, twiddles (cos, sin) of
+// every k in w. A constant q lets the short passes unroll.
+template <unsigned q>
+inline void VectorCombinePass(float* d, const float* w) {
+  const V4 plus_minus = {1, -1, 1, -1};
+  float* u0 = d;
+  float* u1 = d + 2 * q;
+  float* z = d + 4 * q;
+  float* zc = d + 6 * q;
+  for (unsigned k = 0; k < q; k += 2) {
+    const V4 tw = Load(w + 2 * k);
+    const V4 c = __builtin_shufflevector(tw, tw, 0, 0, 2, 2);
+    const V4 s = __builtin_shufflevector(tw, tw, 1, 1, 3, 3);
+    const V4 zv = Load(z + 2 * k);
+    const V4 zcv = Load(zc + 2 * k);
+    const V4 a = c * zv + s * SwapPairs(zv) * plus_minus;
+    const V4 b = c * zcv - s * SwapPairs(zcv) * plus_minus;
+    const V4 sum = a + b;
+    const V4 twisted = SwapPairs(a - b) * plus_minus;
+    const V4 u0v = Load(u0 + 2 * k);
+    const V4 u1v = Load(u1 + 2 * k);
+    Store(u0 + 2 * k, u0v + sum);
+    Store(z + 2 * k, u0v - sum);
+    Store(u1 + 2 * k, u1v + twisted);
+    Store(zc + 2 * k, u1v - twisted);
   }
 }
 
-void InverseCombineLargePass(float* d, const float* table, unsigned count) {
-  const unsigned q = 2 * count;
-  InverseButterfly(d, q, 0, 1.0f, 0.0f);
-  for (unsigned k = 1; k < count; ++k) {
-    const float c = table[2 * (k - 1)];
-    const float s = table[2 * (k - 1) + 1];
-    InverseButterfly(d, q, k, c, s);
-    InverseButterfly(d, q, q - k, s, c);
+template <unsigned q>
+inline void VectorInverseCombinePass(float* d, const float* w) {
+  const V4 plus_minus = {1, -1, 1, -1};
+  float* p0 = d;
+  float* p1 = d + 2 * q;
+  float* p2 = d + 4 * q;
+  float* p3 = d + 6 * q;
+  for (unsigned k = 0; k < q; k += 2) {
+    const V4 tw = Load(w + 2 * k);
+    const V4 c = __builtin_shufflevector(tw, tw, 0, 0, 2, 2);
+    const V4 s = __builtin_shufflevector(tw, tw, 1, 1, 3, 3);
+    const V4 x0 = Load(p0 + 2 * k);
+    const V4 x1 = Load(p1 + 2 * k);
+    const V4 x2 = Load(p2 + 2 * k);
+    const V4 x3 = Load(p3 + 2 * k);
+    const V4 diff = x0 - x2;
+    const V4 t = -SwapPairs(x1 - x3) * plus_minus;  // i (x1 - x3)
+    Store(p0 + 2 * k, x0 + x2);
+    Store(p1 + 2 * k, x1 + x3);
+    const V4 p = diff + t;
+    const V4 m = diff - t;
+    Store(p2 + 2 * k, c * p - s * SwapPairs(p) * plus_minus);
+    Store(p3 + 2 * k, c * m + s * SwapPairs(m) * plus_minus);
   }
-  InverseButterfly(d, q, count, kSqrtHalf, kSqrtHalf);
 }
 
 template <unsigned N>
@@ -221,26 +279,17 @@ inline void Dit(float* d, const Tables& t) {
     Dit<4>(d, t);
     Dft2(d + 8);
     Dft2(d + 12);
-    Butterfly(d, 2, 0, 1.0f, 0.0f);
-    Butterfly(d, 2, 1, kSqrtHalf, kSqrtHalf);
+    VectorCombinePass<2>(d, t.full[3]);
   } else if constexpr (N == 16) {
     Dit<8>(d, t);
     Dit<4>(d + 16, t);
     Dit<4>(d + 24, t);
-    Butterfly(d, 4, 0, 1.0f, 0.0f);
-    Butterfly(d, 4, 1, kCos8, kSin8);
-    Butterfly(d, 4, 2, kSqrtHalf, kSqrtHalf);
-    Butterfly(d, 4, 3, kSin8, kCos8);
+    VectorCombinePass<4>(d, t.full[4]);
   } else {
     Dit<N / 2>(d, t);
     Dit<N / 4>(d + N, t);
     Dit<N / 4>(d + 3 * N / 2, t);
-    constexpr unsigned kLog2 = __builtin_ctz(N);
-    if constexpr (N <= 512) {
-      CombinePass(d, t.twiddles[kLog2], N / 8);
-    } else {
-      CombineLargePass(d, t.twiddles[kLog2], N / 8);
-    }
+    VectorCombinePass<N / 4>(d, t.full[__builtin_ctz(N)]);
   }
 }
 
@@ -252,26 +301,17 @@ inline void Dif(float* d, const Tables& t) {
     InverseButterfly(d, 1, 0, 1.0f, 0.0f);
     Dft2(d);
   } else if constexpr (N == 8) {
-    InverseButterfly(d, 2, 0, 1.0f, 0.0f);
-    InverseButterfly(d, 2, 1, kSqrtHalf, kSqrtHalf);
+    VectorInverseCombinePass<2>(d, t.full[3]);
     Dif<4>(d, t);
     Dft2(d + 8);
     Dft2(d + 12);
   } else if constexpr (N == 16) {
-    InverseButterfly(d, 4, 0, 1.0f, 0.0f);
-    InverseButterfly(d, 4, 1, kCos8, kSin8);
-    InverseButterfly(d, 4, 2, kSqrtHalf, kSqrtHalf);
-    InverseButterfly(d, 4, 3, kSin8, kCos8);
+    VectorInverseCombinePass<4>(d, t.full[4]);
     Dif<8>(d, t);
     Dif<4>(d + 16, t);
     Dif<4>(d + 24, t);
   } else {
-    constexpr unsigned kLog2 = __builtin_ctz(N);
-    if constexpr (N <= 512) {
-      InverseCombinePass(d, t.twiddles[kLog2], N / 8);
-    } else {
-      InverseCombineLargePass(d, t.twiddles[kLog2], N / 8);
-    }
+    VectorInverseCombinePass<N / 4>(d, t.full[__builtin_ctz(N)]);
     Dif<N / 2>(d, t);
     Dif<N / 4>(d + N, t);
     Dif<N / 4>(d + 3 * N / 2, t);
