@@ -155,6 +155,7 @@ Mixture* NewMixture(const MixtureProto& in) {
 Stream* NewStream(const StreamProto& in) {
   auto stream = std::make_unique<Stream>();
   stream->name = in.name();
+  stream->macro_id = in.macro_id();
   stream->id = static_cast<int16_t>(in.id());
   stream->offset = static_cast<uint16_t>(in.offset());
   stream->mixtures.reserve(in.mixtures_size());
@@ -165,6 +166,7 @@ Stream* NewStream(const StreamProto& in) {
 State* NewState(const StateProto& in) {
   auto state = std::make_unique<State>();
   state->name = in.name();
+  state->macro_id = in.macro_id();
   state->id = static_cast<int16_t>(in.id());
   state->streams.reserve(in.streams_size());
   state->weights.reserve(in.streams_size());
