@@ -303,6 +303,20 @@ TEST_F(TtsServiceTest, StartAndStopLog) {
   EXPECT_EQ(engine_.inits, 1);
 }
 
+TEST_F(TtsServiceTest, RestartBuildsANewServiceThread) {
+  Start();
+  testing::internal::CaptureStdout();
+  service_.StopService();
+  testing::internal::GetCapturedStdout();
+  Start();
+  EXPECT_EQ(engine_.inits, 2);
+  SpeakParams params = WithEnd(&ends_);
+  ASSERT_TRUE(service_.Speak("again", &params));
+  service_.WaitUntilDone();
+  ASSERT_TRUE(PullUntil(output_, [&] { return ends_.runs == 1; }, nullptr));
+  EXPECT_EQ(engine_.syntheses, 1);
+}
+
 TEST(TtsServiceStartTest, FailuresToStart) {
   Threading threading;
   FakeTtsEngine engine;
