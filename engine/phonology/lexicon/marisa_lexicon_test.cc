@@ -150,6 +150,19 @@ TEST_F(MarisaLexiconTest, SilenceAndMisses) {
                           HasSubstr("Failed to restore key for word ID")));
 }
 
+TEST_F(MarisaLexiconTest, WordWithoutPronunciationsReadsAsAbsent) {
+  std::unique_ptr<CombinedLexicon> source = MakeCombinedLexicon(
+      {{"sil", {"sil"}}, {"mute", {}, {"mute"}}, {"cat", {"k a t"}, {"cat"}}});
+  Compile(*source, "");
+  const std::vector<std::string> ids = lexicon_->GetWordIdsForSpelling("mute");
+  ASSERT_EQ(ids.size(), 1u);
+  ScopedLogCapture log;
+  EXPECT_FALSE(lexicon_->ContainsWordId(ids[0]));
+  EXPECT_EQ(lexicon_->NumVariants(ids[0]), 0);
+  EXPECT_THAT(lexicon_->GetPronunciations("cat"), IsEmpty());
+  EXPECT_THAT(lexicon_->GetPronunciations(Numeric("cat")), ElementsAre("k a t"));
+}
+
 TEST_F(MarisaLexiconTest, UnsupportedOperations) {
   std::unique_ptr<CombinedLexicon> source = Source();
   Compile(*source, "");
