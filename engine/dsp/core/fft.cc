@@ -145,41 +145,6 @@ inline void Butterfly(float* d, unsigned q, unsigned k, float c, float s) {
   zc[1] = u1i + tr;
 }
 
-// The butterfly above run backwards with conjugate twiddles (and without
-// its 1/2 factors): the decimation-in-frequency step.
-inline void InverseButterfly(float* d, unsigned q, unsigned k, float c,
-                             float s) {
-  float* x0 = d + 2 * k;
-  float* x1 = d + 2 * (k + q);
-  float* x2 = d + 2 * (k + 2 * q);
-  float* x3 = d + 2 * (k + 3 * q);
-  const float sr = x0[0] - x2[0];
-  const float si = x0[1] - x2[1];
-  const float tr = x3[1] - x1[1];  // i (x1 - x3)
-  const float ti = x1[0] - x3[0];
-  x0[0] += x2[0];
-  x0[1] += x2[1];
-  x1[0] += x3[0];
-  x1[1] += x3[1];
-  const float pr = sr + tr;
-  const float pi = si + ti;
-  const float mr = sr - tr;
-  const float mi = si - ti;
-  x2[0] = c * pr - s * pi;
-  x2[1] = c * pi + s * pr;
-  x3[0] = c * mr + s * mi;
-  x3[1] = c * mi - s * mr;
-}
-
-inline void Dft2(float* d) {
-  const float r = d[0] - d[2];
-  const float i = d[1] - d[3];
-  d[0] += d[2];
-  d[1] += d[3];
-  d[2] = r;
-  d[3] = i;
-}
-
 void CombinePass(float* d, const float* table, unsigned count) {
   const unsigned q = 2 * count;
   Butterfly(d, q, 0, 1.0f, 0.0f);
@@ -268,23 +233,46 @@ inline void VectorInverseCombinePass(float* d, const float* w) {
   }
 }
 
+// Two points (a, b) to (a + b, a - b) in one vector.
+inline V4 Dft2Vector(V4 v) {
+  const V4 low = __builtin_shufflevector(v, v, 0, 1, 0, 1);
+  const V4 high = __builtin_shufflevector(v, v, 2, 3, 2, 3);
+  const V4 signs = {1, 1, -1, -1};
+  return low + high * signs;
+}
+
+inline void Dft2(float* d) { Store(d, Dft2Vector(Load(d))); }
+
+// The 4-point kernel on order O_4 input.
+inline void Dit4(float* d) {
+  const V4 u = Dft2Vector(Load(d));      // (U0, U1)
+  const V4 st = Dft2Vector(Load(d + 4));  // (s, t) = (Z + Z', Z - Z')
+  const V4 signs = {1, 1, 1, -1};
+  const V4 twisted = __builtin_shufflevector(st, st, 0, 1, 3, 2) * signs;
+  Store(d, u + twisted);
+  Store(d + 4, u - twisted);
+}
+
+// Its mirror image: natural input, output in storage order with negated
+// frequencies.
+inline void Dif4(float* d) {
+  const V4 a = Load(d);
+  const V4 b = Load(d + 4);
+  const V4 sum = a + b;     // (x0 + x2, x1 + x3)
+  const V4 diff = a - b;    // (s, e), e = x1 - x3
+  const V4 s = __builtin_shufflevector(diff, diff, 0, 1, 0, 1);
+  const V4 signs = {-1, 1, 1, -1};
+  const V4 ie = __builtin_shufflevector(diff, diff, 3, 2, 3, 2) * signs;
+  Store(d, Dft2Vector(sum));
+  Store(d + 4, s + ie);
+}
+
 template <unsigned N>
 inline void Dit(float* d, const Tables& t) {
   if constexpr (N == 2) {
     Dft2(d);
   } else if constexpr (N == 4) {
-    Dft2(d);
-    Butterfly(d, 1, 0, 1.0f, 0.0f);
-  } else if constexpr (N == 8) {
-    Dit<4>(d, t);
-    Dft2(d + 8);
-    Dft2(d + 12);
-    VectorCombinePass<2>(d, t.full[3]);
-  } else if constexpr (N == 16) {
-    Dit<8>(d, t);
-    Dit<4>(d + 16, t);
-    Dit<4>(d + 24, t);
-    VectorCombinePass<4>(d, t.full[4]);
+    Dit4(d);
   } else {
     Dit<N / 2>(d, t);
     Dit<N / 4>(d + N, t);
@@ -298,18 +286,7 @@ inline void Dif(float* d, const Tables& t) {
   if constexpr (N == 2) {
     Dft2(d);
   } else if constexpr (N == 4) {
-    InverseButterfly(d, 1, 0, 1.0f, 0.0f);
-    Dft2(d);
-  } else if constexpr (N == 8) {
-    VectorInverseCombinePass<2>(d, t.full[3]);
-    Dif<4>(d, t);
-    Dft2(d + 8);
-    Dft2(d + 12);
-  } else if constexpr (N == 16) {
-    VectorInverseCombinePass<4>(d, t.full[4]);
-    Dif<8>(d, t);
-    Dif<4>(d + 16, t);
-    Dif<4>(d + 24, t);
+    Dif4(d);
   } else {
     VectorInverseCombinePass<N / 4>(d, t.full[__builtin_ctz(N)]);
     Dif<N / 2>(d, t);
