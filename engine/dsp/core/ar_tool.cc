@@ -155,8 +155,10 @@ bool ArTool::SynthesizeNoise(int n, const int* marks, const double* reflection,
                              const double* target_rms, int sample_rate,
                              int order, int mark_count,
                              std::vector<double>* out) {
-  out->assign(n, 0.0);
-  if (n != marks[mark_count - 1] - marks[0] + 1) return false;
+  out->assign(n > 0 ? n : 0, 0.0);
+  if (mark_count < 1 || n != marks[mark_count - 1] - marks[0] + 1) {
+    return false;
+  }
   const int half = HalfUp(0.01 * sample_rate);
   const int w_length = 2 * half;
   std::vector<double> window;

@@ -146,6 +146,9 @@ TEST(ArToolTest, SynthesizeNoiseMeetsTargetsAndChecksLength) {
   EXPECT_FALSE(ArTool::SynthesizeNoise(482, marks, reflection, target, 16000,
                                        order, 4, &out));
   EXPECT_EQ(out, std::vector<double>(482, 0.0));
+  EXPECT_FALSE(ArTool::SynthesizeNoise(3, marks, reflection, target, 16000,
+                                       order, 0, &out));
+  EXPECT_EQ(out, std::vector<double>(3, 0.0));
   ASSERT_TRUE(ArTool::SynthesizeNoise(481, marks, reflection, target, 16000,
                                       order, 4, &out));
   ASSERT_EQ(out.size(), 481u);
