@@ -7,7 +7,7 @@
 #include "engine/common/core/testing/log_capture.h"
 #include "engine/common/core/testing/memory_file_resource.h"
 #include "engine/common/core/tree_map.h"
-#include "engine/phonology/phonotactics/toy_language_params.h"
+#include "engine/phonology/phonotactics/testing/toy_language_params.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 

@@ -6,8 +6,8 @@
 // c_t, c_s, c_r, c_b, c_stop (k t b d) and c_nasal (n). Each test adds the
 // cluster maps and options it needs as definition text.
 
-#ifndef ENGINE_PHONOLOGY_PHONOTACTICS_TOY_LANGUAGE_PARAMS_H_
-#define ENGINE_PHONOLOGY_PHONOTACTICS_TOY_LANGUAGE_PARAMS_H_
+#ifndef ENGINE_PHONOLOGY_PHONOTACTICS_TESTING_TOY_LANGUAGE_PARAMS_H_
+#define ENGINE_PHONOLOGY_PHONOTACTICS_TESTING_TOY_LANGUAGE_PARAMS_H_
 
 #include <memory>
 #include <string>
@@ -53,4 +53,4 @@ inline std::unique_ptr<TreeMap> ToyLanguageParams(const std::string& extra) {
 }  // namespace lyrra
 }  // namespace speech
 
-#endif  // ENGINE_PHONOLOGY_PHONOTACTICS_TOY_LANGUAGE_PARAMS_H_
+#endif  // ENGINE_PHONOLOGY_PHONOTACTICS_TESTING_TOY_LANGUAGE_PARAMS_H_
