@@ -510,9 +510,9 @@ bool SplitRadixFft::ForwardTransform(float* data, unsigned n,
   const Tables& tables = GetTables();
   RunDif(data, n, tables);
   const uint32_t* perm = tables.permutations[log2];
+  // One complex point (8 bytes) per move.
   for (unsigned i = 0; i < n; ++i) {
-    out[2 * i] = data[2 * perm[i]];
-    out[2 * i + 1] = data[2 * perm[i] + 1];
+    std::memcpy(out + 2 * i, data + 2 * perm[i], 2 * sizeof(float));
   }
   return true;
 }
