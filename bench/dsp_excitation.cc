@@ -2,7 +2,8 @@
 // 250 Hz with unvoiced stretches): the mixed excitation per frame, with its
 // transforms beside FFTW plans of the same size, and the pulse and cosine
 // generators per sample beside SPTK's excite program (sixty seconds, its
-// process start included).
+// process start included). The real-time factor prints as seconds per
+// second (e.g. "3m" is 0.003).
 
 #include <fftw3.h>
 
@@ -60,8 +61,8 @@ void BM_MeApExcitation(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["us_per_frame"] = benchmark::Counter(
-      static_cast<double>(frames) * state.iterations() / 1e6,
+  state.counters["time_per_frame"] = benchmark::Counter(
+      static_cast<double>(frames) * state.iterations(),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["real_time_factor"] = benchmark::Counter(
       10.0 * state.iterations(),
@@ -128,8 +129,8 @@ void BM_MePulsesExcitation(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(pulses.data());
   }
-  state.counters["ns_per_sample"] = benchmark::Counter(
-      static_cast<double>(frames) * kShift * state.iterations() / 1e9,
+  state.counters["time_per_sample"] = benchmark::Counter(
+      static_cast<double>(frames) * kShift * state.iterations(),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_MePulsesExcitation)->Arg(60)->Unit(benchmark::kMillisecond);
@@ -148,8 +149,8 @@ void BM_CosineExcitation(benchmark::State& state) {
     } while (generator.GenerateFrame(pulse.data(), noise.data()));
     benchmark::DoNotOptimize(pulse.data());
   }
-  state.counters["ns_per_sample"] = benchmark::Counter(
-      static_cast<double>(frames) * kShift * state.iterations() / 1e9,
+  state.counters["time_per_sample"] = benchmark::Counter(
+      static_cast<double>(frames) * kShift * state.iterations(),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CosineExcitation)->Arg(60)->Unit(benchmark::kMillisecond);
@@ -187,8 +188,8 @@ void BM_SptkExcite(benchmark::State& state) {
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("excite");
   }
-  state.counters["ns_per_sample"] = benchmark::Counter(
-      static_cast<double>(f0.size()) * kShift * state.iterations() / 1e9,
+  state.counters["time_per_sample"] = benchmark::Counter(
+      static_cast<double>(f0.size()) * kShift * state.iterations(),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SptkExcite)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();

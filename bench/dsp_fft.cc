@@ -199,7 +199,7 @@ void BM_Resample(benchmark::State& state) {
     resampler.Resample(input, &output);
     benchmark::DoNotOptimize(output.data());
   }
-  state.counters["ns_per_output_sample"] = benchmark::Counter(
+  state.counters["time_per_output_sample"] = benchmark::Counter(
       static_cast<double>(output.size()) * state.iterations(),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -235,7 +235,7 @@ void BM_Libsamplerate(benchmark::State& state) {
     src_simple(&data, SRC_SINC_BEST_QUALITY, 1);
     benchmark::DoNotOptimize(output.data());
   }
-  state.counters["ns_per_output_sample"] = benchmark::Counter(
+  state.counters["time_per_output_sample"] = benchmark::Counter(
       static_cast<double>(data.output_frames_gen) * state.iterations(),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -258,7 +258,7 @@ void BM_Soxr(benchmark::State& state) {
                  nullptr);
     benchmark::DoNotOptimize(output.data());
   }
-  state.counters["ns_per_output_sample"] = benchmark::Counter(
+  state.counters["time_per_output_sample"] = benchmark::Counter(
       static_cast<double>(produced) * state.iterations(),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

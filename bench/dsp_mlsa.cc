@@ -4,8 +4,7 @@
 // coefficients interpolated every sample), and the whole per-frame paths
 // (mel-cepstral, warped lattice, LSP) in ns per sample.
 //
-// Rate counters print with an "s" suffix: ns_per_sample is in ns, the
-// real-time factor a plain ratio.
+// The real-time factor prints as seconds per second (e.g. "12m" is 0.012).
 
 #include <cmath>
 #include <random>
@@ -54,8 +53,8 @@ std::vector<float> Pulses() {
 }
 
 void Counters(benchmark::State& state) {
-  state.counters["ns_per_sample"] = benchmark::Counter(
-      static_cast<double>(kFrames) * kShift * state.iterations() / 1e9,
+  state.counters["time_per_sample"] = benchmark::Counter(
+      static_cast<double>(kFrames) * kShift * state.iterations(),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["real_time_factor"] = benchmark::Counter(
       10.0 * state.iterations(),
