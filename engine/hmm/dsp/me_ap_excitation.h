@@ -127,6 +127,17 @@ class MeApExcitation {
   int seed_;
 };
 
+// One generator with the inputs of its generation calls, as the embedded
+// synthesizer keeps it: nothing is allocated until its owner creates the
+// generator for the voice's rate.
+struct AperiodicMixedExcitation {
+  std::unique_ptr<MeApExcitation> excitation;
+  int32_t next_frame = 0;  // the next frame to generate
+  std::vector<float> f0s;  // one F0 per frame, 0 unvoiced
+  std::unique_ptr<float[]> ap_storage;  // stride values per frame
+  ApMatrix ap;  // points into ap_storage
+};
+
 }  // namespace me
 }  // namespace dsp
 }  // namespace lyrra

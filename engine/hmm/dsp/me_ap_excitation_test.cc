@@ -212,6 +212,15 @@ TEST(MeApExcitationTest, RunsToTheEndOfTheUtterance) {
   }
 }
 
+TEST(AperiodicMixedExcitationTest, StartsEmpty) {
+  const AperiodicMixedExcitation record;
+  EXPECT_EQ(record.excitation, nullptr);
+  EXPECT_TRUE(record.f0s.empty());
+  EXPECT_EQ(record.ap_storage, nullptr);
+  EXPECT_EQ(record.ap.data, nullptr);
+  EXPECT_EQ(record.ap.stride, 0);
+}
+
 }  // namespace
 }  // namespace me
 }  // namespace dsp
