@@ -17,16 +17,17 @@ std::string& UsageText() {
 }
 
 // The registry's own int32 conversion narrows a 64-bit long; a value out of
-// the 32-bit range saturates instead.
+// the 32-bit range saturates instead. The flag is set once, to the
+// saturated value; the value is taken only when all of it converts.
 bool SetInt32Flag(const std::string& name, const std::string& value) {
-  FlagRegister<int32>* reg = FlagRegister<int32>::GetRegister();
-  const bool accepted = reg->SetFlag(name, value);
   char* end = nullptr;
   long long converted = strtoll(value.c_str(), &end, 0);
+  const bool whole = !value.empty() && *end == '\0';
   if (converted > INT32_MAX) converted = INT32_MAX;
   if (converted < INT32_MIN) converted = INT32_MIN;
-  reg->SetFlag(name, std::to_string(converted));
-  return accepted;
+  return FlagRegister<int32>::GetRegister()->SetFlag(
+             name, std::to_string(converted)) &&
+         whole;
 }
 
 bool SetFlag(const std::string& name, const std::string& value) {

@@ -130,10 +130,8 @@ TEST(CastsTest, DownCast) {
   Base* b = &d;
   EXPECT_EQ(&d, down_cast<Derived*>(b));
   EXPECT_EQ(nullptr, down_cast<Derived*>(static_cast<Base*>(nullptr)));
-#ifndef NDEBUG
   Base plain;
   EXPECT_DEATH(down_cast<Derived*>(&plain), "dynamic_cast<To>\\(f\\) != NULL");
-#endif
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "base/logging.h"
+#include "base/marisa_image_check.h"
 
 namespace speech {
 namespace {
@@ -43,6 +44,14 @@ const char* ErrorCodeName(marisa::ErrorCode code) {
 void LogError(const marisa::Exception& e, const char* suffix) {
   LOG(ERROR) << e.filename() << ":" << e.line() << "] "
              << ErrorCodeName(e.error_code()) << suffix;
+}
+
+// After the library mapped an image: whether its queries can trust it.
+bool ImageIsSound(const void* data, size_t size, const char* suffix) {
+  std::string error;
+  if (CheckMarisaImage(data, size, &error)) return true;
+  LOG(ERROR) << "Damaged trie image: " << error << suffix;
+  return false;
 }
 
 void LogVerbose(const marisa::Exception& e, const char* suffix) {
@@ -94,6 +103,10 @@ std::unique_ptr<MarisaTrie> TryMarisaReadFromStream(const std::string& bytes) {
     LogError(e, ": failed to read from stream");
     return nullptr;
   }
+  if (!ImageIsSound(handle->image.get(), bytes.size(),
+                    ": failed to read from stream")) {
+    return nullptr;
+  }
   return handle;
 }
 
@@ -105,6 +118,7 @@ std::unique_ptr<MarisaTrie> TryMarisaMap(const void* data, size_t size) {
     LogError(e, ": failed to read from map");
     return nullptr;
   }
+  if (!ImageIsSound(data, size, ": failed to read from map")) return nullptr;
   return handle;
 }
 

@@ -25,6 +25,7 @@
 #include <fst/fst.h>
 #include <fst/mapped-file.h>
 
+#include "base/bytes_left_in_stream.h"
 #include "util/bits/shrunk_array.h"
 
 struct ShrunkArrayRegion {
@@ -77,10 +78,5 @@ bool ReadAlignedRegion(ShrunkArrayRegion* region, std::istream& strm,
 // left to the caller, which checks the stream after its last region.
 bool WriteAlignedRegion(const ShrunkArrayRegion& region, std::ostream& strm,
                         const fst::FstWriteOptions& opts);
-
-// Bytes from the stream's read position to its end, leaving the position
-// where it was; -1 when the stream cannot tell. Readers of untrusted files
-// compare counts with it before they allocate.
-int64_t BytesLeftInStream(std::istream& strm);
 
 #endif  // BASE_SHRUNK_ARRAY_REGION_H_

@@ -29,7 +29,8 @@ TEST(StatusTest, CopiesShareTheMessage) {
     copy = original;
     Status second(original);
     EXPECT_EQ(copy.message(), second.message());  // same representation
-    copy = copy;
+    const Status& self = copy;  // self-assignment, past the warning
+    copy = self;
   }
   EXPECT_STREQ("shared", copy.message());
   EXPECT_EQ(-5, copy.code());

@@ -55,8 +55,9 @@ const std::string& StringAssignFormat(std::string* dst, const char* format,
 int CopyDoublingQuotes(const char* source, char* dest, int dest_size) {
   int written = 0;
   for (const char* p = source; *p != '\0'; ++p) {
-    // Every byte is given room for a doubled quote and the NUL.
-    if (dest_size - written <= 2) return -1;
+    const int width = *p == '"' ? 2 : 1;
+    // Room for this byte (twice for a quote) and the NUL.
+    if (dest_size - written < width + 1) return -1;
     if (*p == '"') dest[written++] = '"';
     dest[written++] = *p;
   }

@@ -23,8 +23,8 @@ void StringAppendV(std::string* dst, const char* format, va_list ap);
 
 // Copies the C string source into dest, doubling every '"', and ends the
 // copy with a NUL. Returns the length written without the NUL, or -1 when
-// dest_size is too small; each source byte needs room for two bytes and
-// the NUL when it is copied, so 2 * strlen(source) + 1 bytes always do.
+// the copy and its NUL do not fit in dest_size bytes (dest then holds a
+// part of the copy without a NUL).
 int CopyDoublingQuotes(const char* source, char* dest, int dest_size);
 
 #endif  // BASE_STRINGPRINTF_H_

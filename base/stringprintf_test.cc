@@ -34,8 +34,14 @@ TEST(CopyDoublingQuotesTest, DoublesQuotesWithinTheBuffer) {
   char buf[16];
   EXPECT_EQ(4, CopyDoublingQuotes("a\"b", buf, 6));
   EXPECT_STREQ("a\"\"b", buf);
-  EXPECT_EQ(-1, CopyDoublingQuotes("a\"b", buf, 5));
+  EXPECT_EQ(4, CopyDoublingQuotes("a\"b", buf, 5));
+  EXPECT_EQ(-1, CopyDoublingQuotes("a\"b", buf, 4));
   EXPECT_EQ(-1, CopyDoublingQuotes("a", buf, 1));
+  // A copy that fits exactly.
+  EXPECT_EQ(2, CopyDoublingQuotes("ab", buf, 3));
+  EXPECT_STREQ("ab", buf);
+  EXPECT_EQ(1, CopyDoublingQuotes("a", buf, 2));
+  EXPECT_EQ(-1, CopyDoublingQuotes("ab\"", buf, 4));
   EXPECT_EQ(0, CopyDoublingQuotes("", buf, 1));
   EXPECT_STREQ("", buf);
   EXPECT_EQ(-1, CopyDoublingQuotes("", buf, 0));

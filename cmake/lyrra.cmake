@@ -4,8 +4,12 @@
 #   Builds the folder's *.cc files (minus *_test.cc and *_fuzz.cc) into one
 #   static library named after the folder path ("engine/common/core" becomes
 #   engine_common_core). When the folder has *_test.cc files they form one
-#   GoogleTest binary, <library>_test, registered with CTest.
+#   GoogleTest binary, <library>_test, registered with CTest, whose main
+#   (base/testing) sets the engine's process-wide policies first.
 #   TEST_DEPS names extra targets only the tests link.
+#   A library is built only when a test, fuzz target, benchmark or program
+#   links it (or when asked for by name): a build of everything compiles
+#   nothing that nothing uses.
 #
 # lyrra_fuzzer(<name> DEPS <targets...>)
 #   With LYRRA_FUZZ on, builds the folder's <name>_fuzz.cc into the libFuzzer
@@ -24,6 +28,13 @@
 #   target <folder>_proto_gen, and a library waits for the _gen targets of
 #   the proto libraries in DEPS, so two folders may import each other.
 
+# Build cost: a target with at least three sources precompiles the
+# transducer-library, protobuf and GoogleTest headers its sources include
+# (lines "#include <fst/...>", "#include "gtest/gtest.h"" and so on), so
+# each heavy header is parsed once per target rather than once per file.
+# On with LYRRA_PCH=ON (scripts/test.sh sets it); off by default, so that
+# ccache keeps working for incremental builds.
+
 # Pairs of registered-name prefix and tree folder, the first match winning.
 set(LYRRA_PROTO_ROOTS "speech/lyrra2=gen2" "speech/synthesizer=synthesizer"
     "speech/util=util" "speech/lyrra=.")
@@ -32,6 +43,30 @@ function(lyrra_folder_name out)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" name "${rel}")
   set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+# Precompiles for `target` the library headers that `sources` include
+# directly, when there are at least three sources.
+function(lyrra_precompile_headers target)
+  list(LENGTH ARGN count)
+  if(NOT LYRRA_PCH OR count LESS 3)
+    return()
+  endif()
+  set(headers)
+  foreach(source IN LISTS ARGN)
+    file(STRINGS ${source} lines
+         REGEX "^#include [<\"](fst|google/protobuf|gtest|gmock)/[^>\"]+[>\"]")
+    foreach(line IN LISTS lines)
+      string(REGEX MATCH "[<\"][^>\"]+" header "${line}")
+      string(SUBSTRING "${header}" 1 -1 header)
+      list(APPEND headers "<${header}>")
+    endforeach()
+  endforeach()
+  if(headers)
+    list(REMOVE_DUPLICATES headers)
+    list(SORT headers)
+    target_precompile_headers(${target} PRIVATE ${headers})
+  endif()
 endfunction()
 
 function(lyrra_library)
@@ -47,9 +82,10 @@ function(lyrra_library)
     list(REMOVE_ITEM sources ${fuzzers})
   endif()
   if(sources)
-    add_library(${name} STATIC ${sources})
+    add_library(${name} STATIC EXCLUDE_FROM_ALL ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    lyrra_precompile_headers(${name} ${sources})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
@@ -58,7 +94,8 @@ function(lyrra_library)
   if(tests AND LYRRA_TESTS)
     add_executable(${name}_test ${tests})
     target_link_libraries(${name}_test PRIVATE ${name} ${ARG_TEST_DEPS}
-                          GTest::gmock GTest::gtest GTest::gtest_main)
+                          base_testing GTest::gmock GTest::gtest)
+    lyrra_precompile_headers(${name}_test ${tests})
     add_test(NAME ${name} COMMAND ${name}_test
              WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -124,7 +161,7 @@ function(lyrra_proto_library)
     list(APPEND headers ${h})
   endforeach()
   add_custom_target(${name}_proto_gen DEPENDS ${headers})
-  add_library(${name}_proto STATIC ${srcs})
+  add_library(${name}_proto STATIC EXCLUDE_FROM_ALL ${srcs})
   add_dependencies(${name}_proto ${name}_proto_gen)
   foreach(dep IN LISTS ARG_DEPS)
     if(dep MATCHES "_proto$")
@@ -133,6 +170,17 @@ function(lyrra_proto_library)
   endforeach()
   # Generated code is not ours to keep warning-clean.
   target_compile_options(${name}_proto PRIVATE -w)
+  list(LENGTH srcs count)
+  if(LYRRA_PCH AND count GREATER_EQUAL 3)
+    target_precompile_headers(${name}_proto PRIVATE
+      <google/protobuf/descriptor.h>
+      <google/protobuf/extension_set.h>
+      <google/protobuf/generated_message_reflection.h>
+      <google/protobuf/reflection_ops.h>
+      <google/protobuf/repeated_field.h>
+      <google/protobuf/wire_format.h>
+      <google/protobuf/wire_format_lite.h>)
+  endif()
   target_include_directories(${name}_proto PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
   target_link_libraries(${name}_proto PUBLIC protobuf::libprotobuf ${ARG_DEPS})
 endfunction()

@@ -19,9 +19,11 @@ seconds=${1:-60}
 build=${2:-build/fuzz}
 filter=${3:-}
 
+# A build directory configured before keeps its other settings (its tests,
+# for one: scripts/test.sh fuzzes in its test build).
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DLYRRA_SANITIZE=ON -DLYRRA_FUZZ=ON -DLYRRA_TESTS=OFF >/dev/null
+      -DLYRRA_SANITIZE=ON -DLYRRA_FUZZ=ON >/dev/null
 cmake --build "$build" --target lyrra_fuzzers
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}

@@ -42,10 +42,8 @@ TEST(StringPieceDeathTest, CheckedConstructionEndsTheProcess) {
               testing::ExitedWithCode(1),
               "^FATAL: size too big: 4294967295 details: size_t to int "
               "conversion\n$");
-#ifndef NDEBUG
   EXPECT_DEATH(StringPiece("x", -1), "len >= 0");
   EXPECT_DEATH(hello[5], "i < length_");
-#endif
 }
 
 TEST(StringPieceTest, Find) {

@@ -131,10 +131,8 @@ TEST(StripTest, PrefixesAndSuffixes) {
   EXPECT_EQ("a", out);
 }
 
-#ifndef NDEBUG
 TEST(StripDeathTest, RemoveExtraWhitespaceNeedsAString) {
   EXPECT_DEATH(RemoveExtraWhitespace(nullptr), "s != NULL");
 }
-#endif
 
 }  // namespace

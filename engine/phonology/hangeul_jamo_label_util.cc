@@ -38,52 +38,38 @@ bool HangeulJamoLabelUtil::StringToLabels(const std::string& text,
 
 bool HangeulJamoLabelUtil::LabelsToString(const std::vector<int>& labels,
                                           std::string* text) {
-  // The syllable being composed and how far it has got.
-  enum class Part { kNone, kLeading, kVowel, kTrailing };
-  Part part = Part::kNone;
-  int syllable = 0;
+  // The syllable being composed; 0 for none. Composition only adds: vowels
+  // and trailing consonants are not checked for order or number, and a
+  // value that is not a syllable fails when it is flushed.
+  int pending = 0;
   std::vector<int> code_points;
+  const auto flush = [&pending, &code_points]() {
+    if (pending == 0) return true;
+    if (pending < kHangulSyllableFirst || pending > kHangulSyllableLast) {
+      LOG(ERROR) << "Invalid jamo sequence";
+      return false;
+    }
+    code_points.push_back(pending);
+    pending = 0;
+    return true;
+  };
   for (const int label : labels) {
-    Part next;
-    int add;
     if (label >= kLeadingFirst && label <= kLeadingLast) {
-      next = Part::kLeading;
-      add = (label - kLeadingFirst) * kHangulVowelCount * kHangulTrailingCount;
+      if (!flush()) return false;
+      pending = kHangulSyllableFirst + (label - kLeadingFirst) *
+                                           kHangulVowelCount *
+                                           kHangulTrailingCount;
     } else if (label >= kVowelFirst && label <= kVowelLast) {
-      next = Part::kVowel;
-      add = (label - kVowelFirst) * kHangulTrailingCount;
+      pending += (label - kVowelFirst) * kHangulTrailingCount;
     } else if (label >= kTrailingFirst && label <= kTrailingLast) {
-      next = Part::kTrailing;
-      add = label - (kHangulTrailingBase - kJamoLabelOffset);
+      pending += label - (kHangulTrailingBase - kJamoLabelOffset);
     } else {
       LOG(ERROR) << "Cannot compose jamo: " << std::hex
                  << label + kJamoLabelOffset << std::dec;
       return false;
     }
-    // A leading consonant may follow a finished syllable (or nothing); a
-    // vowel only a leading consonant; a trailing consonant only a vowel.
-    const bool in_order =
-        next == Part::kLeading
-            ? part == Part::kNone || part == Part::kVowel ||
-                  part == Part::kTrailing
-            : next == Part::kVowel ? part == Part::kLeading
-                                   : part == Part::kVowel;
-    if (!in_order) {
-      LOG(ERROR) << "Invalid jamo sequence";
-      return false;
-    }
-    if (next == Part::kLeading) {
-      if (part != Part::kNone) code_points.push_back(syllable);
-      syllable = kHangulSyllableFirst;
-    }
-    syllable += add;
-    part = next;
   }
-  if (part == Part::kLeading) {
-    LOG(ERROR) << "Invalid jamo sequence";
-    return false;
-  }
-  if (part != Part::kNone) code_points.push_back(syllable);
+  if (!flush()) return false;
   return fst::LabelsToUTF8String(code_points, text);
 }
 

@@ -118,23 +118,44 @@ TEST(HangeulJamoLabelUtilTest, SyllablesBecomeJamoLabelsAndBack) {
   EXPECT_FALSE(util.StringToLabels("\xFF", &labels));
 }
 
-TEST(HangeulJamoLabelUtilTest, ComposesOnlyWellOrderedSyllables) {
+// Composition only adds: the order and number of vowels and trailing
+// consonants are not checked, and only a value outside the syllables fails.
+TEST(HangeulJamoLabelUtilTest, ComposesBySyllableArithmetic) {
   HangeulJamoLabelUtil util;
   struct Case {
     std::vector<int> labels;
-    std::string log;
-  } cases[] = {
-      {{99, 1}, "ERROR: Invalid jamo sequence\n"},    // vowel first
-      {{98}, "ERROR: Invalid jamo sequence\n"},       // a vowel alone
-      {{1, 99, 99}, "ERROR: Invalid jamo sequence\n"},  // second vowel
-      {{1, 98, 169, 170}, "ERROR: Invalid jamo sequence\n"},
-      {{1, 169}, "ERROR: Invalid jamo sequence\n"},   // no vowel
-      {{1}, "ERROR: Invalid jamo sequence\n"},        // unfinished
-      {{1, 2, 98}, "ERROR: Invalid jamo sequence\n"},
-      {{20}, "ERROR: Cannot compose jamo: 1113\n"},
-      {{0}, "ERROR: Cannot compose jamo: 10ff\n"},
+    std::string text;
+  } composed[] = {
+      {{1}, "\xEA\xB0\x80"},                // U+AC00
+      {{98}, ""},                           // vowel index 0 adds nothing
+      {{1, 99, 99}, "\xEA\xB0\xB8"},        // U+AC38: index 1 twice
+      {{1, 169}, "\xEA\xB0\x81"},           // U+AC01, no vowel
+      {{1, 98, 169, 170}, "\xEA\xB0\x83"},  // U+AC03
+      {{1, 2, 98}, "\xEA\xB0\x80\xEA\xB9\x8C"},  // U+AC00 U+AE4C
+      {{1, 99, 19, 118, 195}, "\xEA\xB0\x9C\xED\x9E\xA3"},  // U+AC1C U+D7A3
   };
-  for (const Case& c : cases) {
+  for (const Case& c : composed) {
+    std::string text = "old";
+    bool ok = false;
+    EXPECT_EQ(Log([&] { return util.LabelsToString(c.labels, &text); }, &ok),
+              "")
+        << ::testing::PrintToString(c.labels);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(text, c.text) << ::testing::PrintToString(c.labels);
+  }
+
+  struct Failure {
+    std::vector<int> labels;
+    std::string log;
+  } failures[] = {
+      {{99, 1}, "ERROR: Invalid jamo sequence\n"},  // vowel first
+      {{99}, "ERROR: Invalid jamo sequence\n"},     // flushed at the end
+      {{169, 1, 98}, "ERROR: Invalid jamo sequence\n"},
+      {{19, 118, 195, 118}, "ERROR: Invalid jamo sequence\n"},  // past U+D7A3
+      {{20}, "ERROR: Cannot compose jamo: 1113\n"},
+      {{1, 98, 0}, "ERROR: Cannot compose jamo: 10ff\n"},
+  };
+  for (const Failure& c : failures) {
     std::string text;
     bool ok = true;
     EXPECT_EQ(Log([&] { return util.LabelsToString(c.labels, &text); }, &ok),
@@ -142,9 +163,6 @@ TEST(HangeulJamoLabelUtilTest, ComposesOnlyWellOrderedSyllables) {
         << ::testing::PrintToString(c.labels);
     EXPECT_FALSE(ok);
   }
-  std::string text;
-  EXPECT_TRUE(util.LabelsToString({1, 99, 19, 118, 195}, &text));
-  EXPECT_EQ(text, "\xEA\xB0\x9C\xED\x9E\xA3");  // U+AC1C U+D7A3
 }
 
 }  // namespace

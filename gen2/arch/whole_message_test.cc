@@ -1,7 +1,10 @@
 #include "gen2/arch/whole_message.h"
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "gen2/arch/testing/wire_bytes.h"
@@ -64,6 +67,46 @@ TEST(ParseWholeMessageTest, RefusesIncompleteOrBrokenInput) {
   }
   Voice voice;
   EXPECT_TRUE(ParseWholeMessage(named_base_type, &voice));
+}
+
+// Entries that cost two bytes each to store and far more to hold are
+// refused before they are built, quickly and with one short line.
+TEST(ParseWholeMessageTest, RefusesInputsThatWouldTakeTooMuchMemory) {
+  std::string empty_entries(kWholeMessageByteLimit, '\0');
+  for (size_t i = 0; i < empty_entries.size(); i += 2) {
+    empty_entries[i] = '\x3a';  // base_type {}
+  }
+  Voice voice;
+  const auto start = std::chrono::steady_clock::now();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(ParseWholeMessage(empty_entries, &voice));
+  const std::string log = testing::internal::GetCapturedStderr();
+  // Well under 2 s in a release build; sanitizers make it slower.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_LT(log.size(), 1024u);
+  EXPECT_THAT(log, testing::HasSubstr("bytes of memory"));
+  EXPECT_EQ(voice.base_type_size(), 0);
+
+  // A few of them are a file like any other, if a broken one.
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(ParseWholeMessage(empty_entries.substr(0, 2000), &voice));
+  EXPECT_THAT(testing::internal::GetCapturedStderr(),
+              testing::HasSubstr("missing required field base_type[0].name"));
+  EXPECT_EQ(voice.base_type_size(), 1000);
+}
+
+TEST(ParseWholeMessageTest, NamesOnlyTheFirstMissingField) {
+  Voice voice;
+  voice.add_base_type()->set_name("a");
+  voice.add_base_type();
+  voice.add_base_type();
+  voice.add_model()->set_name("m");
+  Voice parsed;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(ParseWholeMessage(voice.SerializePartialAsString(), &parsed));
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_THAT(log, testing::HasSubstr("missing required field base_type[1].name\n"));
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
 }
 
 }  // namespace

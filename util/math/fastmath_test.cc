@@ -66,7 +66,6 @@ TEST(FastMathTest, ErrorBounds) {
   }
 }
 
-#ifndef NDEBUG
 TEST(FastMathDeathTest, Preconditions) {
   EXPECT_DEATH(m.FastExp2(1023.5), "fabs\\(d\\) <= 1023");
   EXPECT_DEATH(m.VeryFastExp2(-1024), "fabs\\(d\\) <= 1023");
@@ -74,6 +73,5 @@ TEST(FastMathDeathTest, Preconditions) {
   EXPECT_DEATH(m.VeryFastLog2(-1), "d > 0");
   EXPECT_DEATH(m.FastLog2(NAN), "d > 0");
 }
-#endif
 
 }  // namespace

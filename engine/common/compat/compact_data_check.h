@@ -20,10 +20,14 @@
 #include <fst/util.h>
 
 #include "base/logging.h"
-#include "base/shrunk_array_region.h"
+#include "base/bytes_left_in_stream.h"
 #include "engine/common/compat/low_order_compactor.h"
 
 namespace fst {
+
+// The most states, or arcs, a compressed transducer may declare per byte
+// left in its file: 8 per bit, far denser than any real transducer stores.
+constexpr int64_t kMaxCountPerByte = 64;
 
 // Checks the data of a compact transducer with `nstates` states, whose
 // state s owns the elements states(s) to states(s + 1) - 1 and whose

@@ -63,13 +63,7 @@ LowOrderCompactStore1124* LowOrderCompactStore1124::Read<LowOrderCompactor1124>(
 
 namespace {
 
-// Start-up: the two types join the registry, and the library's errors stop
-// being fatal, before any transducer is read.
-struct Registration {
-  Registration() { FLAGS_fst_error_fatal = false; }
-};
-
-const Registration registration;
+// Start-up: the two types join the registry before any transducer is read.
 const FstRegisterer<LowOrderCompactFst1124> compact_registerer;
 const FstRegisterer<LowOrderShrunkArrayFst1124> shrunk_array_registerer;
 

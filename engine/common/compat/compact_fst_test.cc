@@ -1,5 +1,6 @@
 #include "engine/common/compat/compact_fst.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -303,6 +304,47 @@ TEST(CompactFstTest, HeaderTextLongerThanTheFileIsRefused) {
   ASSERT_NE(read, nullptr);
   ASSERT_NE(read->InputSymbols(), nullptr);
   EXPECT_EQ(read->InputSymbols()->Find(1), "alpha");
+}
+
+// A header may declare any number of states over a states column of width
+// 0 (one repeated offset); the load refuses counts the file cannot hold
+// before checking them, so it takes no longer for 2^32 - 1 than for 2.
+TEST(CompactFstTest, HugeCountsOverTinyColumnsAreRefusedQuickly) {
+  StdVectorFst one_state;
+  one_state.AddState();
+  one_state.SetStart(0);
+  for (const bool align : {false, true}) {
+    const std::string bytes = Serialize(*Convert(one_state, kShrunkType), align);
+    std::istringstream strm(bytes);
+    FstHeader header;
+    ASSERT_TRUE(header.Read(strm, "test"));
+    const std::string rest = bytes.substr(strm.tellg());
+    for (const int64_t states : {int64_t{2}, int64_t{1} << 24,
+                                 int64_t{4294967294}, int64_t{4294967295}}) {
+      header.SetNumStates(states);
+      std::ostringstream out;
+      header.Write(out, "test");
+      MemoryFileResource resource(out.str() + rest, "dense.fst");
+      ScopedLogCapture log;
+      testing::internal::CaptureStderr();
+      const auto start = std::chrono::steady_clock::now();
+      const std::unique_ptr<StdFst> read = ReadFstFromResource(&resource);
+      EXPECT_LT(std::chrono::steady_clock::now() - start,
+                std::chrono::milliseconds(10))
+          << states;
+      const std::string library_log = testing::internal::GetCapturedStderr();
+      if (states == 2) {
+        // Two empty states fit: the column repeats the offset 0.
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(fst::CountStates(*read), 2);
+        continue;
+      }
+      EXPECT_EQ(read, nullptr) << states;
+      EXPECT_THAT(library_log, HasSubstr("ERROR: Read: Corrupt compact data"));
+      EXPECT_THAT(log.Texts(kLogLevelError),
+                  ElementsAre(HasSubstr("Failed to load FST")));
+    }
+  }
 }
 
 // Properties are read from the file, the error bit too; a transducer that

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "base/logging.h"
-#include "base/shrunk_array_region.h"
+#include "base/bytes_left_in_stream.h"
 
 namespace fst {
 namespace {

@@ -1,5 +1,8 @@
 #include "engine/common/compat/resource_stream_buffer.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace speech {
 namespace lyrra {
 
@@ -10,13 +13,17 @@ ResourceStreamBuffer::ResourceStreamBuffer(FileResource* resource)
 }
 
 ResourceStreamBuffer::~ResourceStreamBuffer() {
-  if (!wrote_ && pptr() == pbase()) return;
+  if (!resource_->IsWritable()) return;
   WritePending();
   resource_->Flush();
 }
 
 ResourceStreamBuffer::int_type ResourceStreamBuffer::underflow() {
-  const int64_t n = resource_->Read(get_buffer_, 1, kBlockSize);
+  int64_t wanted = kBlockSize;
+  if (resource_->IsMemoryResource()) {
+    wanted = std::min<int64_t>(wanted, resource_->Size() - resource_->Tell());
+  }
+  const int64_t n = wanted > 0 ? resource_->Read(get_buffer_, 1, wanted) : 0;
   const int64_t got = n > 0 ? n : 0;
   setg(get_buffer_, get_buffer_, get_buffer_ + got);
   if (got == 0) return traits_type::eof();
@@ -39,7 +46,7 @@ ResourceStreamBuffer::pos_type ResourceStreamBuffer::seekoff(
     moved = resource_->Seek(0, static_cast<off_type>(StreamPosition()) + off);
   }
   if (!moved) return pos_type(off_type(-1));
-  underflow();
+  setg(get_buffer_, get_buffer_, get_buffer_);
   return StreamPosition();
 }
 
@@ -48,14 +55,13 @@ ResourceStreamBuffer::pos_type ResourceStreamBuffer::seekpos(
   if (!resource_->Seek(0, static_cast<off_type>(pos))) {
     return pos_type(off_type(-1));
   }
-  underflow();
+  setg(get_buffer_, get_buffer_, get_buffer_);
   return StreamPosition();
 }
 
 bool ResourceStreamBuffer::WritePending() {
   const int64_t n = pptr() - pbase();
   if (n == 0) return true;
-  wrote_ = true;
   if (resource_->Write(pbase(), 1, n) != n) return false;
   setp(put_buffer_, put_buffer_ + kBlockSize - 1);
   return true;

@@ -8,9 +8,12 @@
 //
 // Input goes through a 512-byte block: every refill is one resource Read of
 // at most 512 bytes, so the resource's position runs ahead of the stream's
-// by the bytes not yet consumed. Seeks move the resource and refill. Output
-// is collected in a 511-byte block and written with the resource's Write.
-// Input and output share the resource's one position.
+// by the bytes not yet consumed. A memory resource is never asked for bytes
+// past its end (it would log the attempt), so reading a file to its end or
+// asking where the end is logs nothing. Seeks move the resource and drop
+// the block; the next read refills it. Output is collected in a 511-byte
+// block and written with the resource's Write. Input and output share the
+// resource's one position.
 //
 // The buffer neither owns nor closes the resource; the resource must
 // outlive it, and nobody else may move the resource's position while the
@@ -34,8 +37,9 @@ class ResourceStreamBuffer : public std::streambuf {
   ResourceStreamBuffer(const ResourceStreamBuffer&) = delete;
   ResourceStreamBuffer& operator=(const ResourceStreamBuffer&) = delete;
 
-  // When anything was written through the buffer: writes what is pending
-  // and flushes the resource, whether or not that write succeeded.
+  // When the resource is writable: writes what is pending and flushes the
+  // resource, whether or not that write succeeded. A read-only resource is
+  // not touched.
   ~ResourceStreamBuffer() override;
 
  protected:
@@ -63,7 +67,6 @@ class ResourceStreamBuffer : public std::streambuf {
   bool WritePending();
 
   FileResource* const resource_;
-  bool wrote_ = false;
   char get_buffer_[kBlockSize];
   // One byte more than the put area, so overflow can always store its
   // character before writing.

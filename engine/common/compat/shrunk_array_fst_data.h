@@ -233,6 +233,19 @@ ShrunkArrayFstData<E, U>* ShrunkArrayFstData<E, U>::Read(
                << opts.source;
     return nullptr;
   }
+  // A compressed column holds a repeated value in no bits at all, so a few
+  // stored bytes can stand for billions of states or arcs, and checking
+  // them one by one would take minutes. No transducer is that dense: counts
+  // beyond kMaxCountPerByte per byte left in the file are refused, which
+  // keeps the check below linear in the file's size.
+  const int64_t left = BytesLeftInStream(strm);
+  const int64_t plausible = kMaxCountPerByte * (left > 0 ? left : 0) + 1024;
+  if (hdr.NumStates() > plausible || hdr.NumArcs() > plausible) {
+    LOG(ERROR) << "Read: Corrupt compact data: counts larger than the file "
+                  "can hold: "
+               << opts.source;
+    return nullptr;
+  }
   data->start_ = hdr.Start();
   data->nstates_ = hdr.NumStates();
   data->narcs_ = hdr.NumArcs();

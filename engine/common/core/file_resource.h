@@ -56,6 +56,8 @@ class FileResource {
   virtual const char* Data() const = 0;
   virtual bool IsMemoryResource() const = 0;
   virtual bool Eof() const = 0;
+  // True when the resource was opened for writing.
+  bool IsWritable() const { return writable_; }
   // Pushes written data out; true on success (always, for kinds that never
   // write).
   virtual bool Flush() = 0;
@@ -156,6 +158,12 @@ int64_t ReadValues64(FileResource* resource, T* values, int64_t count,
                      bool swap) {
   static_assert(sizeof(T) == 8, "ReadValues64 reads 8-byte values");
   return ReadValues(resource, values, count, swap);
+}
+
+// The zero bytes that pad a record of n bytes to a multiple of 4, as the
+// engine's file forms do.
+inline uint32_t PaddingTo4(uint64_t n) {
+  return static_cast<uint32_t>((4 - n % 4) % 4);
 }
 
 // The next token: a run of bytes other than control characters (0-31, 127)

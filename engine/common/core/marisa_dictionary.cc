@@ -88,7 +88,7 @@ bool MarisaDictionary::Save(FileResource* file) const {
     }
   }
   static const char kZeros[3] = {0, 0, 0};
-  const uint32_t padding = Padding(size_);
+  const uint32_t padding = PaddingTo4(size_);
   if (padding > 0 && file->Write(kZeros, 1, padding) != padding) {
     LYRRA_LOG_ERROR("Failed to write padding");
     return false;
@@ -108,7 +108,7 @@ bool MarisaDictionary::Load(FileResource* file) {
     return true;
   }
   const int64_t left = file->Size() - file->Tell();
-  if (int64_t{n} + Padding(n) > left) {
+  if (int64_t{n} + PaddingTo4(n) > left) {
     LYRRA_LOG_ERROR(
         "Trie of %u bytes runs past the end of \"%s\" (%lld bytes "
         "left)",
@@ -133,7 +133,7 @@ bool MarisaDictionary::Load(FileResource* file) {
   }
   trie_ = std::move(trie);
   size_ = n;
-  file->Seek(1, Padding(n));
+  file->Seek(1, PaddingTo4(n));
   return true;
 }
 

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "base/marisa_trie.h"
+#include "engine/common/core/file_resource.h"
 
 namespace speech {
 namespace lyrra {
-
-class FileResource;
 
 // A static set of byte strings compiled into a trie that maps each key to a
 // dense id (0 to n - 1, in the trie's own order) and each id back to its key.
@@ -56,7 +55,7 @@ class MarisaDictionary {
   bool FindLongest(const std::string& text, std::string* prefix) const;
 
   // Bytes of the record Save() writes.
-  uint32_t SerializedSize() const { return 4 + size_ + Padding(size_); }
+  uint32_t SerializedSize() const { return 4 + size_ + PaddingTo4(size_); }
   bool Save(FileResource* file) const;
   // Replaces the trie by the record's. The image length is checked against
   // the bytes the file has left; a record of length 0 leaves an empty
@@ -66,7 +65,6 @@ class MarisaDictionary {
   void Clear();
 
  private:
-  static uint32_t Padding(uint32_t n) { return (4 - n % 4) % 4; }
   // The trie goes, and with it its size.
   void DropTrie();
 

@@ -31,7 +31,9 @@ std::unique_ptr<MmapFileResource> MmapFileResource::OpenFile(
   return resource;
 }
 
-MmapFileResource::~MmapFileResource() {
+MmapFileResource::~MmapFileResource() { Close(); }
+
+void MmapFileResource::Close() {
   if (start_ != nullptr && owns_mapping_) {
     munmap(const_cast<char*>(start_), size_);
   }
@@ -47,6 +49,10 @@ std::unique_ptr<FileResource> MmapFileResource::Clone() const {
 
 bool MmapFileResource::Open(const std::string& path, bool writable,
                             void* /*extra*/) {
+  // Whatever happens next, the old file is gone: a failed Open leaves a
+  // closed resource (size 0, nothing to read), never the old size without
+  // its mapping.
+  Close();
   if (writable) return false;
   LYRRA_LOG_INFO("Mem-mapping %s ...", path.c_str());
   struct stat status;
@@ -54,19 +60,20 @@ bool MmapFileResource::Open(const std::string& path, bool writable,
     LYRRA_LOG_ERROR("Can't find file \"%s\"", path.c_str());
     return false;
   }
-  size_ = status.st_size;
+  const int64_t size = status.st_size;
   const int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) {
     LYRRA_LOG_ERROR("Can't open file \"%s\"", path.c_str());
     return false;
   }
-  void* mapping = mmap(nullptr, size_, PROT_READ, MAP_SHARED, fd, 0);
+  void* mapping = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
   const bool closed = close(fd) == 0;
   if (mapping == MAP_FAILED || !closed) {
-    if (mapping != MAP_FAILED) munmap(mapping, size_);
+    if (mapping != MAP_FAILED) munmap(mapping, size);
     LYRRA_LOG_ERROR("Can't mmap file \"%s\"", path.c_str());
     return false;
   }
+  size_ = size;
   start_ = static_cast<const char*>(mapping);
   cursor_ = start_;
   owns_mapping_ = true;

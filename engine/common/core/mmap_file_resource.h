@@ -33,6 +33,8 @@ class MmapFileResource : public FileResource {
   std::unique_ptr<FileResource> Clone() const override;
   int64_t Size() override { return size_; }
   // Fails without a message when `writable`. An empty file cannot be mapped.
+  // Any earlier mapping is released first, so after a failure the resource
+  // is closed: Size() 0, reads and seeks find nothing.
   bool Open(const std::string& path, bool writable, void* extra) override;
   // A whence other than 0, 1, 2 leaves the position and succeeds.
   bool Seek(int whence, int64_t offset) override;
@@ -53,6 +55,9 @@ class MmapFileResource : public FileResource {
   void TakeOwnershipOfMapping() { owns_mapping_ = true; }
 
  private:
+  // Releases the mapping (when owned) and forgets the file.
+  void Close();
+
   const char* start_ = nullptr;
   const char* cursor_ = nullptr;
   int64_t size_ = 0;

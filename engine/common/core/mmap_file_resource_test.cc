@@ -93,6 +93,20 @@ TEST_F(MmapFileResourceTest, OpenFailures) {
   EXPECT_FALSE(resource.Open(present, true, nullptr));
   EXPECT_THAT(log.messages(), IsEmpty());
   EXPECT_TRUE(resource.Eof());
+
+  // A failed Open after a good one (a directory maps nothing) leaves a
+  // closed resource, not the old size without its bytes.
+  const std::string longer = WriteTempFile("longer", "0123456789");
+  for (const bool writable : {false, true}) {
+    ScopedLogCapture quiet;
+    ASSERT_TRUE(resource.Open(longer, false, nullptr));
+    EXPECT_FALSE(resource.Open(::testing::TempDir(), writable, nullptr));
+    EXPECT_EQ(resource.Size(), 0);
+    EXPECT_TRUE(resource.Eof());
+    char buffer[4];
+    EXPECT_EQ(resource.Read(buffer, 1, 4), 0);
+    EXPECT_EQ(resource.GetChar(), -1);
+  }
 }
 
 TEST_F(MmapFileResourceTest, SeekStaysInsideTheMapping) {

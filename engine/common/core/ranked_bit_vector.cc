@@ -12,10 +12,6 @@ namespace {
 constexpr uint32_t kBlockBits = 256;
 constexpr uint32_t kWordsPerBlock = 8;
 
-uint32_t Padding(uint32_t sub_block_count) {
-  return (4 - sub_block_count % 4) % 4;
-}
-
 // The bit index of the r-th (from 1) set bit of a word that has at least r.
 uint32_t SelectInWord(uint32_t word, uint32_t r) {
   for (; r > 1; --r) word &= word - 1;
@@ -146,7 +142,7 @@ uint32_t RankedBitVector::Select(uint32_t i, bool ones) const {
 
 bool RankedBitVector::Save(FileResource* resource) const {
   static const char kZeros[3] = {0, 0, 0};
-  const uint32_t padding = Padding(sub_block_count_);
+  const uint32_t padding = PaddingTo4(sub_block_count_);
   return BitVector::Save(resource) &&
          resource->Write(&block_count_, 4, 1) == 1 &&
          (block_count_ == 0 ||
@@ -180,7 +176,7 @@ bool RankedBitVector::LoadMapped(FileResource* resource) {
 
   uint32_t sub_blocks = 0;
   if (ReadValues32(resource, &sub_blocks, 1, false) != 1) return false;
-  const int64_t sub_block_bytes = int64_t{sub_blocks} + Padding(sub_blocks);
+  const int64_t sub_block_bytes = int64_t{sub_blocks} + PaddingTo4(sub_blocks);
   if (sub_block_bytes > resource->Size() - resource->Tell()) {
     LYRRA_LOG_ERROR("Rank index of %u words runs past the end of %s",
                     sub_blocks, resource->GetName().c_str());

@@ -53,7 +53,11 @@ class RankedBitVector : public BitVector {
   }
 
   // The position just past the i-th set (clear) bit, counting from i = 1,
-  // or kNotFound when the vector has fewer; 0 for i = 0.
+  // or kNotFound when the vector has fewer; 0 for i = 0. The last bit of the
+  // vector counts: a vector whose bit n - 1 is its i-th set bit selects n.
+  // (Comparing the position past the bit with the size, rather than the
+  // bit's own position, would lose it; the compact decision trees rely on
+  // finding it.)
   uint32_t Select1(uint32_t i) const { return Select(i, true); }
   uint32_t Select0(uint32_t i) const { return Select(i, false); }
 

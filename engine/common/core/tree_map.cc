@@ -10,8 +10,6 @@ namespace speech {
 namespace lyrra {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
@@ -319,10 +317,10 @@ bool TreeMap::ParseDefinition(const std::string& line, TreeMap* tree,
   StripWhitespace(&text);
   size_t i = 0;
   while (true) {
-    while (i < text.size() && IsBlank(text[i])) ++i;
+    while (i < text.size() && IsBlankChar(text[i])) ++i;
     if (i == text.size()) return true;
     const size_t path_start = i;
-    while (i < text.size() && !IsBlank(text[i])) ++i;
+    while (i < text.size() && !IsBlankChar(text[i])) ++i;
     const std::string path = text.substr(path_start, i - path_start);
     if (path[0] == '#') return true;
 

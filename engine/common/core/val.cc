@@ -19,8 +19,6 @@ std::string FormatFloat(float value) {
   return buffer;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 // Builds a list value from the elements of a parsed list: one kind gives
 // the matching typed list, mixed kinds a VAL_LIST.
 Val* MakeList(std::vector<Val>* elements) {
@@ -251,7 +249,7 @@ Val* Val::ParseList(const std::string& text) {
   size_t i = 1;  // just after the '{'
   while (true) {
     if (at_end(i)) return fail("it didnt end with a }");
-    while (IsBlank(text[i])) {
+    while (IsBlankChar(text[i])) {
       if (at_end(++i)) return fail("failed to find closing }");
     }
     if (text[i] == '}') break;
@@ -268,7 +266,7 @@ Val* Val::ParseList(const std::string& text) {
       continue;
     }
     size_t blank = i;
-    while (blank < size && !IsBlank(text[blank])) ++blank;
+    while (blank < size && !IsBlankChar(text[blank])) ++blank;
     if (blank >= size) return fail("failed to find end of a token");
     const std::string token = text.substr(i, blank - i);
     std::unique_ptr<Val> element;

@@ -195,7 +195,8 @@ TEST(ValCopyTest, CopiesOwnTextsAndListsButShareMapsAndObjects) {
 
   Val assigned;
   assigned = text;
-  assigned = assigned;
+  const Val& self = assigned;  // self-assignment, past the warning
+  assigned = self;
   EXPECT_EQ(assigned.GetString(), "abc");
   assigned = feats;
   EXPECT_EQ(assigned.GetFeats(), feats.GetFeats());

@@ -11,10 +11,6 @@ namespace {
 
 constexpr int kRecordUnit = 4;
 
-int PaddingOf(uint32_t length) {
-  return (kRecordUnit - length % kRecordUnit) % kRecordUnit;
-}
-
 }  // namespace
 
 bool ExpectToken(const char* expected, FileResource* resource) {
@@ -41,13 +37,13 @@ std::string GetFileStem(const std::string& path, const std::string& pattern) {
 
 int StringRecordSize(const std::string& text) {
   const uint32_t length = text.size();
-  return kRecordUnit + length + PaddingOf(length);
+  return kRecordUnit + length + PaddingTo4(length);
 }
 
 bool ReadStringRecord(FileResource* resource, std::string* text) {
   uint32_t length = 0;
   if (ReadValues32(resource, &length, 1, false) != 1) return false;
-  const int padding = PaddingOf(length);
+  const int padding = PaddingTo4(length);
   if (resource->IsMemoryResource()) {
     // Checked before Data() is touched: the length comes from the file.
     if (length > resource->Size() - resource->Tell()) {
@@ -84,7 +80,7 @@ bool WriteStringRecord(FileResource* resource, const std::string& text) {
   if (length == 0) return true;
   if (resource->Write(text.data(), 1, length) != length) return false;
   static const char kZeros[kRecordUnit] = {0, 0, 0, 0};
-  const int padding = PaddingOf(length);
+  const int padding = PaddingTo4(length);
   return padding == 0 || resource->Write(kZeros, 1, padding) == padding;
 }
 

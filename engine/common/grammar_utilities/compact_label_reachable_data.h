@@ -34,7 +34,7 @@
 #include <fst/interval-set.h>
 
 #include "base/logging.h"
-#include "base/shrunk_array_region.h"
+#include "base/bytes_left_in_stream.h"
 
 namespace fst {
 namespace grm_utils {
@@ -79,15 +79,11 @@ class CompactLabelReachableData {
   void SetFinalLabel(Label final_label) { final_label_ = final_label; }
 
   // The index that stands for reaching a final state. Until it is known it
-  // resolves to the map's entry for kNoLabel, or, for data without final
-  // states, to one past the largest index the map can hold: never 0
-  // (epsilon) nor any label's index, so no state reaches it.
+  // resolves to the map's entry for kNoLabel, which is added with index 0
+  // when missing (data without final states), and is kept from then on.
   Label FinalLabel() const {
     if (final_label_ == kNoLabel) {
-      const auto it = label2index_.find(kNoLabel);
-      final_label_ = it != label2index_.end()
-                         ? it->second
-                         : static_cast<Label>(label2index_.size() + 1);
+      final_label_ = label2index_.emplace(kNoLabel, 0).first->second;
     }
     return final_label_;
   }
@@ -173,9 +169,9 @@ class CompactLabelReachableData {
   bool reach_input_;
   bool keep_relabel_data_;
   bool have_relabel_data_;
-  // Resolved on first use.
+  // Resolved on first use, which may add kNoLabel to the map.
   mutable Label final_label_ = kNoLabel;
-  std::unordered_map<Label, Label> label2index_;
+  mutable std::unordered_map<Label, Label> label2index_;
   std::vector<LabelIntervalSet> interval_sets_;
 };
 

@@ -60,8 +60,6 @@ void ReadAndUse(std::istream& strm) {
 }  // namespace speech
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  // As in the engine: transducer errors are reported, not fatal.
-  FLAGS_fst_error_fatal = false;
   return speech::lyrra::InitializeFuzzTarget(*argc, *argv,
                                              speech::lyrra::MakeSeeds);
 }

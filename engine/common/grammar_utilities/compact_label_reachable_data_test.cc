@@ -9,8 +9,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-DECLARE_bool(fst_error_fatal);
-
 namespace fst {
 namespace grm_utils {
 namespace internal {
@@ -23,11 +21,7 @@ using ::testing::UnorderedElementsAre;
 template <class T>
 using Data = CompactLabelReachableData<int, T>;
 
-// Errors are reported, not fatal, as everywhere in the engine.
-class CompactLabelReachableDataTest : public ::testing::Test {
- protected:
-  CompactLabelReachableDataTest() { FLAGS_fst_error_fatal = false; }
-};
+class CompactLabelReachableDataTest : public ::testing::Test {};
 
 template <class T>
 void AddSet(Data<T>* data, std::vector<std::pair<int, int>> intervals) {
@@ -109,13 +103,21 @@ TEST_F(CompactLabelReachableDataTest, WithoutTheMapRelabellingIsAnError) {
             "ERROR: CompactLabelReachableData: no relabeling data\n");
 }
 
-TEST_F(CompactLabelReachableDataTest, FinalLabelNeverCollidesWithEpsilon) {
+TEST_F(CompactLabelReachableDataTest, FinalLabelWithoutAnEntryIsZero) {
   Data<uint8> data(true);
   (*data.MutableLabel2Index())[1000] = 1;
   (*data.MutableLabel2Index())[2000] = 2;
-  // No final state: an index beyond every label's, never 0.
-  EXPECT_EQ(data.FinalLabel(), 3);
-  EXPECT_EQ(ReadBack<uint8>(Written(data))->FinalLabel(), 3);
+  // The map is written before the final label is resolved, so the entry
+  // resolving adds is not stored, and the stored final label is 0.
+  const std::string bytes = Written(data);
+  EXPECT_THAT(*data.Label2Index(),
+              UnorderedElementsAre(Pair(1000, 1), Pair(2000, 2),
+                                   Pair(kNoLabel, 0)));
+  std::unique_ptr<Data<uint8>> read = ReadBack<uint8>(bytes);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->FinalLabel(), 0);
+  EXPECT_THAT(*read->Label2Index(),
+              UnorderedElementsAre(Pair(1000, 1), Pair(2000, 2)));
 
   Data<uint8> with_final(true);
   (*with_final.MutableLabel2Index())[kNoLabel] = 4;

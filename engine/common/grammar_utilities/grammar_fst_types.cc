@@ -8,10 +8,6 @@ namespace grm_utils {
 namespace internal {
 
 void RegisterLookAheadFstTypes() {
-  // Grammar files come from outside: the library's errors about them are
-  // reported ("ERROR" and the error property), never the end of the
-  // process, as for the engine's other transducer types.
-  FLAGS_fst_error_fatal = false;
   static const FstRegisterer<GrammarCompactFst<uint8, uint8>> r1;
   static const FstRegisterer<GrammarCompactFst<uint8, uint16>> r2;
   static const FstRegisterer<GrammarCompactFst<uint16, uint8>> r3;

@@ -40,8 +40,7 @@ using OLabelLookAheadFst4424 = OLabelLookAheadFst<uint32, uint32>;
 
 // Adds the twenty types to the registry for StdArc: the five plain
 // shrunk-array types, the five plain default-store types, then the ten
-// look-ahead types, and makes the library's errors non-fatal. Runs once
-// during static initialisation.
+// look-ahead types. Runs once during static initialisation.
 void RegisterLookAheadFstTypes();
 
 }  // namespace internal

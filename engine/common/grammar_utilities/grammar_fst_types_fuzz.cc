@@ -4,16 +4,10 @@
 // (the look-ahead types' reachability data included) about every label it
 // has; a look-ahead grammar is also expanded, relabels a string and is
 // composed with it.
-//
-// Inputs whose header declares more than kMaxCount states or arcs are left
-// out: compressed columns of one repeated value hold any number of them in
-// a few bytes, and reading checks every one, which takes minutes for the
-// 2^32 that fit, without being wrong.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <set>
@@ -42,8 +36,6 @@ namespace {
 
 using ::fst::StdArc;
 using ::fst::StdFst;
-
-constexpr int64_t kMaxCount = 1 << 16;
 
 std::vector<std::string> GrammarTypes() {
   std::vector<std::string> types;
@@ -113,37 +105,6 @@ std::vector<std::string> MakeSeeds() {
   return seeds;
 }
 
-// Whether the header at `at` in `bytes` declares at most kMaxCount states
-// and arcs; true for what is no header (the reader refuses it). *end is
-// where the header's fixed fields end.
-bool HeaderDeclaresFew(const std::string& bytes, size_t at, size_t* end) {
-  at += 4;  // past the magic number
-  for (int name = 0; name < 2; ++name) {
-    int32_t length = 0;
-    if (at + 4 > bytes.size()) return true;
-    memcpy(&length, &bytes[at], 4);
-    at += 4 + static_cast<size_t>(length > 0 ? length : 0);
-  }
-  at += 4 + 4 + 8 + 8;  // version, flags, properties, start
-  int64_t counts[2];
-  if (at + sizeof(counts) > bytes.size()) return true;
-  memcpy(counts, &bytes[at], sizeof(counts));
-  *end = at + sizeof(counts);
-  return counts[0] <= kMaxCount && counts[1] <= kMaxCount;
-}
-
-// HeaderDeclaresFew for the transducer's header and, in a look-ahead file,
-// for the header of the transducer it contains.
-bool DeclaresFewStatesAndArcs(const std::string& bytes) {
-  size_t end = 0;
-  if (!HeaderDeclaresFew(bytes, 0, &end)) return false;
-  constexpr int32_t kAddOnMagicNumber = 446681434;
-  int32_t magic = 0;
-  if (end == 0 || end + 4 > bytes.size()) return true;
-  memcpy(&magic, &bytes[end], 4);
-  return magic != kAddOnMagicNumber || HeaderDeclaresFew(bytes, end + 4, &end);
-}
-
 // Every state's matcher on one side, asked for each label of that side and
 // for one past the largest, and, where it looks ahead, about each label.
 void AskMatchers(const StdFst& fst, fst::MatchType side,
@@ -172,7 +133,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace speech::lyrra;
   std::string bytes(reinterpret_cast<const char*>(data), size);
-  if (!DeclaresFewStatesAndArcs(bytes)) return 0;
   MemoryFileResource resource(std::move(bytes), "fuzz.fst");
   const std::unique_ptr<fst::StdFst> fst = ReadFstFromResource(&resource);
   if (fst == nullptr) return 0;

@@ -40,7 +40,7 @@
 #include <fst/fst.h>
 
 #include "base/logging.h"
-#include "base/shrunk_array_region.h"
+#include "base/bytes_left_in_stream.h"
 #include "engine/common/compat/low_order_compactor.h"
 
 namespace fst {

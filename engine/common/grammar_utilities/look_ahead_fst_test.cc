@@ -341,7 +341,6 @@ TEST(LookAheadFileTest, WriteFailsWhenTheDataDoesNotFitItsWidth) {
   for (int label = 1; label <= 254; ++label) {
     fst.AddArc(0, StdArc(label, label, 0, 1));
   }
-  FLAGS_fst_error_fatal = false;
   const std::unique_ptr<Fst<StdArc>> converted(
       Convert(fst, LookAheadName("1124", true)));
   std::ostringstream strm;

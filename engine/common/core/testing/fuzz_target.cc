@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/transducer_error_policy.h"
 #include "engine/common/core/logger.h"
 #include "engine/common/core/testing/memory_file_resource.h"
 #include "engine/common/core/testing/temp_stdio_file.h"
@@ -29,6 +30,7 @@ int InitializeFuzzTarget(int argc, char** argv,
                              make_seeds) {
   const size_t flag_length = strlen(kWriteSeedsFlag);
   if (argc < 2 || strncmp(argv[1], kWriteSeedsFlag, flag_length) != 0) {
+    MakeTransducerErrorsNonFatal();
     Logger::GetInstance().SetLevel(kLogLevelFatal);
     return 0;
   }

@@ -36,7 +36,8 @@ namespace lyrra {
 // With "-write_seeds=DIR" as the first argument, writes the seeds and ends
 // the process (status 1 when a seed could not be written). Otherwise raises
 // the engine logger's threshold to fatal, so that the loaders' error lines
-// cost nothing, and returns 0.
+// cost nothing, makes transducer errors non-fatal as the engine does, and
+// returns 0.
 int InitializeFuzzTarget(int argc, char** argv,
                          const std::function<std::vector<std::string>()>&
                              make_seeds);
