@@ -345,7 +345,8 @@ class LinguisticAttributes {
                    std::string* value) const;
   // Content-word walks: `forward` along next(); `to_first` stops at the
   // first content word and counts the function words before it.
-  bool ContentWordWalk(const LinguisticItem* item, bool forward, bool to_first,
+  bool ContentWordWalk(const LinguisticUtterance& utterance,
+                       const LinguisticItem* item, bool forward, bool to_first,
                        const char* missing_parent, std::string* value) const;
   bool StressDistance(const LinguisticItem* item, bool forward,
                       const char* missing_parent, std::string* value) const;

@@ -8,6 +8,7 @@
 #include "engine/common/core/testing/log_capture.h"
 #include "engine/common/core/testing/memory_file_resource.h"
 #include "engine/ling_arch/testing/test_utterance.h"
+#include "engine/ling_arch/utterance_index.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
@@ -362,6 +363,38 @@ TEST_F(AttributesTest, PositionsAndCounts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.feature);
     EXPECT_EQ(Values(text, c.feature), c.values);
+  }
+}
+
+TEST_F(AttributesTest, IndexGivesTheWalksValues) {
+  const char* const features[] = {
+      "forward_position_of_syllable_in_phrase",
+      "backward_position_of_syllable_in_phrase",
+      "forward_position_of_word_in_phrase",
+      "backward_position_of_word_in_phrase",
+      "forward_position_of_word_in_utterance",
+      "forward_position_of_phrase_in_utterance",
+      "backward_position_of_phrase_in_utterance",
+      "num_syllables_in_phrase", "num_words_in_phrase",
+      "num_syllables_in_utterance", "num_words_in_utterance",
+      "num_phrases_in_utterance",
+      "num_stressed_syllables_before_this_in_phrase",
+      "num_stressed_syllables_after_this_in_phrase",
+      "num_content_words_after_this_in_phrase",
+      "num_content_words_before_this_in_phrase",
+      "num_words_to_next_content_word", "num_words_to_previous_content_word"};
+  for (const char* text :
+       {"sil | a=p-a-t:1.k+b=o:0 c=s-i:1 | d=n-e | sil",
+        "sil | a=k | b=k:1.t | sil | c=k | sil", "a=k:1 b=t.k:1",
+        "the=t of=o cat=k sil the=t sat=s of=o"}) {
+    auto utt = MakeTestUtterance(text);
+    ASSERT_NE(utt, nullptr);
+    for (const char* feature : features) {
+      const std::string walked = Values(*utt, feature);
+      ScopedUtteranceIndex index(utt.get(), &attributes_);
+      EXPECT_EQ(Values(*utt, feature), walked) << text << " " << feature;
+    }
+    EXPECT_EQ(utt->index(), nullptr);
   }
 }
 

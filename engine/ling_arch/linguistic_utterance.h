@@ -34,6 +34,8 @@
 namespace speech {
 namespace lyrra {
 
+class UtteranceIndex;
+
 // Utterance name to the file position just after its header line.
 typedef std::unordered_map<std::string, int64_t> MlfIndex;
 
@@ -74,6 +76,9 @@ class LinguisticUtterance {
   int64_t runtime_id() const { return runtime_id_; }
   void set_runtime_id(int64_t id) { runtime_id_ = id; }
   bool empty() const { return empty_; }
+  // The positions index installed by ScopedUtteranceIndex; null without.
+  const UtteranceIndex* index() const { return index_; }
+  void set_index(const UtteranceIndex* index) { index_ = index; }
 
   // Clears every stream, empties the name and sets the empty flag; the
   // features and the runtime id stay.
@@ -139,6 +144,7 @@ class LinguisticUtterance {
   std::string name_;
   int64_t runtime_id_ = 0;
   bool empty_ = true;
+  const UtteranceIndex* index_ = nullptr;
 };
 
 }  // namespace lyrra

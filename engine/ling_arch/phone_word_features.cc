@@ -8,6 +8,7 @@
 #include "engine/ling_arch/item_error.h"
 #include "engine/ling_arch/item_features.h"
 #include "engine/ling_arch/linguistic_attributes.h"
+#include "engine/ling_arch/utterance_index.h"
 
 namespace speech {
 namespace lyrra {
@@ -201,7 +202,8 @@ bool LinguisticAttributes::NumSyllablesToPreviousStressedSyl(
                         value);
 }
 
-bool LinguisticAttributes::ContentWordWalk(const LinguisticItem* item,
+bool LinguisticAttributes::ContentWordWalk(const LinguisticUtterance& utterance,
+                                           const LinguisticItem* item,
                                            bool forward, bool to_first,
                                            const char* missing_parent,
                                            std::string* value) const {
@@ -210,6 +212,15 @@ bool LinguisticAttributes::ContentWordWalk(const LinguisticItem* item,
   if (word == nullptr) {
     LYRRA_LOG_ERROR("%s", missing_parent);
     return false;
+  }
+  const UtteranceIndex* index = utterance.index();
+  const UtteranceIndex::ContentWords* counts =
+      index == nullptr ? nullptr : index->Content(word);
+  if (counts != nullptr) {
+    *value = IntToString(forward ? (to_first ? counts->to_next : counts->after)
+                                 : (to_first ? counts->to_previous
+                                             : counts->before));
+    return true;
   }
   int count = 0;
   for (const LinguisticItem* w = forward ? word->next() : word->prev();
@@ -233,37 +244,40 @@ bool LinguisticAttributes::ContentWordWalk(const LinguisticItem* item,
 }
 
 bool LinguisticAttributes::NumContentWordsAfterThisInPhrase(
-    const LinguisticUtterance&, const LinguisticItem* item,
+    const LinguisticUtterance& utterance, const LinguisticItem* item,
     std::string* value) const {
-  return ContentWordWalk(item, true, false,
+  return ContentWordWalk(utterance, item, true, false,
                          "Missing parent in NumContentWordsAfterThisInPhrase",
                          value);
 }
 
 bool LinguisticAttributes::NumContentWordsBeforeThisInPhrase(
-    const LinguisticUtterance&, const LinguisticItem* item,
+    const LinguisticUtterance& utterance, const LinguisticItem* item,
     std::string* value) const {
-  return ContentWordWalk(item, false, false,
+  return ContentWordWalk(utterance, item, false, false,
                          "Missing parent in NumContentWordsBeforeThisInPhrase",
                          value);
 }
 
 bool LinguisticAttributes::NumWordsToNextContentWord(
-    const LinguisticUtterance&, const LinguisticItem* item,
+    const LinguisticUtterance& utterance, const LinguisticItem* item,
     std::string* value) const {
-  return ContentWordWalk(item, true, true,
+  return ContentWordWalk(utterance, item, true, true,
                          "Missing parent in NumWordsToNextContentWord.", value);
 }
 
 bool LinguisticAttributes::NumWordsToPreviousContentWord(
-    const LinguisticUtterance&, const LinguisticItem* item,
+    const LinguisticUtterance& utterance, const LinguisticItem* item,
     std::string* value) const {
-  return ContentWordWalk(item, false, true,
+  return ContentWordWalk(utterance, item, false, true,
                          "Missing parent in NumWordsToPreviousContentWord",
                          value);
 }
 
 int LinguisticAttributes::NumPhrases(const LinguisticUtterance& utterance) const {
+  if (utterance.index() != nullptr && utterance.index()->num_phrases() >= 0) {
+    return utterance.index()->num_phrases();
+  }
   int count = 1;
   for (const LinguisticItem* phrase = utterance.phrase_stream()->head();
        phrase != nullptr; phrase = phrase->next()) {

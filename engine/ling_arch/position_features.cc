@@ -15,6 +15,7 @@
 #include "engine/ling_arch/item_error.h"
 #include "engine/ling_arch/item_features.h"
 #include "engine/ling_arch/linguistic_attributes.h"
+#include "engine/ling_arch/utterance_index.h"
 
 namespace speech {
 namespace lyrra {
@@ -135,6 +136,23 @@ bool WriteCount(const LinguisticItem* item, int levels_up, int depth,
   return true;
 }
 
+// The indexed place of a word (syllable) when the utterance has an index
+// that places it under the phrase `levels` steps above it.
+const UtteranceIndex::Place* IndexedWord(const LinguisticUtterance& u,
+                                         const LinguisticItem* word) {
+  if (u.index() == nullptr || word == nullptr) return nullptr;
+  const UtteranceIndex::Place* place = u.index()->Word(word);
+  return place != nullptr && place->phrase == Up(word, 2) ? place : nullptr;
+}
+
+const UtteranceIndex::Place* IndexedSyllable(const LinguisticUtterance& u,
+                                             const LinguisticItem* syllable) {
+  if (u.index() == nullptr || syllable == nullptr) return nullptr;
+  const UtteranceIndex::Place* place = u.index()->Syllable(syllable);
+  return place != nullptr && place->phrase == Up(syllable, 3) ? place
+                                                              : nullptr;
+}
+
 }  // namespace
 
 int LinguisticAttributes::NumDaughters(const LinguisticItem* item) {
@@ -177,6 +195,10 @@ int LinguisticAttributes::BackwardPositionInGreatGrandparent(
 
 int LinguisticAttributes::ForwardPhrasePosition(
     const LinguisticUtterance& utterance, const LinguisticItem* item) const {
+  if (IndexedWord(utterance, Up(item, 2)) != nullptr) {
+    const int position = utterance.index()->PhrasePosition(Up(item, 4));
+    if (position > 0) return position;
+  }
   const LinguisticItem* token = Up(item, 3);
   int count = 1;
   for (const LinguisticItem* phrase = utterance.phrase_stream()->head();
@@ -265,32 +287,48 @@ bool LinguisticAttributes::SyllableInWordBackward(const LinguisticUtterance&,
   return ForwardPositionInParent(Up(p, 1)) > 0 &&
          WritePosition(BackwardPositionInParent(Up(p, 1)), value);
 }
-bool LinguisticAttributes::SyllableInPhraseForward(const LinguisticUtterance&,
+bool LinguisticAttributes::SyllableInPhraseForward(const LinguisticUtterance& u,
                                                    const LinguisticItem* p,
                                                    std::string* value) const {
+  if (const auto* place = IndexedSyllable(u, Up(p, 1))) {
+    return WritePosition(place->in_phrase, value);
+  }
   return WritePosition(ForwardPositionInGreatGrandparent(Up(p, 1)), value);
 }
 bool LinguisticAttributes::SyllableInPhraseBackward(
-    const LinguisticUtterance&, const LinguisticItem* p,
+    const LinguisticUtterance& u, const LinguisticItem* p,
     std::string* value) const {
+  if (const auto* place = IndexedSyllable(u, Up(p, 1))) {
+    return WritePosition(place->phrase_total + 1 - place->in_phrase, value);
+  }
   return ForwardPositionInGreatGrandparent(Up(p, 1)) > 0 &&
          WritePosition(BackwardPositionInGreatGrandparent(Up(p, 1)), value);
 }
-bool LinguisticAttributes::WordInPhraseForward(const LinguisticUtterance&,
+bool LinguisticAttributes::WordInPhraseForward(const LinguisticUtterance& u,
                                                const LinguisticItem* p,
                                                std::string* value) const {
+  if (const auto* place = IndexedWord(u, Up(p, 2))) {
+    return WritePosition(place->in_phrase, value);
+  }
   return WritePosition(ForwardPositionInGrandparent(Up(p, 2)), value);
 }
-bool LinguisticAttributes::WordInPhraseBackward(const LinguisticUtterance&,
+bool LinguisticAttributes::WordInPhraseBackward(const LinguisticUtterance& u,
                                                 const LinguisticItem* p,
                                                 std::string* value) const {
+  if (const auto* place = IndexedWord(u, Up(p, 2))) {
+    return WritePosition(place->phrase_total + 1 - place->in_phrase, value);
+  }
   return ForwardPositionInGrandparent(Up(p, 2)) > 0 &&
          WritePosition(BackwardPositionInGrandparent(Up(p, 2)), value);
 }
 
-bool LinguisticAttributes::WordInUtteranceForward(const LinguisticUtterance&,
+bool LinguisticAttributes::WordInUtteranceForward(const LinguisticUtterance& u,
                                                   const LinguisticItem* p,
                                                   std::string* value) const {
+  if (const auto* place = IndexedWord(u, Up(p, 2))) {
+    *value = IntToString(place->in_utterance);
+    return true;
+  }
   const LinguisticItem* word = Up(p, 2);
   const LinguisticItem* phrase = Up(p, 4);
   if (phrase == nullptr) {
@@ -331,30 +369,51 @@ bool LinguisticAttributes::NumSyllablesInWord(const LinguisticUtterance&,
                                               std::string* value) const {
   return WriteCount(p, 2, 1, value);
 }
-bool LinguisticAttributes::NumWordsInPhrase(const LinguisticUtterance&,
+bool LinguisticAttributes::NumWordsInPhrase(const LinguisticUtterance& u,
                                             const LinguisticItem* p,
                                             std::string* value) const {
+  if (const auto* place = IndexedWord(u, Up(p, 2))) {
+    *value = IntToString(place->phrase_total);
+    return true;
+  }
   return WriteCount(p, 4, 2, value);
 }
-bool LinguisticAttributes::NumSyllablesInPhrase(const LinguisticUtterance&,
+bool LinguisticAttributes::NumSyllablesInPhrase(const LinguisticUtterance& u,
                                                 const LinguisticItem* p,
                                                 std::string* value) const {
+  if (const auto* place = IndexedSyllable(u, Up(p, 1))) {
+    *value = IntToString(place->phrase_total);
+    return true;
+  }
   return WriteCount(p, 4, 3, value);
 }
-bool LinguisticAttributes::NumWordsInUtterance(const LinguisticUtterance&,
+bool LinguisticAttributes::NumWordsInUtterance(const LinguisticUtterance& u,
                                                const LinguisticItem* p,
                                                std::string* value) const {
+  if (IndexedWord(u, Up(p, 2)) != nullptr) {
+    *value = IntToString(u.index()->num_words());
+    return true;
+  }
   return SumOverPhrases(p, 4, 2, value);
 }
-bool LinguisticAttributes::NumSyllablesInUtterance(const LinguisticUtterance&,
+bool LinguisticAttributes::NumSyllablesInUtterance(const LinguisticUtterance& u,
                                                    const LinguisticItem* p,
                                                    std::string* value) const {
+  if (IndexedSyllable(u, Up(p, 1)) != nullptr) {
+    *value = IntToString(u.index()->num_syllables());
+    return true;
+  }
   return SumOverPhrases(p, 4, 3, value);
 }
 
 bool LinguisticAttributes::NumStressedSyllablesBefore(
-    const LinguisticUtterance&, const LinguisticItem* p,
+    const LinguisticUtterance& u, const LinguisticItem* p,
     std::string* value) const {
+  const auto* place = IndexedSyllable(u, Up(p, 1));
+  if (place != nullptr && place->stressed_up_to >= 0) {
+    *value = IntToString(place->stressed_up_to);
+    return true;
+  }
   int total, up_to;
   CountMarked(Up(p, 1), 3, "stress", &total, &up_to);
   if (up_to == kNotFound) return false;
@@ -362,8 +421,13 @@ bool LinguisticAttributes::NumStressedSyllablesBefore(
   return true;
 }
 bool LinguisticAttributes::NumStressedSyllablesAfter(
-    const LinguisticUtterance&, const LinguisticItem* p,
+    const LinguisticUtterance& u, const LinguisticItem* p,
     std::string* value) const {
+  const auto* place = IndexedSyllable(u, Up(p, 1));
+  if (place != nullptr && place->stressed_up_to >= 0) {
+    *value = IntToString(place->stressed_total - place->stressed_up_to);
+    return true;
+  }
   int total, up_to;
   CountMarked(Up(p, 1), 3, "stress", &total, &up_to);
   if (up_to == kNotFound) return false;

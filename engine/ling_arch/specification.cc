@@ -6,6 +6,7 @@
 #include "engine/common/core/logger.h"
 #include "engine/ling_arch/item_features.h"
 #include "engine/ling_arch/linguistic_builder.h"
+#include "engine/ling_arch/utterance_index.h"
 
 namespace speech {
 namespace lyrra {
@@ -208,6 +209,8 @@ bool LinguisticBuilder::MakePhoneSpecification(LinguisticUtterance* utterance,
     LYRRA_LOG_ERROR("Failed to set phone positions!");
     return false;
   }
+  // The context features only write features: the links stay as indexed.
+  ScopedUtteranceIndex index(utterance, &attributes());
   const LinguisticStream& phonemes = *utterance->phoneme_stream();
   for (LinguisticItem* phoneme = phonemes.head(); phoneme != nullptr;
        phoneme = phoneme->next()) {
@@ -293,6 +296,7 @@ bool LinguisticBuilder::MakeDiphoneSpecification(LinguisticUtterance* utterance,
     return false;
   }
   if (phonemes.head() == nullptr) return true;
+  ScopedUtteranceIndex index(utterance, &attributes());
   float previous_end = 0.0f;
   for (LinguisticItem* phoneme = phonemes.head()->next(); phoneme != nullptr;
        phoneme = phoneme->next()) {
