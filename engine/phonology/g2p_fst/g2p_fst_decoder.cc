@@ -1,6 +1,7 @@
 #include "engine/phonology/g2p_fst/g2p_fst_decoder.h"
 
 #include <cstdint>
+#include <istream>
 
 #include <fst/compose.h>
 #include <fst/const-fst.h>
@@ -12,7 +13,9 @@
 #include <fst/vector-fst.h>
 
 #include "engine/common/compat/compact_fst.h"
+#include "engine/common/compat/grammar/checked_fst_reader.h"
 #include "engine/common/compat/grammar/negative_cycle_check.h"
+#include "engine/common/compat/resource_stream_buffer.h"
 #include "engine/common/core/logger.h"
 #include "engine/common/core/simple_file_resource.h"
 #include "engine/common/core/utf8_util.h"
@@ -71,8 +74,28 @@ bool G2pFstDecoderImpl::IsKorean(const TreeMap* params) {
   return language->type() == Val::STRING && language->GetString() == "ko-KR";
 }
 
+namespace {
+
+// Whether the transducer at the resource's position fits its bytes; the
+// position is kept.
+bool FstDataFits(FileResource* resource) {
+  const int64_t start = resource->Tell();
+  bool fits;
+  {
+    ResourceStreamBuffer buffer(resource);
+    std::istream strm(&buffer);
+    fits = compat::FstDataFits(strm, resource->GetName());
+  }
+  resource->Seek(0, start);  // the stream buffer read ahead
+  return fits;
+}
+
+}  // namespace
+
 bool G2pFstDecoderImpl::LoadFst(FileResource* resource) {
-  std::unique_ptr<fst::Fst<StdArc>> read = ReadFstFromResource(resource);
+  // ReadFstFromResource trusts the counts of the library's own types.
+  std::unique_ptr<fst::Fst<StdArc>> read;
+  if (FstDataFits(resource)) read = ReadFstFromResource(resource);
   if (read == nullptr) {
     LYRRA_LOG_ERROR("fst_g2p: FST not loaded from file.");
     return false;

@@ -42,7 +42,8 @@ class G2pFstDecoder {
   ~G2pFstDecoder();
 
   // Reads the transducer at the resource's position; false after an error
-  // line when it cannot be read, lacks either symbol table, or has an arc
+  // line when it cannot be read (its counts and arcs are checked against
+  // the bytes first), lacks either symbol table, or has an arc
   // of negative weight on a cycle of arcs without input (see
   // negative_cycle_check.h). The resource stays the caller's. Load once.
   bool LoadFst(FileResource* resource);

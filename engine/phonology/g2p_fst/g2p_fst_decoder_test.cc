@@ -204,6 +204,8 @@ TEST_F(G2pFstDecoderTest, LoadNeedsBothSymbolTables) {
       {FstBytes(no_input), "fst_g2p: FST does not contain grapheme symbols."},
       {FstBytes(no_output), "fst_g2p: FST does not contain phoneme symbols."},
       {"garbage", "fst_g2p: FST not loaded from file."},
+      {FstBytes(fst_).substr(0, FstBytes(fst_).size() - 30),
+       "fst_g2p: FST not loaded from file."},
   };
   for (const auto& c : cases) {
     G2pFstDecoder decoder(nullptr);

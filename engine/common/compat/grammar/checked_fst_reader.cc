@@ -137,32 +137,41 @@ bool BodyFits(std::istream& strm, const FstHeader& hdr) {
 
 }  // namespace
 
-std::unique_ptr<fst::Fst<StdArc>> ReadFstChecked(std::istream& strm,
-                                                 const std::string& source) {
+bool FstDataFits(std::istream& strm, const std::string& source) {
   const std::istream::pos_type start = strm.tellg();
   FstHeader hdr;
-  if (start < 0 || !fst::ReadHeaderChecked(strm, source, &hdr)) return nullptr;
+  if (start < 0 || !fst::ReadHeaderChecked(strm, source, &hdr)) {
+    strm.clear();
+    strm.seekg(start);
+    return false;
+  }
   const std::string& type = hdr.FstType();
-  if (type != "vector" && type != "const" && !IsEngineCompactType(type)) {
+  bool fits = type == "vector" || type == "const" || IsEngineCompactType(type);
+  if (!fits) {
     LYRRA_LOG_ERROR("FST type \"%s\" of \"%s\" is not accepted", type.c_str(),
                     source.c_str());
-    return nullptr;
+  } else {
+    // The symbol tables follow the header; the body check starts after them.
+    if (hdr.GetFlags() & FstHeader::HAS_ISYMBOLS) {
+      delete fst::SymbolTable::Read(strm, fst::SymbolTableReadOptions());
+    }
+    if (hdr.GetFlags() & FstHeader::HAS_OSYMBOLS) {
+      delete fst::SymbolTable::Read(strm, fst::SymbolTableReadOptions());
+    }
+    fits = !strm.fail() && BodyFits(strm, hdr);
+    if (!fits) {
+      LYRRA_LOG_ERROR("FST \"%s\" of type \"%s\" does not fit its data",
+                      source.c_str(), type.c_str());
+    }
   }
-  // The symbol tables follow the header; the body check starts after them.
-  if (hdr.GetFlags() & FstHeader::HAS_ISYMBOLS) {
-    delete fst::SymbolTable::Read(strm, fst::SymbolTableReadOptions());
-  }
-  if (hdr.GetFlags() & FstHeader::HAS_OSYMBOLS) {
-    delete fst::SymbolTable::Read(strm, fst::SymbolTableReadOptions());
-  }
-  const bool fits = !strm.fail() && BodyFits(strm, hdr);
   strm.clear();
   strm.seekg(start);
-  if (!fits) {
-    LYRRA_LOG_ERROR("FST \"%s\" of type \"%s\" does not fit its data",
-                    source.c_str(), type.c_str());
-    return nullptr;
-  }
+  return fits;
+}
+
+std::unique_ptr<fst::Fst<StdArc>> ReadFstChecked(std::istream& strm,
+                                                 const std::string& source) {
+  if (!FstDataFits(strm, source)) return nullptr;
   std::unique_ptr<fst::Fst<StdArc>> result(
       fst::Fst<StdArc>::Read(strm, fst::FstReadOptions(source)));
   if (result == nullptr) return nullptr;

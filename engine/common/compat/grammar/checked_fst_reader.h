@@ -23,6 +23,12 @@ namespace speech {
 namespace lyrra {
 namespace compat {
 
+// Whether the transducer at the stream's position is of an accepted type
+// whose header and body fit the bytes; false after an error line. The
+// position is kept. For readers that must go through another function
+// (ReadFstFromResource) after the check.
+bool FstDataFits(std::istream& strm, const std::string& source);
+
 // The transducer at the stream's position, read with `source` as the name
 // in the library's messages; null after an error line when the data is no
 // sound transducer. On success the stream stands after the transducer.
