@@ -1,10 +1,6 @@
 // Loads a MarisaDictionary record, in place from memory or copied from a
-// stream.
-//
-// Queries are left out: the trie library checks the parts of an image
-// against its size when it maps it, but not the offsets inside them, so a
-// damaged image that maps can send a later lookup outside the image, and
-// the library offers no check of its own that could refuse it at load.
+// stream, and asks what it loaded every kind of query: a trie image that
+// loads has passed the structural check, so none may stray.
 
 #include <cstddef>
 #include <cstdint>
@@ -52,8 +48,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<FileResource> file = ResourceForFuzzInput(data, size);
   if (file == nullptr) return 0;
   MarisaDictionary dictionary;
-  if (dictionary.Load(file.get()) && dictionary.SerializedSize() > size) {
-    abort();
+  if (!dictionary.Load(file.get())) return 0;
+  if (dictionary.SerializedSize() > size) abort();
+  std::vector<std::string> keys;
+  std::vector<uint32_t> ids;
+  dictionary.PredictiveSearch("", &keys, &ids);
+  const size_t num_keys = dictionary.NumKeys();
+  for (uint32_t id = 0; id < num_keys && id < 64; ++id) {
+    std::string key;
+    dictionary.ReverseLookup(id, &key);
   }
+  for (size_t i = 0; i < keys.size() && i < 64; ++i) {
+    uint32_t id;
+    dictionary.Lookup(keys[i], &id);
+    std::string longest;
+    dictionary.FindLongest(keys[i] + "tail", &longest);
+    dictionary.PredictiveSearch(keys[i].substr(0, 1), &keys, &ids);
+  }
+  uint32_t id;
+  dictionary.Lookup("key7", &id);
   return 0;
 }

@@ -1,10 +1,7 @@
 // Loads a MarisaKeyValueTrie record, in place from memory or copied from a
-// stream: its framing, and the check of the values against the keys.
-//
-// Queries are left out: the trie library checks the parts of an image
-// against its size when it maps it, but not the offsets inside them, so a
-// damaged image that maps can send a later lookup outside the image, and
-// the library offers no check of its own that could refuse it at load.
+// stream: its framing, and the check of the values against the keys; then
+// looks keys up in what it loaded, which the structural check of its trie
+// image makes safe.
 
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<FileResource> file = ResourceForFuzzInput(data, size);
   if (file == nullptr) return 0;
   MarisaKeyValueTrie<uint32_t> trie;
-  trie.Load(file.get());
+  if (!trie.Load(file.get())) return 0;
+  uint32_t value;
+  for (const char* key : {"", "a", "ab", "abc", "b", "key7", "key1400"}) {
+    trie.Lookup(key, &value);
+  }
   return 0;
 }

@@ -1,10 +1,6 @@
 // Loads a MarisaStringTrie record, in place from memory or copied from a
-// stream.
-//
-// Queries are left out: the trie library checks the parts of an image
-// against its size when it maps it, but not the offsets inside them, so a
-// damaged image that maps can send a later lookup outside the image, and
-// the library offers no check of its own that could refuse it at load.
+// stream, and looks keys up in what it loaded: a trie image that loads has
+// passed the structural check, so no lookup may stray.
 
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<FileResource> file = ResourceForFuzzInput(data, size);
   if (file == nullptr) return 0;
   MarisaStringTrie trie;
-  trie.Load(file.get());
+  if (!trie.Load(file.get())) return 0;
+  std::string value;
+  for (const char* key : {"", "a", "ab", "abc", "b", "key7", "key1400"}) {
+    trie.Lookup(key, &value);
+  }
   return 0;
 }
