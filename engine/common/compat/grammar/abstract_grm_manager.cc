@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include <fst/arc-map.h>
 #include <fst/arcsort.h>
 #include <fst/compose.h>
 #include <fst/connect.h>
