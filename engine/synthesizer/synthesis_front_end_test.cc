@@ -1,0 +1,227 @@
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/common/core/logger.h"
+#include "engine/common/core/testing/log_capture.h"
+#include "engine/ling_arch/testing/test_utterance.h"
+#include "engine/phonology/lexicon/testing/test_lexicon.h"
+#include "engine/synthesizer/hmm_label_generator.h"
+#include "engine/synthesizer/synthesizer.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+
+namespace speech {
+namespace lyrra {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+
+class FrontEndSynthesizer : public Synthesizer {
+ public:
+  bool Synthesize(SynthesisOutput* output) override {
+    return SynthesizeWordIds(output) &&
+           ConvertToUnits(output, 1, nullptr, nullptr);
+  }
+  bool GenerateWaveform(SynthesisOutput*) override { return true; }
+  std::unique_ptr<SynthesisState> StartStreaming(SynthesisOutput*) override {
+    return nullptr;
+  }
+  int StreamNextBuffer(SynthesisOutput*, int16_t*, int,
+                       SynthesisState*) override {
+    return 0;
+  }
+  bool GenerateOutputInfo(const SynthesisOutput&,
+                          output_info::Utterance*) override {
+    return true;
+  }
+  bool ConvertToUnits(SynthesisOutput*, int, const LinguisticUtterance*,
+                      const LinguisticUtterance*) override {
+    return true;
+  }
+  int SampleRate() const override { return -1; }
+  bool LoadVoice(FileResource*) override { return true; }
+};
+
+int label_calls = 0;
+bool CountLabels(const TreeMap&, LinguisticUtterance*) {
+  ++label_calls;
+  return true;
+}
+
+class FrontEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ifstream in("../ling_arch/tests/data/voice_params.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::istringstream lines(text.str());
+    for (std::string line; std::getline(lines, line);) {
+      ASSERT_TRUE(TreeMap::ParseDefinition(line, &params_, nullptr)) << line;
+    }
+    Define("language \"en-US\" ; unit_type \"phone\" ; "
+           "specification.segment.this { \"name\" } ;");
+    lexicon_ = MakeCombinedLexicon(
+        {{"sil", {"sil"}}, {"pat", {"p a1 t"}}, {"tip", {"t i1 . p e0"}}});
+    synthesizer_.set_params(&params_);
+    synthesizer_.set_lexicon(lexicon_.get());
+    ASSERT_TRUE(synthesizer_.CompileLinguisticAttributes());
+    output_.utterance.reset(new LinguisticUtterance);
+    label_calls = 0;
+    SetHmmLabelGenerator(CountLabels);
+  }
+  void TearDown() override { SetHmmLabelGenerator(nullptr); }
+
+  void Define(const std::string& definitions) {
+    ASSERT_TRUE(TreeMap::ParseDefinition(definitions, &params_, nullptr));
+  }
+
+  // A word of its own token and phrase.
+  LinguisticItem* AddWord(const std::string& definitions) {
+    LinguisticUtterance* utt = output_.utterance.get();
+    LinguisticItem* phrase = utt->phrase_stream()->AppendNew();
+    LinguisticItem* token = utt->token_stream()->AppendNew();
+    LinguisticItem* word = utt->word_stream()->AppendNew();
+    EXPECT_TRUE(
+        TreeMap::ParseDefinition(definitions, &word->features(), nullptr));
+    phrase->SetLastDaughter(token);
+    token->SetLastDaughter(word);
+    return word;
+  }
+
+  TreeMap params_;
+  std::unique_ptr<CombinedLexicon> lexicon_;
+  FrontEndSynthesizer synthesizer_;
+  SynthesisOutput output_;
+};
+
+TEST_F(FrontEndTest, BuildsPhonemesAndSpecificationsFromTheLexicons) {
+  AddWord("name \"sil\" ; variant \"0\" ;");
+  AddWord("name \"pat\" ; variant \"0\" ;");
+  LinguisticItem* tip = AddWord("name \"tip\" ; variant \"0\" ; unit_exclude "
+                                "\"x\" ;");
+  AddWord("name \"sil\" ; variant \"0\" ;");
+  ASSERT_TRUE(synthesizer_.Synthesize(&output_));
+  const LinguisticUtterance& utt = *output_.utterance;
+  EXPECT_EQ(StreamNames(*utt.phoneme_stream()), "sil p a t t i p e sil");
+  EXPECT_EQ(utt.syllable_stream()->Size(), 5);
+  EXPECT_EQ(utt.specification_stream()->Size(), 9);
+  for (const LinguisticItem* phoneme = utt.phoneme_stream()->head();
+       phoneme != nullptr; phoneme = phoneme->next()) {
+    ASSERT_NE(phoneme->first_daughter(), nullptr);
+    EXPECT_EQ(phoneme->first_daughter(), phoneme->last_daughter());
+    EXPECT_EQ(phoneme->first_daughter()->parent(), phoneme);
+  }
+  // "unit_exclude" reaches the specifications of "tip" only.
+  int excluded = 0;
+  for (const LinguisticItem* unit = utt.specification_stream()->head();
+       unit != nullptr; unit = unit->next()) {
+    const bool under_tip = unit->parent()->parent()->parent() == tip;
+    EXPECT_EQ(unit->features().Contains("unit_exclude"), under_tip);
+    excluded += under_tip;
+  }
+  EXPECT_EQ(excluded, 4);
+  EXPECT_EQ(label_calls, 0);
+}
+
+TEST_F(FrontEndTest, UserLexiconComesFirst) {
+  output_.user_lexicon.SetProto(
+      MakeCombinedLexicon({{"pat", {"t a1 p"}}})->proto());
+  AddWord("name \"pat\" ; variant \"0\" ;");
+  ASSERT_TRUE(synthesizer_.SynthesizeWordIds(&output_));
+  EXPECT_EQ(StreamNames(*output_.utterance->phoneme_stream()), "t a p");
+}
+
+TEST_F(FrontEndTest, DiphoneUnitsSkipTheFirstPhoneme) {
+  Define("unit_type \"diphone\" ;");
+  AddWord("name \"pat\" ; variant \"0\" ;");
+  ASSERT_TRUE(synthesizer_.SynthesizeWordIds(&output_));
+  const LinguisticUtterance& utt = *output_.utterance;
+  EXPECT_EQ(utt.specification_stream()->Size(), 2);
+  EXPECT_EQ(utt.phoneme_stream()->head()->first_daughter(), nullptr);
+}
+
+TEST_F(FrontEndTest, EmptyWordStreamSucceeds) {
+  Define("synthesis_method \"hmm\" ;");
+  ASSERT_TRUE(synthesizer_.SynthesizeWordIds(&output_));
+  EXPECT_EQ(output_.utterance->phoneme_stream()->Size(), 0);
+  EXPECT_EQ(output_.utterance->specification_stream()->Size(), 0);
+  EXPECT_EQ(label_calls, 1);
+}
+
+TEST_F(FrontEndTest, LabelsOnlyForTheHmmMethods) {
+  struct Case {
+    const char* definitions;
+    int calls;
+  };
+  const Case cases[] = {
+      {"synthesis_method \"hmm\" ;", 1},
+      {"synthesis_method \"cougar\" ;", 1},
+      {"synthesis_method \"embedded_hmm\" ;", 1},
+      {"synthesis_method \"unit_selection\" ; target_cost_method "
+       "\"barracuda\" ;",
+       1},
+      {"synthesis_method \"unit_selection\" ; prosody_method \"hmm\" ;", 1},
+      {"synthesis_method \"unit_selection\" ;", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.definitions);
+    TreeMap params;
+    params.CopyFrom(params_);
+    ASSERT_TRUE(TreeMap::ParseDefinition(c.definitions, &params, nullptr));
+    synthesizer_.set_params(&params);
+    SynthesisOutput output;
+    output.utterance.reset(new LinguisticUtterance);
+    label_calls = 0;
+    EXPECT_TRUE(synthesizer_.SynthesizeWordIds(&output));
+    EXPECT_EQ(label_calls, c.calls);
+  }
+  synthesizer_.set_params(&params_);
+}
+
+TEST_F(FrontEndTest, FailuresAreLogged) {
+  AddWord("name \"pat\" ; variant \"0\" ;");
+  AddWord("name \"unknown\" ; variant \"0\" ;");
+  ScopedLogCapture log;
+  EXPECT_FALSE(synthesizer_.SynthesizeWordIds(&output_));
+  EXPECT_THAT(log.Texts(kLogLevelError).back(),
+            EndsWith("Failed to fetch pronunciation for \"unknown\" from lexicon"));
+  // The word before keeps what it got.
+  EXPECT_EQ(output_.utterance->specification_stream()->Size(), 3);
+
+  SetHmmLabelGenerator(nullptr);
+  Define("synthesis_method \"hmm\" ;");
+  SynthesisOutput empty;
+  empty.utterance.reset(new LinguisticUtterance);
+  log.Clear();
+  EXPECT_FALSE(synthesizer_.SynthesizeWordIds(&empty));
+  EXPECT_THAT(log.Texts(kLogLevelError).back(),
+              EndsWith("Failed to add HMM features to utterance"));
+}
+
+TEST_F(FrontEndTest, VoicemodPartsMoveToTheirItems) {
+  LinguisticItem* word = AddWord(
+      "name \"tip\" ; variant \"0\" ; voicemod.phrase.rate 2 ; "
+      "voicemod.word.pitch 3 ; voicemod.syllable.1.loud 4 ; "
+      "voicemod.phoneme.2.long 5 ; voicemod_command.word.stop 6 ;");
+  ASSERT_TRUE(synthesizer_.SynthesizeWordIds(&output_));
+  const LinguisticUtterance& utt = *output_.utterance;
+  EXPECT_EQ(word->features().Get("voicemod")->GetFeats()->ToString(),
+            "pitch 3 ; ");
+  EXPECT_EQ(word->features().Get("voicemod_command")->GetFeats()->ToString(),
+            "stop 6 ; ");
+  EXPECT_TRUE(utt.phrase_stream()->head()->features().HasPath("voicemod.rate"));
+  EXPECT_FALSE(
+      utt.syllable_stream()->ItemAt(0)->features().HasPath("voicemod"));
+  EXPECT_TRUE(
+      utt.syllable_stream()->ItemAt(1)->features().HasPath("voicemod.loud"));
+  EXPECT_TRUE(
+      utt.phoneme_stream()->ItemAt(2)->features().HasPath("voicemod.long"));
+  EXPECT_FALSE(utt.phoneme_stream()->ItemAt(1)->features().HasPath("voicemod"));
+}
+
+}  // namespace
+}  // namespace lyrra
+}  // namespace speech

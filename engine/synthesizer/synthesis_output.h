@@ -1,0 +1,45 @@
+// SynthesisOutput: the result of one request as it moves from the text
+// normaliser through the synthesizer to the service.
+//
+// The text normaliser makes it and fills the utterance (tokens and words),
+// the user lexicon (the request's own entries) and the transform; the
+// synthesizer's front end adds syllables, phonemes and specifications to
+// the utterance, and the back end the audio. The service owns it for the
+// request.
+
+#ifndef ENGINE_SYNTHESIZER_SYNTHESIS_OUTPUT_H_
+#define ENGINE_SYNTHESIZER_SYNTHESIS_OUTPUT_H_
+
+#include <memory>
+
+#include "engine/ling_arch/linguistic_utterance.h"
+#include "engine/phonology/lexicon/combined_lexicon.h"
+#include "speech/lyrra/public/glossway_markup.pb.h"
+
+namespace speech {
+namespace lyrra {
+
+struct SynthesisOutput {
+  SynthesisOutput() = default;
+  SynthesisOutput(const SynthesisOutput&) = delete;
+  SynthesisOutput& operator=(const SynthesisOutput&) = delete;
+  // Frees the utterance, then the transform, then the user lexicon.
+  ~SynthesisOutput();
+
+  // The request's linguistic utterance.
+  std::unique_ptr<LinguisticUtterance> utterance;
+  // Set by a unit-selection back end once units are chosen.
+  bool units_ready = false;
+  // The n-best unit path whose units are used.
+  int path_index = 0;
+  // The request's own lexicon entries, asked before the voice's lexicon.
+  CombinedLexicon user_lexicon;
+  // A copy of the request markup's transform; null when it had none, and
+  // then no speaker transform is applied.
+  std::unique_ptr<markup::Transform> transform;
+};
+
+}  // namespace lyrra
+}  // namespace speech
+
+#endif  // ENGINE_SYNTHESIZER_SYNTHESIS_OUTPUT_H_

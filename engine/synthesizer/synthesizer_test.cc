@@ -1,0 +1,352 @@
+#include "engine/synthesizer/synthesizer.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/common/core/logger.h"
+#include "engine/common/core/mmap_file_resource.h"
+#include "engine/common/core/testing/log_capture.h"
+#include "engine/common/core/testing/temp_stdio_file.h"
+#include "engine/synthesizer/synthesizer_registry.h"
+#include "engine/synthesizer/voice_info.h"
+#include "engine/phonology/lexicon/testing/test_lexicon.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+
+namespace speech {
+namespace lyrra {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+// A synthesizer that only records what Create gave it.
+class TestSynthesizer : public Synthesizer {
+ public:
+  bool Synthesize(SynthesisOutput*) override { return true; }
+  bool GenerateWaveform(SynthesisOutput*) override { return true; }
+  std::unique_ptr<SynthesisState> StartStreaming(SynthesisOutput*) override {
+    return nullptr;
+  }
+  int StreamNextBuffer(SynthesisOutput*, int16_t*, int,
+                       SynthesisState*) override {
+    return 0;
+  }
+  bool GenerateOutputInfo(const SynthesisOutput&,
+                          output_info::Utterance*) override {
+    return true;
+  }
+  bool ConvertToUnits(SynthesisOutput*, int, const LinguisticUtterance*,
+                      const LinguisticUtterance*) override {
+    return true;
+  }
+  int SampleRate() const override { return voice_kind_ < 0 ? -1 : 16000; }
+  bool LoadVoice(FileResource* voice_file) override {
+    VoiceInfo info;
+    voice_kind_ = info.ReadHeader(voice_file);
+    return voice_kind_ == VoiceInfo::kHmm;
+  }
+
+  int voice_kind() const { return voice_kind_; }
+
+ private:
+  int voice_kind_ = -1;
+};
+
+// A second class, to tell which creator a name kept.
+class OtherSynthesizer : public TestSynthesizer {};
+
+Synthesizer* NewTestSynthesizer() { return new TestSynthesizer; }
+Synthesizer* NewOtherSynthesizer() { return new OtherSynthesizer; }
+Synthesizer* NewNothing() { return nullptr; }
+
+SynthesizerRegistration test_registration("test", NewTestSynthesizer);
+SynthesizerRegistration second_registration("test", NewOtherSynthesizer);
+SynthesizerRegistration null_registration("null", NewNothing);
+
+// Maps the files of the test's directory.
+class MmapFactory : public FileResourceFactoryBase {
+ public:
+  std::unique_ptr<FileResource> NewResource() override {
+    ++made;
+    return std::unique_ptr<FileResource>(new MmapFileResource);
+  }
+  int made = 0;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class CreateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/synthesizer_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    const std::string phones = ReadFile("../ling_arch/tests/data/voice_params.txt");
+    ASSERT_FALSE(phones.empty());
+    Write("engine.txt",
+          "synthesis_method \"test\" ; unit_type \"phone\" ; who.engine "
+          "\"engine\" ; who.compile_engine \"engine\" ; who.speaker_engine "
+          "\"engine\" ;\n");
+    Write("data.txt", phones + "language \"en-US\" ; who.data \"data\" ; "
+                               "who.compile_engine \"data\" ; "
+                               "who.data_compile \"data\" ;\n");
+    Write("compile.txt",
+          "who.compile_engine \"compile\" ; who.data_compile \"compile\" ;\n");
+    Write("speaker.txt", "who.speaker_engine \"speaker\" ;\n");
+    Write("broken.txt", "this is no definition\n");
+    Write("voice.bin", "GLOSS-WAY2\r\nvoice data");
+    const std::unique_ptr<CombinedLexicon> lexicon =
+        MakeCombinedLexicon({{"pat", {"p a1 t"}}, {"tip", {"t i1 p"}}});
+    Write("lexicon.txt", SaveToBytes([&lexicon](FileResource* file) {
+            return lexicon->Save(file);
+          }));
+    project_.SetPrefix(directory_);
+    for (const auto& key :
+         std::map<std::string, std::string>{{"ActiveLexicon", "lexicon.txt"},
+                                            {"CompileParamsFile", "compile.txt"},
+                                            {"DataParamsFile", "data.txt"},
+                                            {"EngineParamsFile", "engine.txt"},
+                                            {"RunVoiceFile", "voice.bin"}}) {
+      project_.SetString(key.first, key.second);
+    }
+  }
+
+  void TearDown() override {
+    for (const std::string& name : written_) {
+      std::remove((directory_ + "/" + name).c_str());
+    }
+    rmdir(directory_.c_str());
+  }
+
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(directory_ + "/" + name) << text;
+    written_.push_back(name);
+  }
+
+  std::unique_ptr<Synthesizer> Create() {
+    return Synthesizer::Create(&project_, true, &resources_, &param_factory_,
+                               &data_factory_);
+  }
+
+  std::string Param(const std::string& path) const {
+    return resources_.params->GetPath(path)->GetString();
+  }
+
+  std::string directory_;
+  std::vector<std::string> written_;
+  ProjectFile project_;
+  SynthesizerResources resources_;
+  MmapFactory param_factory_;
+  MmapFactory data_factory_;
+};
+
+TEST_F(CreateTest, MergesParameterFilesInOrderAndLoadsEverything) {
+  project_.SetString("SpeakerParamsFile", "speaker.txt");
+  ScopedLogCapture log;
+  const std::unique_ptr<Synthesizer> synthesizer = Create();
+  ASSERT_NE(synthesizer, nullptr);
+  EXPECT_THAT(log.Texts(kLogLevelError), IsEmpty());
+  // The first registration of "test" is the one kept.
+  EXPECT_NE(dynamic_cast<TestSynthesizer*>(synthesizer.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<OtherSynthesizer*>(synthesizer.get()), nullptr);
+
+  EXPECT_EQ(Param("who.engine"), "engine");
+  EXPECT_EQ(Param("who.data"), "data");
+  EXPECT_EQ(Param("who.data_compile"), "compile");
+  EXPECT_EQ(Param("who.compile_engine"), "engine");
+  EXPECT_EQ(Param("who.speaker_engine"), "speaker");
+  EXPECT_FALSE(resources_.params->HasPath("suppress_missing_basetype_warning"));
+
+  EXPECT_EQ(synthesizer->params(), resources_.params.get());
+  ASSERT_NE(resources_.lexicon, nullptr);
+  EXPECT_EQ(synthesizer->lexicon(), resources_.lexicon.get());
+  EXPECT_TRUE(synthesizer->lexicon()->ContainsWordId("pat"));
+  EXPECT_NE(synthesizer->attributes(), nullptr);
+  EXPECT_NE(resources_.lexicon_file, nullptr);
+  ASSERT_NE(resources_.voice_file, nullptr);
+  EXPECT_EQ(static_cast<TestSynthesizer*>(synthesizer.get())->voice_kind(),
+            VoiceInfo::kHmm);
+  // Engine, data, compile, engine again, speaker; lexicon and voice.
+  EXPECT_EQ(param_factory_.made, 5);
+  EXPECT_EQ(data_factory_.made, 2);
+}
+
+TEST_F(CreateTest, SubsetTinySuppressesBasetypeWarning) {
+  project_.SetString("subset", "tiny");
+  ASSERT_NE(Create(), nullptr);
+  EXPECT_TRUE(resources_.params->IsTrue("suppress_missing_basetype_warning"));
+}
+
+TEST_F(CreateTest, OtherSubsetLeavesParamsAlone) {
+  project_.SetString("subset", "tiny2");
+  ASSERT_NE(Create(), nullptr);
+  EXPECT_FALSE(resources_.params->HasPath("suppress_missing_basetype_warning"));
+}
+
+TEST_F(CreateTest, BorrowsLexiconOfResourcesWithoutOpeningAFile) {
+  std::unique_ptr<CombinedLexicon> lexicon = MakeWordListLexicon({"given"});
+  const Lexicon* given = lexicon.get();
+  resources_.lexicon = std::move(lexicon);
+  project_.SetString("ActiveLexicon", "missing.txt");
+  const std::unique_ptr<Synthesizer> synthesizer = Create();
+  ASSERT_NE(synthesizer, nullptr);
+  EXPECT_EQ(synthesizer->lexicon(), given);
+  EXPECT_EQ(resources_.lexicon_file, nullptr);
+  EXPECT_EQ(data_factory_.made, 1);
+}
+
+TEST_F(CreateTest, EachMissingProjectKeyIsReported) {
+  for (const char* key : {"ActiveLexicon", "CompileParamsFile",
+                          "DataParamsFile", "EngineParamsFile",
+                          "RunVoiceFile"}) {
+    SCOPED_TRACE(key);
+    ProjectFile project;
+    project.SetPrefix(directory_);
+    for (const auto& entry : project_.definitions().features()) {
+      if (entry.first != key) {
+        project.SetString(entry.first, entry.second->GetString());
+      }
+    }
+    SynthesizerResources resources;
+    ScopedLogCapture log;
+    EXPECT_EQ(Synthesizer::Create(&project, true, &resources, &param_factory_,
+                                  &data_factory_),
+              nullptr);
+    EXPECT_THAT(log.Texts(kLogLevelError),
+                ElementsAre(EndsWith(std::string("Project file does not "
+                                                 "contain a definition for \"") +
+                                     key + "\"")));
+    EXPECT_EQ(resources.params, nullptr);
+  }
+}
+
+TEST_F(CreateTest, UnknownMethodOrNullCreatorReadsOnlyTheTemporaryTree) {
+  for (const char* method : {"nonesuch", "null"}) {
+    SCOPED_TRACE(method);
+    Write("engine.txt", std::string("synthesis_method \"") + method + "\" ;\n");
+    SynthesizerResources resources;
+    ScopedLogCapture log;
+    EXPECT_EQ(Synthesizer::Create(&project_, true, &resources, &param_factory_,
+                                  &data_factory_),
+              nullptr);
+    EXPECT_THAT(log.Texts(kLogLevelError),
+                ElementsAre(EndsWith(std::string("Failed to manufature a "
+                                                 "synthesizer called \"") +
+                                     method + "\"!")));
+    EXPECT_EQ(resources.params, nullptr);
+  }
+}
+
+TEST_F(CreateTest, FailuresGiveTheirStepsMessages) {
+  struct Case {
+    const char* key;
+    const char* value;
+    const char* message;
+  };
+  const std::string broken = directory_ + "/broken.txt";
+  const Case cases[] = {
+      {"DataParamsFile", "absent.txt",
+       "Failed to load \"DataParamsFile\" \"absent.txt\" from project file"},
+      {"DataParamsFile", "broken.txt",
+       "Failed to load language params file: "},
+      {"CompileParamsFile", "absent.txt",
+       "Failed to load \"CompileParamsFile\" \"absent.txt\" from project file"},
+      {"CompileParamsFile", "broken.txt", "Failed to load compile params file"},
+      {"SpeakerParamsFile", "absent.txt",
+       "Failed to load \"SpeakerParamsFile\" \"absent.txt\" from project file"},
+      {"SpeakerParamsFile", "broken.txt",
+       "Failed to load speaker params file: "},
+      {"ActiveLexicon", "absent.txt",
+       "Failed to load \"ActiveLexicon\" \"absent.txt\" from project file"},
+      {"ActiveLexicon", "broken.txt", "Failed to load lexicon: "},
+      {"RunVoiceFile", "absent.txt",
+       "Failed to load \"RunVoiceFile\" \"absent.txt\" from project file"},
+      {"RunVoiceFile", "broken.txt", "Failed to load voice: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.value);
+    const std::string old =
+        project_.HasKey(c.key) ? project_.GetCString(c.key) : "";
+    project_.SetString(c.key, c.value);
+    SynthesizerResources resources;
+    ScopedLogCapture log;
+    EXPECT_EQ(Synthesizer::Create(&project_, true, &resources, &param_factory_,
+                                  &data_factory_),
+              nullptr);
+    const std::vector<std::string> errors = log.Texts(kLogLevelError);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_THAT(errors.back(), HasSubstr(c.message));
+    if (std::string(c.value) == "broken.txt" &&
+        std::string(c.key) != "CompileParamsFile") {
+      EXPECT_THAT(errors.back(), HasSubstr(broken));
+    }
+    if (old.empty()) {
+      project_.Delete(c.key);
+    } else {
+      project_.SetString(c.key, old);
+    }
+  }
+}
+
+TEST(SynthesizerTest, HasSpeechNeedsAWordOtherThanSil) {
+  struct Case {
+    std::vector<std::string> words;
+    bool speech;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{"sil", "sil"}, false},
+      {{"", "sil"}, true},
+      {{"sil", "hello", "sil"}, true},
+  };
+  TestSynthesizer synthesizer;
+  for (const Case& c : cases) {
+    SynthesisOutput output;
+    output.utterance.reset(new LinguisticUtterance);
+    for (const std::string& word : c.words) {
+      output.utterance->word_stream()->AppendNew()->features().SetString(
+          "name", word);
+    }
+    // A word without a name is skipped.
+    output.utterance->word_stream()->AppendNew();
+    EXPECT_EQ(synthesizer.HasSpeech(output), c.speech);
+  }
+}
+
+TEST(SynthesizerTest, CompileLinguisticAttributesNeedsParams) {
+  TestSynthesizer synthesizer;
+  ScopedLogCapture log;
+  EXPECT_FALSE(synthesizer.CompileLinguisticAttributes());
+  EXPECT_THAT(log.Texts(kLogLevelError),
+              ElementsAre(EndsWith("Failed to compile linguistic attributes. "
+                                   "Params not set.")));
+}
+
+TEST(SynthesizerTest, EmptyRecordsFreeNothing) {
+  SynthesizerResources resources;
+  SynthesisOutput output;
+  EXPECT_EQ(output.transform, nullptr);
+  EXPECT_EQ(output.utterance, nullptr);
+  EXPECT_EQ(output.path_index, 0);
+  EXPECT_FALSE(output.units_ready);
+}
+
+}  // namespace
+}  // namespace lyrra
+}  // namespace speech
