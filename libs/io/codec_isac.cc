@@ -244,7 +244,13 @@ bool IsacCodec::ReadAudioData(int first_sample, int num_samples, int max_bytes,
   if (whole) {
     first_sample = 0;
     samples->clear();
-    samples->reserve(100 * kFrameSamples);
+    // Room for the frames the stream's bytes hold at the codec's rate (at
+    // least 100 frames), so that long streams rarely grow the vector.
+    int64_t bytes = file->Size() - file->Tell();
+    if (budget) bytes = std::min<int64_t>(bytes, max_bytes);
+    const int64_t frame_bytes = 2 + std::max(1, bit_rate_ * 30 / 8000);
+    samples->reserve(
+        std::max<int64_t>(100, bytes / frame_bytes + 5) * kFrameSamples);
     count = kUnboundedCount;
   } else {
     samples->resize(num_samples);
@@ -349,8 +355,10 @@ bool IsacCodec::ReadAudioData(int first_sample, int num_samples, int max_bytes,
         frame = decoded_.data() + kFrameSamples;
       }
       if (whole) {
+        // Grows geometrically: a fixed step of a few frames would copy the
+        // whole vector every few frames of a long stream.
         if (samples->capacity() < samples->size() + kFrameSamples) {
-          samples->reserve(samples->capacity() + 5 * kFrameSamples);
+          samples->reserve(2 * samples->capacity() + 5 * kFrameSamples);
         }
         samples->insert(samples->end(), frame, frame + kFrameSamples);
         offset += kFrameSamples;

@@ -193,18 +193,28 @@ double Mixture::LogDensity(const ObservationProto& observation,
   // Refuses frames too short for the slice: the message checks its indices
   // only in debug builds.
   if (offset + (n == 0 ? 1 : n) > observation.vals_size()) return kLogZero;
-  int count;
-  if (FindMissing(observation, offset, &count)) return kLogZero;
-  if (count == 0) return 0;
-  double sum = gconst;
   const double* x = observation.vals().data() + offset;
+  if (n == 0) return x[0] == kLogZero ? 0 : kLogZero;
+  // Any missing value makes FindMissing's count differ from n.
+  for (int i = 0; i < n; ++i) {
+    if (x[i] == kLogZero) return kLogZero;
+  }
+  // Four partial sums, which the compiler can keep in vector registers.
   const double* m = mean->values.data();
   const double* v = variance->values.data();
-  for (int i = 0; i < count; ++i) {
-    const double d = x[i] - m[i];
-    sum += d * d * v[i];
+  double sums[4] = {0, 0, 0, 0};
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    for (int k = 0; k < 4; ++k) {
+      const double d = x[i + k] - m[i + k];
+      sums[k] += d * d * v[i + k];
+    }
   }
-  return -0.5 * sum;
+  for (; i < n; ++i) {
+    const double d = x[i] - m[i];
+    sums[0] += d * d * v[i];
+  }
+  return -0.5 * (gconst + ((sums[0] + sums[1]) + (sums[2] + sums[3])));
 }
 
 double Mixture::ComputeGconst() const {
