@@ -13,9 +13,11 @@
 #define ENGINE_LING_ARCH_TRACK_H_
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/common/core/bit_vector.h"
+#include "engine/common/core/file_resource.h"
 
 namespace speech {
 namespace lyrra {
@@ -126,6 +128,25 @@ class Track {
   // Same shape, times, voicing bits and values within `tolerance`; the
   // first difference is logged as a warning.
   bool Compare(const Track& other, float tolerance) const;
+
+  // Track files (est_track_file.cc): a text header
+  //   EST_File Track / DataType binary2 / NumFrames n / NumChannels c /
+  //   FrameShift s / VoicingEnabled true|false / EST_Header_End
+  // (one line each), then n float times, n voicing bytes (when enabled) and
+  // n x c float values, little-endian.
+  bool SaveBinary(FileResource* file) const;
+  // False, logged, for a malformed header or counts the file cannot hold;
+  // a failed read after the header leaves the track partly filled.
+  bool Load(FileResource* file);
+  // The string form: the header with "Voicing <0 and 1 per frame>", then
+  // n rows of time and values. Appended to *out.
+  void ToBinaryString(std::string* out) const;
+  // False, logged, for a malformed header or data shorter than announced.
+  bool FromBinaryString(const std::string& data);
+  // The text form: the header (DataType ascii), then one line per frame:
+  // time, voicing bit and the values with `precision` decimals.
+  std::string AsciiHeader() const;
+  std::string ToAsciiString(int precision = 6) const;
 
  private:
   size_t Cell(int frame, int column) const {

@@ -1,0 +1,318 @@
+// The file, string and text forms of Track.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/common/core/logger.h"
+#include "engine/common/core/string_util.h"
+#include "engine/ling_arch/track.h"
+
+namespace speech {
+namespace lyrra {
+namespace {
+
+static_assert(sizeof(float) == 4, "track files hold 4-byte floats");
+
+std::string Format(const char* format, double value) {
+  char buffer[64];
+  snprintf(buffer, sizeof(buffer), format, value);
+  return buffer;
+}
+
+// Reads a decimal count; false for text that is not a whole number.
+bool ParseCount(const std::string& text, int64_t* count) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const long long value = strtoll(text.c_str(), &end, 10);
+  if (*end != '\0') return false;
+  *count = value;
+  return true;
+}
+
+// Whether the counts are sane and `frames` frames of `per_frame_bytes` bytes
+// fit in `bytes` bytes.
+bool CountsFit(int64_t frames, int64_t channels, int64_t per_frame_bytes,
+               int64_t bytes) {
+  if (frames < 0 || channels < 0 || frames > INT32_MAX || channels > INT32_MAX) {
+    return false;
+  }
+  if (frames == 0) return true;
+  // Overflow-safe: frames x per-frame size must stay within the data.
+  return per_frame_bytes <= bytes / frames;
+}
+
+// Tokens of the string form, read in place.
+class TokenReader {
+ public:
+  explicit TokenReader(const std::string& data) : data_(data) {}
+
+  // False at the end of the data.
+  bool Next(std::string* token) {
+    while (pos_ < data_.size() &&
+           (data_[pos_] == ' ' || data_[pos_] == '\t' || data_[pos_] == '\n')) {
+      ++pos_;
+    }
+    if (pos_ >= data_.size()) return false;
+    const size_t start = pos_;
+    while (pos_ < data_.size() && data_[pos_] != ' ' && data_[pos_] != '\t' &&
+           data_[pos_] != '\n') {
+      ++pos_;
+    }
+    *token = data_.substr(start, pos_ - start);
+    if (!token->empty() && token->back() == '\r') token->pop_back();
+    return true;
+  }
+  // Just past the line feed that ends the current line; npos at the end.
+  size_t AfterLineEnd() const {
+    const size_t newline = data_.find('\n', pos_);
+    return newline == std::string::npos ? std::string::npos : newline + 1;
+  }
+
+ private:
+  const std::string& data_;
+  size_t pos_ = 0;
+};
+
+}  // namespace
+
+bool Track::SaveBinary(FileResource* file) const {
+  file->Printf("EST_File Track\nDataType binary2\nNumFrames %d\nNumChannels "
+               "%d\nFrameShift %f\nVoicingEnabled %s\nEST_Header_End\n",
+               frames_, channels_, frame_shift_,
+               voicing_enabled_ ? "true" : "false");
+  for (int f = 0; f < frames_; ++f) {
+    const float t = time(f);
+    if (file->Write(&t, 4, 1) != 1) {
+      LYRRA_LOG_ERROR("Failed to write to track file");
+      return false;
+    }
+  }
+  if (voicing_enabled_) {
+    for (int f = 0; f < frames_; ++f) {
+      const uint8_t bit = voiced(f) ? 1 : 0;
+      if (file->Write(&bit, 1, 1) != 1) {
+        LYRRA_LOG_ERROR("Failed to write to track file");
+        return false;
+      }
+    }
+  }
+  for (int f = 0; f < frames_; ++f) {
+    for (int c = 0; c < channels_; ++c) {
+      const float v = value(f, c);
+      if (file->Write(&v, 4, 1) != 1) {
+        LYRRA_LOG_ERROR("Failed to write to track file");
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool Track::Load(FileResource* file) {
+  int64_t frames = -1, channels = -1;
+  float shift = 0.0f;
+  bool voicing = false;
+  std::string type;
+  while (!file->Eof()) {
+    const std::string token = ReadToken(file);
+    if (token == "EST_Header_End") break;
+    if (token == "EST_File") {
+      ReadToken(file);
+    } else if (token == "DataType") {
+      type = ReadToken(file);
+    } else if (token == "NumFrames" || token == "NumChannels") {
+      int64_t count;
+      const std::string text = ReadToken(file);
+      if (!ParseCount(text, &count)) {
+        LYRRA_LOG_ERROR("Invalid %s in the track header: \"%s\"",
+                        token.c_str(), text.c_str());
+        return false;
+      }
+      (token == "NumFrames" ? frames : channels) = count;
+    } else if (token == "VoicingEnabled") {
+      voicing = ReadToken(file) == "true";
+    } else if (token == "FrameShift") {
+      shift = StringToFloat(ReadToken(file));
+    }
+  }
+  if (file->Eof()) {
+    LYRRA_LOG_ERROR("Unexpected end of file while loading track");
+    return false;
+  }
+  if (frames == -1) {
+    LYRRA_LOG_ERROR("NumFrames was not found in the track header");
+    return false;
+  }
+  if (channels == -1) {
+    LYRRA_LOG_ERROR("NumChannels was not found in the track header");
+    return false;
+  }
+  if (type != "binary2") {
+    LYRRA_LOG_ERROR("Track is not binary2 format data");
+    return false;
+  }
+  if (shift < 0) {
+    LYRRA_LOG_ERROR("Invalid frame shift: %f", shift);
+    return false;
+  }
+  if (frames < 0 || channels < 0 || frames > INT32_MAX ||
+      channels > INT32_MAX) {
+    LYRRA_LOG_ERROR("Invalid track size: %lld frames, %lld channels",
+                    static_cast<long long>(frames),
+                    static_cast<long long>(channels));
+    return false;
+  }
+  // The blocks must fit in the bytes left, so a header cannot make the
+  // track allocate what the file does not hold.
+  const int64_t remaining = file->Size() - file->Tell();
+  if (!CountsFit(frames, channels, 4 + (voicing ? 1 : 0) + 4 * channels,
+                 remaining)) {
+    LYRRA_LOG_ERROR("Failed to read frames from track");
+    return false;
+  }
+  Resize(static_cast<int>(frames), static_cast<int>(channels));
+  frame_shift_ = shift;
+  voicing_enabled_ = voicing;
+  std::vector<float> buffer(frames);
+  if (ReadValues32(file, buffer.data(), frames, false) != frames) {
+    LYRRA_LOG_ERROR("Failed to read frames from track");
+    return false;
+  }
+  for (int f = 0; f < frames_; ++f) time(f) = buffer[f];
+  if (voicing) {
+    std::vector<uint8_t> bits(frames);
+    if (ReadValues8(file, bits.data(), frames, false) != frames) {
+      LYRRA_LOG_ERROR("Failed to read (voicing) frames from track");
+      return false;
+    }
+    for (int f = 0; f < frames_; ++f) {
+      BitVector::Reference(f, &voicing_) = bits[f] != 0;
+    }
+  } else {
+    voicing_.Clear();
+    voicing_.Resize(frames_, true);
+  }
+  buffer.resize(frames * channels);
+  if (ReadValues32(file, buffer.data(), frames * channels, false) !=
+      frames * channels) {
+    LYRRA_LOG_ERROR("Failed to read frames from track");
+    return false;
+  }
+  for (int f = 0; f < frames_; ++f) {
+    for (int c = 0; c < channels_; ++c) value(f, c) = buffer[f * channels_ + c];
+  }
+  return true;
+}
+
+void Track::ToBinaryString(std::string* out) const {
+  std::string header = "EST_File Track\nDataType binary2\nNumFrames " +
+                       IntToString(frames_) + "\nNumChannels " +
+                       IntToString(channels_) + "\nFrameShift " +
+                       FloatToStringWithPrecision(frame_shift_, 5) +
+                       "\nVoicing ";
+  for (int f = 0; f < frames_; ++f) header += voiced(f) ? '1' : '0';
+  header += "\nEST_Header_End\n";
+  out->append(header);
+  out->append(reinterpret_cast<const char*>(values_.data()),
+              values_.size() * sizeof(float));
+}
+
+bool Track::FromBinaryString(const std::string& data) {
+  if (data.empty()) {
+    LYRRA_LOG_ERROR("Track: data is emtpy");
+    return false;
+  }
+  TokenReader tokens(data);
+  std::string token;
+  if (!tokens.Next(&token) || token != "EST_File") {
+    LYRRA_LOG_ERROR("This is not EST_File");
+    return false;
+  }
+  if (!tokens.Next(&token) || token != "Track") {
+    LYRRA_LOG_ERROR("This is not Track data");
+    return false;
+  }
+  int64_t frames = 0, channels = 0;
+  float shift = 0.0f;
+  std::string voicing;
+  bool ended = false;
+  while (tokens.Next(&token)) {
+    if (token == "EST_Header_End") {
+      ended = true;
+      break;
+    }
+    std::string value;
+    // "Voicing" of a track without frames has no value on its line.
+    if (token == "Voicing") {
+      TokenReader probe = tokens;
+      std::string next;
+      if (probe.Next(&next) && next != "EST_Header_End") tokens.Next(&voicing);
+      continue;
+    }
+    if (!tokens.Next(&value)) break;
+    if (token == "DataType" && value != "binary2") {
+      LYRRA_LOG_ERROR("This is not binary2 data");
+      return false;
+    }
+    if ((token == "NumFrames" && !ParseCount(value, &frames)) ||
+        (token == "NumChannels" && !ParseCount(value, &channels))) {
+      LYRRA_LOG_ERROR("Invalid %s in the track header: \"%s\"", token.c_str(),
+                      value.c_str());
+      return false;
+    }
+    if (token == "FrameShift") shift = StringToFloat(value);
+  }
+  // Data without its header end, or shorter than announced, is refused.
+  const size_t start = ended ? tokens.AfterLineEnd() : std::string::npos;
+  if (start == std::string::npos) {
+    LYRRA_LOG_ERROR("Track data without a complete header");
+    return false;
+  }
+  const int64_t available = static_cast<int64_t>(data.size() - start);
+  if (!CountsFit(frames, channels, 4 * (channels + 1), available)) {
+    LYRRA_LOG_ERROR("Track header counts (%lld frames, %lld channels) do not "
+                    "fit the data",
+                    static_cast<long long>(frames),
+                    static_cast<long long>(channels));
+    return false;
+  }
+  BitVector bits(voicing);
+  if (static_cast<int64_t>(bits.size()) != frames) {
+    LYRRA_LOG_ERROR("Track voicing has %d bits for %lld frames",
+                    static_cast<int>(bits.size()),
+                    static_cast<long long>(frames));
+    return false;
+  }
+  Resize(static_cast<int>(frames), static_cast<int>(channels));
+  frame_shift_ = shift;
+  voicing_.CopyFrom(bits);
+  voicing_enabled_ = true;
+  if (!values_.empty()) {
+    memcpy(values_.data(), data.data() + start, values_.size() * sizeof(float));
+  }
+  return true;
+}
+
+std::string Track::AsciiHeader() const {
+  return "EST_File Track\nDataType ascii\nNumFrames " + IntToString(frames_) +
+         "\nNumChannels " + IntToString(channels_) + "\nFrameShift " +
+         FloatToStringWithPrecision(frame_shift_, 5) + "\nVoicingEnabled " +
+         (voicing_enabled_ ? "true" : "false") + "\nEST_Header_End\n";
+}
+
+std::string Track::ToAsciiString(int precision) const {
+  std::string text = AsciiHeader();
+  for (int f = 0; f < frames_; ++f) {
+    text += Format("%f", time(f)) + (voiced(f) ? " 1" : " 0");
+    for (int c = 0; c < channels_; ++c) {
+      text += " " + FloatToStringWithPrecision(value(f, c), precision);
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+}  // namespace lyrra
+}  // namespace speech
