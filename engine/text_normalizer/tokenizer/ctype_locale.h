@@ -1,0 +1,29 @@
+// CtypeLocale: the character-type locale that "text_norm.encoding" names,
+// as a locale object, so that the normaliser classifies characters without
+// ever changing the process locale.
+//
+//   locale_t locale = CtypeLocale::ForName(encoding);  // "" = environment's
+//   if (iswalpha_l(c, locale)) ...
+//
+// One object is made per name, on first use, and lives until exit. A name
+// the C library does not know gives the "C" locale.
+
+#ifndef ENGINE_TEXT_NORMALIZER_TOKENIZER_CTYPE_LOCALE_H_
+#define ENGINE_TEXT_NORMALIZER_TOKENIZER_CTYPE_LOCALE_H_
+
+#include <locale.h>
+
+#include <string>
+
+namespace speech {
+namespace lyrra {
+
+class CtypeLocale {
+ public:
+  static locale_t ForName(const std::string& name);
+};
+
+}  // namespace lyrra
+}  // namespace speech
+
+#endif  // ENGINE_TEXT_NORMALIZER_TOKENIZER_CTYPE_LOCALE_H_

@@ -1,0 +1,42 @@
+#include "engine/text_normalizer/tokenizer/tokenizer_markup.h"
+
+#include "engine/text_normalizer/tokenizer/ctype_locale.h"
+
+namespace speech {
+namespace lyrra {
+
+TokenizerMarkup::TokenizerMarkup() : locale_(CtypeLocale::ForName("")) {}
+
+bool TokenizerMarkup::Setup(const TreeMap* params) {
+  std::string encoding;
+  if (params != nullptr && params->HasPath("text_norm.encoding") &&
+      params->GetPath("text_norm.encoding")->type() == Val::STRING) {
+    encoding = params->GetPath("text_norm.encoding")->GetString();
+  }
+  locale_ = CtypeLocale::ForName(encoding);
+  return params != nullptr && phonotactics_.Load(params);
+}
+
+std::unique_ptr<LinguisticUtterance> TokenizerMarkup::Tokenize(
+    const markup::Sentence* sentence) {
+  std::unique_ptr<LinguisticUtterance> utterance(new LinguisticUtterance);
+  AddPhraseBreak(utterance.get());
+  for (const markup::Say& say : sentence->say()) {
+    if (!TokenizeSay(utterance.get(), &say, &sentence->style())) {
+      return nullptr;
+    }
+  }
+  AddPhraseBreak(utterance.get());
+  return utterance;
+}
+
+bool TokenizerMarkup::AddUserLexiconEntries(const markup::Sentence* sentence,
+                                            CombinedLexicon* lexicon) {
+  for (const LexiconProto::Entry& entry : sentence->entry()) {
+    lexicon->AddOrReplaceEntry(entry);
+  }
+  return true;
+}
+
+}  // namespace lyrra
+}  // namespace speech
