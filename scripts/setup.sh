@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev linux-headers-amd64
   libsdsl-dev libssl-dev
   libsamplerate0-dev libspeexdsp-dev libsndfile1-dev libfftw3-dev libsoxr-dev
-  libsptk-dev sptk libicu-dev kmod
+  libsptk-dev sptk libicu-dev kmod sparse
 )
 
 missing=()
