@@ -48,6 +48,11 @@ class MarisaKeyValueTrie {
   }
 
   size_t NumKeys() const { return keys_.NumKeys(); }
+  // The key and value of a key id; false, logging what is missing, when the
+  // id has no key or no value.
+  bool GetEntry(uint32_t id, std::string* key, V* value) const {
+    return Entry(id, key, value);
+  }
   // Bytes of the record Save() writes (T).
   uint32_t SerializedSize() const { return total_size_; }
 
