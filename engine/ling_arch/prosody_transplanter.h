@@ -10,12 +10,31 @@
 #include <string>
 
 #include "engine/ling_arch/linguistic_utterance.h"
+#include "engine/ling_arch/track.h"
 
 namespace speech {
 namespace lyrra {
 
 class ProsodyTransplanter {
  public:
+  // Targets from the utterance itself: from the unit selected for each
+  // item ("path_0", judged on the first item) by the path operation for
+  // phone or diphone voices, or, for diphone voices without a path, from
+  // the items' predictions. False, logged, for an empty specification or a
+  // phone voice without a path.
+  bool TransplantProsody(LinguisticUtterance* utterance, bool phone_voice,
+                         const std::string& scope);
+  // Targets from a natural utterance of the same sentence: durations from
+  // the source phonemes' "start" and "end", F0 from `f0` (channel 0) at
+  // fixed points of each unit. `unit_type` "diphone" pairs each item with
+  // the source phonemes from the second on, "phone" with those from the
+  // first; another type writes nothing. False, logged, when the numbers of
+  // specification items differ, the source has too few phonemes or the
+  // track has no frames.
+  bool TransplantFromSource(LinguisticUtterance* target, const Track& f0,
+                            const LinguisticUtterance& source,
+                            const std::string& unit_type);
+
   // Targets from each item's own predictions in "uf": "uf"."name" from the
   // item's "name", the halves of "duration" as "val_duration_left" and
   // "val_duration_right", and the five F0 points "f0_first" ... "f0_last"
