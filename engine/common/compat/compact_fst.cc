@@ -12,17 +12,6 @@
 #include "engine/common/core/logger.h"
 
 namespace fst {
-namespace {
-
-// The store for `fst`, or an empty one when its arcs do not fit.
-template <class Store>
-std::shared_ptr<Store> StoreIfFits(const Fst<StdArc>& fst,
-                                   const LowOrderCompactor1124& compactor) {
-  if (!compactor.Fits(fst)) return std::make_shared<Store>();
-  return std::make_shared<Store>(fst, compactor);
-}
-
-}  // namespace
 
 template <>
 CompactArcCompactor<LowOrderCompactor1124, uint32, LowOrderCompactStore1124>::

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/logging.h"
+#include "base/read_stream_value.h"
 #include "base/bytes_left_in_stream.h"
 
 namespace fst {
@@ -13,16 +14,10 @@ namespace {
 // (kShort: the library's reader then fails on its own, with its message).
 enum class Walk { kFits, kShort, kOversize };
 
-template <class T>
-bool ReadValue(std::istream& strm, T* value) {
-  strm.read(reinterpret_cast<char*>(value), sizeof(*value));
-  return !strm.fail();
-}
-
 // A string: int32 length, then the bytes.
 Walk SkipString(std::istream& strm) {
   int32_t size = 0;
-  if (!ReadValue(strm, &size)) return Walk::kShort;
+  if (!ReadStreamValue(strm, &size)) return Walk::kShort;
   if (size < 0 || size > BytesLeftInStream(strm)) return Walk::kOversize;
   strm.seekg(size, std::ios::cur);
   return strm.fail() ? Walk::kShort : Walk::kFits;
@@ -32,12 +27,12 @@ Walk SkipString(std::istream& strm) {
 // entries, each a symbol and an int64 key.
 Walk SkipSymbolTable(std::istream& strm) {
   int32_t magic = 0;
-  if (!ReadValue(strm, &magic)) return Walk::kShort;
+  if (!ReadStreamValue(strm, &magic)) return Walk::kShort;
   Walk walk = SkipString(strm);
   if (walk != Walk::kFits) return walk;
   int64_t available_key = 0;
   int64_t size = 0;
-  if (!ReadValue(strm, &available_key) || !ReadValue(strm, &size)) {
+  if (!ReadStreamValue(strm, &available_key) || !ReadStreamValue(strm, &size)) {
     return Walk::kShort;
   }
   // An entry takes at least 12 bytes.
@@ -46,7 +41,7 @@ Walk SkipSymbolTable(std::istream& strm) {
     walk = SkipString(strm);
     if (walk != Walk::kFits) return walk;
     int64_t key = 0;
-    if (!ReadValue(strm, &key)) return Walk::kShort;
+    if (!ReadStreamValue(strm, &key)) return Walk::kShort;
   }
   return Walk::kFits;
 }
@@ -58,7 +53,7 @@ constexpr int32_t kFstMagicNumber = 2125659606;
 // state and arc counts, then the symbol tables the flags announce.
 Walk SkipHeader(std::istream& strm) {
   int32_t magic = 0;
-  if (!ReadValue(strm, &magic) || magic != kFstMagicNumber) {
+  if (!ReadStreamValue(strm, &magic) || magic != kFstMagicNumber) {
     return Walk::kShort;
   }
   for (int i = 0; i < 2; ++i) {
@@ -67,7 +62,7 @@ Walk SkipHeader(std::istream& strm) {
   }
   int32_t version = 0;
   int32_t flags = 0;
-  if (!ReadValue(strm, &version) || !ReadValue(strm, &flags)) {
+  if (!ReadStreamValue(strm, &version) || !ReadStreamValue(strm, &flags)) {
     return Walk::kShort;
   }
   strm.seekg(8 + 3 * 8, std::ios::cur);

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <istream>
 #include <limits>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -178,6 +179,16 @@ bool LowOrderCompactor<A, I, O, W, S>::CheckArcs(const Fst<Arc>& fst,
     }
   }
   return true;
+}
+
+// The store of `fst` for a compact transducer, or an empty one when its
+// arcs do not fit the arc compactor (asked without a message: the
+// compactor's Compatible reports them when the transducer is checked).
+template <class Store, class ArcCompactor, class Arc>
+std::shared_ptr<Store> StoreIfFits(const Fst<Arc>& fst,
+                                   const ArcCompactor& arc_compactor) {
+  if (!arc_compactor.Fits(fst)) return std::make_shared<Store>();
+  return std::make_shared<Store>(fst, arc_compactor);
 }
 
 }  // namespace fst

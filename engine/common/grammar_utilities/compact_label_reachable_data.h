@@ -34,6 +34,7 @@
 #include <fst/interval-set.h>
 
 #include "base/logging.h"
+#include "base/read_stream_value.h"
 #include "base/bytes_left_in_stream.h"
 
 namespace fst {
@@ -153,12 +154,6 @@ class CompactLabelReachableData {
     strm.write(reinterpret_cast<const char*>(&narrow), sizeof(narrow));
   }
 
-  template <class T>
-  static bool ReadValue(std::istream& strm, T* value) {
-    strm.read(reinterpret_cast<char*>(value), sizeof(*value));
-    return !strm.fail();
-  }
-
   // True when `count` records of `record_size` bytes fit what is left.
   static bool CountFits(std::istream& strm, int64_t count,
                         int64_t record_size) {
@@ -182,39 +177,39 @@ CompactLabelReachableData<L, AlphaType>::Read(std::istream& strm,
   auto data = std::make_unique<CompactLabelReachableData>(false);
   uint8_t reach_input = 0;
   uint8_t keep_relabel_data = 0;
-  bool ok = ReadValue(strm, &reach_input) &&
-            ReadValue(strm, &keep_relabel_data);
+  bool ok = ReadStreamValue(strm, &reach_input) &&
+            ReadStreamValue(strm, &keep_relabel_data);
   data->reach_input_ = reach_input != 0;
   data->keep_relabel_data_ = keep_relabel_data != 0;
   data->have_relabel_data_ = data->keep_relabel_data_;
   if (ok && data->keep_relabel_data_) {
     int64_t n = 0;
-    ok = ReadValue(strm, &n) && CountFits(strm, n, 2 * sizeof(int32_t));
+    ok = ReadStreamValue(strm, &n) && CountFits(strm, n, 2 * sizeof(int32_t));
     if (ok) data->label2index_.reserve(n);
     for (int64_t i = 0; ok && i < n; ++i) {
       int32_t label = 0;
       int32_t index = 0;
-      ok = ReadValue(strm, &label) && ReadValue(strm, &index);
+      ok = ReadStreamValue(strm, &label) && ReadStreamValue(strm, &index);
       // The first entry for a label wins.
       if (ok) data->label2index_.emplace(label, index);
     }
   }
   int32_t final_label = 0;
-  ok = ok && ReadValue(strm, &final_label);
+  ok = ok && ReadStreamValue(strm, &final_label);
   data->final_label_ = final_label;
   int64_t m = 0;
-  ok = ok && ReadValue(strm, &m) && CountFits(strm, m, sizeof(AlphaType));
+  ok = ok && ReadStreamValue(strm, &m) && CountFits(strm, m, sizeof(AlphaType));
   if (ok) data->interval_sets_.resize(m);
   for (int64_t s = 0; ok && s < m; ++s) {
     AlphaType k = 0;
-    ok = ReadValue(strm, &k) && CountFits(strm, k, 2 * sizeof(AlphaType));
+    ok = ReadStreamValue(strm, &k) && CountFits(strm, k, 2 * sizeof(AlphaType));
     if (!ok) break;
     auto& intervals = *data->interval_sets_[s].MutableIntervals();
     intervals.resize(k);
     for (auto& interval : intervals) {
       AlphaType begin = 0;
       AlphaType end = 0;
-      ok = ok && ReadValue(strm, &begin) && ReadValue(strm, &end);
+      ok = ok && ReadStreamValue(strm, &begin) && ReadStreamValue(strm, &end);
       interval.begin = begin;
       interval.end = end;
     }

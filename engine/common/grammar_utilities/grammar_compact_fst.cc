@@ -34,14 +34,6 @@ std::shared_ptr<ArcCompactor> WithLabelsOf(
   return std::make_shared<ArcCompactor>(ilabels, olabels);
 }
 
-// The store for `fst`, or an empty one when its arcs do not fit.
-template <class Store, class ArcCompactor>
-std::shared_ptr<Store> StoreIfFits(const Fst<StdArc>& fst,
-                                   const ArcCompactor& arc_compactor) {
-  if (!arc_compactor.Fits(fst)) return std::make_shared<Store>();
-  return std::make_shared<Store>(fst, arc_compactor);
-}
-
 template <class ArcCompactor, class Element>
 bool LabelIndicesFit(const ArcCompactor& arc_compactor,
                      const CompactArcStore<Element, uint32>& store) {
