@@ -105,7 +105,8 @@ bool CompactDecisionTree::Evaluate(const char* label,
 bool CompactDecisionTree::Save(FileResource* resource) const {
   if (!structure_.Save(resource)) return false;
   if (resource->Write(&node_count_, 2, 1) != 1) return false;
-  return resource->Write(values_, 2, node_count_) == node_count_;
+  return node_count_ == 0 ||
+         resource->Write(values_, 2, node_count_) == node_count_;
 }
 
 bool CompactDecisionTree::Load(FileResource* resource) {

@@ -148,20 +148,27 @@ bool CompactDecisionTreeQuestions::Answer(uint16_t id,
 
 bool CompactDecisionTreeQuestions::Save(FileResource* resource) const {
   if (resource->Write(&string_count_, 2, 1) != 1) return false;
-  if (resource->Write(lengths_, 1, string_count_) != string_count_) {
+  // Empty arrays are not written: Write refuses their null pointers.
+  if (string_count_ > 0 &&
+      resource->Write(lengths_, 1, string_count_) != string_count_) {
     return false;
   }
   for (uint16_t i = 0; i < string_count_; ++i) {
-    if (resource->Write(strings_[i], 1, lengths_[i]) != lengths_[i]) {
+    if (lengths_[i] > 0 &&
+        resource->Write(strings_[i], 1, lengths_[i]) != lengths_[i]) {
       return false;
     }
   }
   if (resource->Write(&question_count_, 2, 1) != 1) return false;
-  if (resource->Write(counts_, 1, question_count_) != question_count_) {
+  if (question_count_ > 0 &&
+      resource->Write(counts_, 1, question_count_) != question_count_) {
     return false;
   }
   for (uint16_t q = 0; q < question_count_; ++q) {
-    if (resource->Write(lists_[q], 2, counts_[q]) != counts_[q]) return false;
+    if (counts_[q] > 0 &&
+        resource->Write(lists_[q], 2, counts_[q]) != counts_[q]) {
+      return false;
+    }
   }
   return true;
 }

@@ -165,7 +165,11 @@ bool CompactDecisionTreeRegistry::LoadEncoding(FileResource* resource) {
                     static_cast<int>(encoding_size_), static_cast<int>(consumed));
     return false;
   }
-  return AlignResourceTo4(resource, consumed);
+  // The copy of a stdio encoding holds no padding to skip.
+  if (resource->Size() - resource->Tell() >= PaddingTo4(consumed)) {
+    AlignResourceTo4(resource, consumed);
+  }
+  return true;
 }
 
 bool CompactDecisionTreeRegistry::LoadFile(const std::string& path) {

@@ -43,6 +43,7 @@ struct Node {
 // One tree body with `internal` question nodes, leaves numbered from
 // *next_pdf.
 std::string TreeBody(std::mt19937* random, int internal, int questions,
+                     const std::string& question_prefix,
                      const std::string& leaf_prefix, int* next_pdf) {
   std::vector<Node> nodes(1);
   std::vector<int> open = {0};
@@ -74,7 +75,7 @@ std::string TreeBody(std::mt19937* random, int internal, int questions,
   }
   std::string text = "\n{\n";
   for (const int n : order) {
-    text += std::to_string(nodes[n].number) + " Q" +
+    text += std::to_string(nodes[n].number) + " " + question_prefix +
             std::to_string((*random)() % questions);
     for (const int child : nodes[n].children) {
       text += nodes[child].internal ? " " + std::to_string(nodes[child].number)
@@ -95,7 +96,7 @@ std::string RandomTreesSection(uint32_t seed,
     const std::string name = ModelTypeName(stream);
     text += "<" + name + ">\n";
     for (int q = 0; q < options.questions; ++q) {
-      text += "QS Q" + std::to_string(q) + " {";
+      text += "QS " + name + "-Q" + std::to_string(q) + " {";
       const int patterns = 1 + random() % 3;
       for (int p = 0; p < patterns; ++p) {
         text += (p == 0 ? " \"" : ",\"") + Pattern(&random) + "\"";
@@ -106,7 +107,7 @@ std::string RandomTreesSection(uint32_t seed,
       int next_pdf = 1;
       text += "{*}[" + std::to_string(state + 2) + "]";
       text += TreeBody(&random, options.question_nodes, options.questions,
-                       name + "_s" + std::to_string(state + 2) + "_",
+                       name + "-Q", name + "_s" + std::to_string(state + 2) + "_",
                        &next_pdf);
     }
     text += "</" + name + ">\n";

@@ -26,7 +26,8 @@ struct RandomTreeOptions {
   std::vector<ModelType> streams = {kDur, kMcp, kMe, kLf0};
 };
 
-// A TREES section holding one block per stream of `options`.
+// A TREES section holding one block per stream of `options`; question names
+// start with the stream's name.
 std::string RandomTreesSection(uint32_t seed, const RandomTreeOptions& options);
 
 // `count` labels of about `pieces` feature pieces each.
