@@ -1,0 +1,253 @@
+#include "engine/hmm/pdf_pools/standard_pdf_pool.h"
+
+#include "engine/common/core/logger.h"
+#include "engine/hmm/pdf_pools/pool_bytes.h"
+
+namespace speech {
+namespace lyrra {
+namespace hmm {
+namespace {
+
+bool ReadU32(FileResource* resource, uint32_t* value) {
+  return ReadValues32(resource, value, 1, false) == 1;
+}
+
+bool ReadF32(FileResource* resource, float* value) {
+  return ReadValues32(resource, value, 1, false) == 1;
+}
+
+bool WriteU32(FileResource* resource, uint32_t value) {
+  return resource->Write(&value, sizeof(value), 1) == 1;
+}
+
+bool WriteF32(FileResource* resource, float value) {
+  return resource->Write(&value, sizeof(value), 1) == 1;
+}
+
+// Reads the S per-state PDF counts after checking that they, and
+// `record_size` bytes for every PDF they announce, fit in the resource.
+bool ReadCounts(FileResource* resource, uint32_t state_count,
+                uint64_t record_size, const char* what,
+                std::vector<uint32_t>* counts) {
+  if (!FitsInResource(resource, state_count, 4, what)) return false;
+  counts->resize(state_count);
+  if (state_count != 0 &&
+      ReadValues32(resource, counts->data(), state_count, false) !=
+          state_count) {
+    return false;
+  }
+  uint64_t total = 0;
+  for (uint32_t count : *counts) total += count;
+  return FitsInResource(resource, total, record_size, what);
+}
+
+}  // namespace
+
+bool StandardPdfPool::Load(FileResource* resource, uint32_t state_count,
+                           bool duration) {
+  return duration ? LoadDuration(resource, state_count)
+                  : LoadRegular(resource, state_count);
+}
+
+bool StandardPdfPool::LoadRegular(FileResource* resource,
+                                  uint32_t state_count) {
+  if (!ReadU32(resource, &dimension)) return false;
+  std::vector<uint32_t> counts;
+  // An empty PDF of a huge dimension still costs nothing in the file, so
+  // the dimension must fit too before the Gaussians are sized by it.
+  if (!ReadCounts(resource, state_count, 8 * uint64_t{dimension}, "PDF pool",
+                  &counts)) {
+    return false;
+  }
+  pdfs.resize(state_count);
+  for (uint32_t s = 0; s < state_count; ++s) {
+    pdfs[s].resize(counts[s]);
+    for (Gaussian& gaussian : pdfs[s]) {
+      gaussian.resize(dimension);
+      for (GaussianPair& pair : gaussian) {
+        if (!ReadF32(resource, &pair.mean)) return false;
+      }
+      for (GaussianPair& pair : gaussian) {
+        if (!ReadF32(resource, &pair.variance)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool StandardPdfPool::LoadDuration(FileResource* resource,
+                                   uint32_t state_count) {
+  dimension = 1;
+  uint32_t pdf_count = 0;
+  if (!ReadU32(resource, &pdf_count)) return false;
+  // Every state takes 8 bytes per PDF here; with no PDFs, the pools after
+  // this one still hold at least a 4-byte count per state.
+  const uint64_t per_state = pdf_count == 0 ? 4 : 8 * uint64_t{pdf_count};
+  if (!FitsInResource(resource, state_count, per_state, "Duration pool")) {
+    return false;
+  }
+  pdfs.resize(state_count);
+  for (std::vector<Gaussian>& state : pdfs) {
+    state.resize(pdf_count);
+    for (Gaussian& gaussian : state) gaussian.resize(1);
+  }
+  for (uint32_t p = 0; p < pdf_count; ++p) {
+    for (uint32_t s = 0; s < state_count; ++s) {
+      if (!ReadF32(resource, &pdfs[s][p][0].mean)) return false;
+    }
+    for (uint32_t s = 0; s < state_count; ++s) {
+      if (!ReadF32(resource, &pdfs[s][p][0].variance)) return false;
+    }
+  }
+  return true;
+}
+
+bool StandardPdfPool::Save(FileResource* resource, uint32_t state_count,
+                           bool duration) const {
+  if (duration) {
+    const uint32_t pdf_count =
+        pdfs.empty() ? 0 : static_cast<uint32_t>(pdfs[0].size());
+    if (!WriteU32(resource, pdf_count)) return false;
+    for (uint32_t p = 0; p < pdf_count; ++p) {
+      for (uint32_t s = 0; s < state_count; ++s) {
+        if (!WriteF32(resource, pdfs[s][p][0].mean)) return false;
+      }
+      for (uint32_t s = 0; s < state_count; ++s) {
+        if (!WriteF32(resource, pdfs[s][p][0].variance)) return false;
+      }
+    }
+    return true;
+  }
+  if (!WriteU32(resource, dimension)) return false;
+  for (uint32_t s = 0; s < state_count; ++s) {
+    if (!WriteU32(resource, static_cast<uint32_t>(pdfs[s].size()))) {
+      return false;
+    }
+  }
+  for (uint32_t s = 0; s < state_count; ++s) {
+    for (const Gaussian& gaussian : pdfs[s]) {
+      for (const GaussianPair& pair : gaussian) {
+        if (!WriteF32(resource, pair.mean)) return false;
+      }
+      for (const GaussianPair& pair : gaussian) {
+        if (!WriteF32(resource, pair.variance)) return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool StandardF0PdfPool::Load(FileResource* resource, uint32_t state_count,
+                             bool gtd_form) {
+  if (!ReadU32(resource, &dimension)) return false;
+  if (gtd_form && dimension != 3) {
+    LYRRA_LOG_ERROR("hmm: Expecting GTD F0 distribution");
+    return false;
+  }
+  const uint64_t record_size = gtd_form ? 32 : 16 * uint64_t{dimension};
+  std::vector<uint32_t> counts;
+  if (!ReadCounts(resource, state_count, record_size, "F0 PDF pool",
+                  &counts)) {
+    return false;
+  }
+  records.resize(state_count);
+  gtd = gtd_form;
+  return gtd_form ? ReadGtdRecords(resource, counts)
+                  : ReadPerDimensionRecords(resource, counts);
+}
+
+bool StandardF0PdfPool::ReadGtdRecords(FileResource* resource,
+                                       const std::vector<uint32_t>& counts) {
+  for (size_t s = 0; s < counts.size(); ++s) {
+    records[s].resize(counts[s]);
+    for (StandardF0Pdf& record : records[s]) {
+      record.gaussian.resize(dimension);
+      for (GaussianPair& pair : record.gaussian) {
+        if (!ReadF32(resource, &pair.mean)) return false;
+      }
+      for (GaussianPair& pair : record.gaussian) {
+        if (!ReadF32(resource, &pair.variance)) return false;
+      }
+      float weight_a = 0.0f;
+      float weight_b = 0.0f;
+      if (!ReadF32(resource, &weight_a) || !ReadF32(resource, &weight_b)) {
+        return false;
+      }
+      record.voiced = weight_b <= 0.5f;
+    }
+  }
+  return true;
+}
+
+bool StandardF0PdfPool::ReadPerDimensionRecords(
+    FileResource* resource, const std::vector<uint32_t>& counts) {
+  for (size_t s = 0; s < counts.size(); ++s) {
+    records[s].resize(counts[s]);
+    for (StandardF0Pdf& record : records[s]) {
+      record.gaussian.resize(dimension);
+      for (uint32_t k = 0; k < dimension; ++k) {
+        float voiced_weight = 0.0f;
+        float unvoiced_weight = 0.0f;
+        if (!ReadF32(resource, &record.gaussian[k].mean) ||
+            !ReadF32(resource, &record.gaussian[k].variance) ||
+            !ReadF32(resource, &voiced_weight) ||
+            !ReadF32(resource, &unvoiced_weight)) {
+          return false;
+        }
+        const float sum = voiced_weight + unvoiced_weight;
+        // Written with negations so that NaN weights fail too.
+        if (!(voiced_weight >= 0.0f) || !(unvoiced_weight >= 0.0f) ||
+            !(sum >= 0.99f) || !(sum <= 1.01f)) {
+          return false;
+        }
+        if (k == 0) {
+          record.voiced = voiced_weight > 0.5f;
+          record.voiced_weight = voiced_weight;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+bool StandardF0PdfPool::Save(FileResource* resource,
+                             uint32_t state_count) const {
+  if (!WriteU32(resource, dimension)) return false;
+  for (uint32_t s = 0; s < state_count; ++s) {
+    if (!WriteU32(resource, static_cast<uint32_t>(records[s].size()))) {
+      return false;
+    }
+  }
+  for (uint32_t s = 0; s < state_count; ++s) {
+    for (const StandardF0Pdf& record : records[s]) {
+      const float voiced = record.voiced ? 1.0f : 0.0f;
+      if (gtd) {
+        // The GTD form, so that the GTD reader takes the pool back.
+        for (const GaussianPair& pair : record.gaussian) {
+          if (!WriteF32(resource, pair.mean)) return false;
+        }
+        for (const GaussianPair& pair : record.gaussian) {
+          if (!WriteF32(resource, pair.variance)) return false;
+        }
+        if (!WriteF32(resource, voiced) ||
+            !WriteF32(resource, 1.0f - voiced)) {
+          return false;
+        }
+        continue;
+      }
+      for (const GaussianPair& pair : record.gaussian) {
+        if (!WriteF32(resource, pair.mean) ||
+            !WriteF32(resource, pair.variance) ||
+            !WriteF32(resource, voiced) ||
+            !WriteF32(resource, 1.0f - voiced)) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace hmm
+}  // namespace lyrra
+}  // namespace speech
