@@ -74,6 +74,7 @@ class LinguisticItem {
 
  private:
   friend class LinguisticStream;
+  friend class LinguisticUtterance;  // links read from messages
 
   TreeMap features_;
   LinguisticItem* next_ = nullptr;

@@ -35,6 +35,10 @@ namespace speech {
 namespace lyrra {
 
 class UtteranceIndex;
+namespace ling_utt {
+class Utterance;
+class Stream;
+}  // namespace ling_utt
 
 // Utterance name to the file position just after its header line.
 typedef std::unordered_map<std::string, int64_t> MlfIndex;
@@ -124,6 +128,19 @@ class LinguisticUtterance {
   // skipped. The empty flag becomes whether the line stream has no item.
   // Always true.
   bool ReadLabelLines(FileResource* file);
+
+  // The message form (utterance_message.cc): the name, the runtime id and
+  // the six named streams with their items' features and links as indices
+  // (-1 for none). False, logged, for a value the message cannot hold.
+  bool ToProto(ling_utt::Utterance* message) const;
+  // Clears the utterance and rebuilds it from `message`; false, logged, for
+  // values that cannot be read or a stream name that is none of the six.
+  bool FromProto(const ling_utt::Utterance& message);
+  // The links of every stream of `message`; false at a stream name that is
+  // none of the six.
+  bool LinkFromProto(const ling_utt::Utterance& message);
+  void LinkStreamFromProto(const ling_utt::Stream& message,
+                           LinguisticStream* stream);
 
   // Checks the links of the phrase, word, syllable, phoneme and
   // specification streams, in that order; the first violation is logged

@@ -1,0 +1,134 @@
+#include "engine/ling_arch/utterance_message.h"
+
+#include <memory>
+#include <string>
+
+#include "engine/common/core/logger.h"
+#include "engine/common/core/testing/log_capture.h"
+#include "engine/ling_arch/linguistic_utterance.h"
+#include "engine/ling_arch/testing/test_utterance.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+
+namespace speech {
+namespace lyrra {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+
+TEST(UtteranceMessageTest, EmptyUtterance) {
+  LinguisticUtterance utt;
+  utt.set_name("u");
+  utt.set_runtime_id(1LL << 40);
+  ling_utt::Utterance message;
+  ASSERT_TRUE(utt.ToProto(&message));
+  ASSERT_EQ(message.streams_size(), 6);
+  const char* const names[] = {"phrase",   "token",   "word",
+                               "syllable", "phoneme", "specification"};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(message.streams(i).name(), names[i]);
+    EXPECT_EQ(message.streams(i).items_size(), 0);
+  }
+  LinguisticUtterance back;
+  ASSERT_TRUE(back.FromProto(message));
+  EXPECT_EQ(back.name(), "u");
+  EXPECT_EQ(back.runtime_id(), 1LL << 40);
+}
+
+TEST(UtteranceMessageTest, RoundTripKeepsFeaturesAndLinks) {
+  auto utt = MakeTestUtterance(
+      "sil | the(l.x { \"a\" \"b\" \"c\" } ; v { 1 2 } ; f { 1.5 } ; "
+      "i 7 ; g 0.5 ; q true ;)=dh-ax:1 cat=k-ae-t | sil");
+  ASSERT_NE(utt, nullptr);
+  ling_utt::Utterance message;
+  ASSERT_TRUE(utt->ToProto(&message));
+  const ling_utt::Stream& phrases = message.streams(0);
+  EXPECT_EQ(phrases.items(0).parent(), -1);
+  EXPECT_EQ(phrases.items(1).first_daughter(), 1);
+  EXPECT_EQ(phrases.items(1).last_daughter(), 2);
+  EXPECT_EQ(message.streams(5).items(0).first_daughter(), -1);
+  EXPECT_EQ(message.streams(5).items(0).stream_name(), "specification");
+
+  LinguisticUtterance back;
+  ASSERT_TRUE(back.FromProto(message));
+  EXPECT_EQ(back.ToString(), utt->ToString());
+  EXPECT_TRUE(back.Validate());
+  const TreeMap& word = back.word_stream()->ItemAt(1)->features();
+  EXPECT_EQ(word.ToString(), utt->word_stream()->ItemAt(1)->features().ToString());
+  EXPECT_EQ(word.GetPath("l.x")->type(), Val::STRING_LIST);
+}
+
+TEST(UtteranceMessageTest, ValueForms) {
+  TreeMap features;
+  ASSERT_TRUE(TreeMap::ParseDefinition(
+      "s { \"a\" \"b\" \"c\" } ; a.b 1 ;", &features, nullptr));
+  features.Set("list", Val::Parse("{ 1 2.5 }"));
+  ling_utt::TreeMap message;
+  ASSERT_TRUE(TreeMapToProto(features, &message));
+  for (const ling_utt::Val& val : message.val()) {
+    if (val.name() == "s") {
+      EXPECT_EQ(val.svval_size(), 3);
+    }
+    if (val.name() == "a") {
+      ASSERT_EQ(val.tmval_size(), 1);
+      EXPECT_EQ(val.tmval(0).name(), "b");
+      EXPECT_EQ(val.tmval(0).ival(), 1);
+    }
+    if (val.name() == "list") {
+      ASSERT_EQ(val.vvval_size(), 2);
+      EXPECT_EQ(val.vvval(1).name(), "list");
+    }
+  }
+  TreeMap back;
+  ASSERT_TRUE(TreeMapFromProto(message, &back));
+  EXPECT_TRUE(back.Equals(features));
+}
+
+TEST(UtteranceMessageTest, Refusals) {
+  ScopedLogCapture log;
+  ling_utt::Val out;
+  EXPECT_FALSE(ValToProto(&out, "big", *std::unique_ptr<Val>(
+                                           Val::NewInt((1LL << 32) + 1))));
+  EXPECT_FALSE(ValToProto(&out, "unset", Val()));
+  std::vector<Val> elements(1);
+  {
+    TreeMap* nested = new TreeMap();
+    elements[0] = Val(Val::FEATS, nested);
+  }
+  EXPECT_FALSE(ValToProto(&out, "list",
+                          Val(Val::VAL_LIST, new std::vector<Val>(elements))));
+  EXPECT_THAT(log.Texts(kLogLevelError),
+              ElementsAre(EndsWith("Integer 4294967297 of \"big\" does not fit "
+                                   "32 bits"),
+                          EndsWith("Invalid Value type: 0"),
+                          EndsWith("Nested map \"list\" inside a list cannot be "
+                                   "written"),
+                          EndsWith("Error reading Values in TreeMap.")));
+
+  log.Clear();
+  ling_utt::Utterance message;
+  message.set_name("u");
+  ling_utt::Item* item = message.add_streams()->add_items();
+  message.mutable_streams(0)->set_name("word");
+  ling_utt::Val* both = item->add_val();
+  both->set_name("x");
+  both->set_sval("a");
+  both->set_ival(1);
+  LinguisticUtterance utt;
+  EXPECT_FALSE(utt.FromProto(message));
+  EXPECT_THAT(log.Texts(kLogLevelError),
+              ElementsAre(EndsWith("Error creating Value."),
+                          EndsWith("Error creating Linguistic Item.")));
+
+  log.Clear();
+  message.mutable_streams(0)->set_name("sentence");
+  EXPECT_FALSE(utt.FromProto(message));
+  EXPECT_EQ(utt.word_stream()->Size(), 0);
+  EXPECT_THAT(log.Texts(kLogLevelError), Contains(EndsWith("Invalid stream!")));
+}
+
+}  // namespace
+}  // namespace lyrra
+}  // namespace speech
