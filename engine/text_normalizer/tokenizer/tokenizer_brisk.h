@@ -33,6 +33,11 @@ class TokenizerBrisk : public TokenizerMarkup {
   // A token with "phrase_break" true, "type" "PUNCT" and an empty "name".
   void AddPhraseBreak(LinguisticUtterance* utterance) override;
 
+  // Stores each value of the sentence's "params" message in `features`;
+  // false, after "Error creating Value.", at the first value of no kind.
+  static bool AddUserParams(const markup::Sentence& sentence,
+                            TreeMap* features);
+
  private:
   TokenizerBasic basic_;
   bool brutal_tokenize_ = false;
