@@ -24,6 +24,10 @@ bool WriteF32(FileResource* resource, float value) {
   return resource->Write(&value, sizeof(value), 1) == 1;
 }
 
+// PDFs of dimension 0 take no bytes in the file; this many at most are
+// taken, so that a corrupt count cannot ask for unbounded memory.
+constexpr uint64_t kMaxEmptyPdfs = 1 << 20;
+
 // Reads the S per-state PDF counts after checking that they, and
 // `record_size` bytes for every PDF they announce, fit in the resource.
 bool ReadCounts(FileResource* resource, uint32_t state_count,
@@ -38,6 +42,12 @@ bool ReadCounts(FileResource* resource, uint32_t state_count,
   }
   uint64_t total = 0;
   for (uint32_t count : *counts) total += count;
+  if (record_size == 0 && total > kMaxEmptyPdfs) {
+    LYRRA_LOG_ERROR("%s: %llu PDFs of dimension 0, at most %llu allowed", what,
+                    static_cast<unsigned long long>(total),
+                    static_cast<unsigned long long>(kMaxEmptyPdfs));
+    return false;
+  }
   return FitsInResource(resource, total, record_size, what);
 }
 
