@@ -47,6 +47,31 @@ void LosslessPdfPool::Allocate(uint16_t dimension,
   }
 }
 
+bool LosslessPdfPool::Build(const StandardPdfPool& source) {
+  bool fits = source.dimension <= 0xFFFF && source.pdfs.size() <= 0xFFFF;
+  std::vector<uint16_t> pdf_counts;
+  for (const std::vector<Gaussian>& state : source.pdfs) {
+    fits = fits && state.size() <= 0xFFFF;
+    pdf_counts.push_back(static_cast<uint16_t>(state.size()));
+  }
+  if (!fits) {
+    LYRRA_LOG_ERROR("PDF pool of dimension %u and %zu states does not fit",
+                    source.dimension, source.pdfs.size());
+    return false;
+  }
+  Allocate(static_cast<uint16_t>(source.dimension), pdf_counts);
+  for (uint16_t s = 0; s < state_count(); ++s) {
+    float* pairs = MutablePairs(s);
+    for (const Gaussian& gaussian : source.pdfs[s]) {
+      for (const GaussianPair& pair : gaussian) {
+        *pairs++ = pair.mean;
+        *pairs++ = pair.variance;
+      }
+    }
+  }
+  return true;
+}
+
 bool LosslessPdfPool::Save(FileResource* file, uint16_t state_count) const {
   if (file->Write(&dimension_, sizeof(dimension_), 1) != 1) return false;
   for (uint16_t s = 0; s < state_count; ++s) {

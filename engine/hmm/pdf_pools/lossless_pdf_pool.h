@@ -44,6 +44,9 @@ class LosslessPdfPool {
   // pairs stay where they lie. False on a short read or, with one error,
   // when the counts do not fit in the bytes left.
   bool Load(FileResource* file, uint16_t state_count);
+  // Lossless flattening of a standard pool: every value copied unchanged.
+  // False, with an error, when a count does not fit in 16 bits.
+  bool Build(const StandardPdfPool& source);
   // Same ownership, dimension, state count, counts, and pairs within
   // `tolerance`; logs the first difference.
   bool CheckEquivalent(const LosslessPdfPool& other, float tolerance) const;

@@ -257,14 +257,11 @@ bool QuantizedF0PdfPool<Index>::Encode(const StandardF0PdfPool& source) {
 template <typename Index>
 bool QuantizedF0PdfPool<Index>::Save(FileResource* file,
                                      uint16_t state_count) const {
-  if (!QuantizedPdfPool<Index>::Save(file, state_count) ||
-      !voicing_.Save(file)) {
-    return false;
-  }
+  if (!QuantizedPdfPool<Index>::Save(file, state_count)) return false;
   LYRRA_LOG_INFO(
       "[pdf pool]\t(F0 pdf) Encoded in %d bytes (voicing and regular pool).",
       static_cast<int>(SerializedSize()));
-  return true;
+  return voicing_.Save(file);
 }
 
 template <typename Index>
