@@ -6,17 +6,22 @@ namespace speech {
 namespace lyrra {
 namespace {
 
-// `budget` is the number of text bytes the stars may still absorb; a branch
-// that would leave too few bytes for the rest of the pattern is cut.
-bool MatchFrom(const char* text, const char* pattern, long budget) {
-  if (budget < 0) return false;
+// Stars absorb text from the last star seen: on a mismatch the match
+// resumes there with the star taking one more byte. Gives the same answers
+// as trying every split recursively, without recursion.
+bool MatchGeneral(const char* text, const char* pattern) {
+  const char* star_pattern = nullptr;
+  const char* star_text = nullptr;
   while (*text != '\0') {
     if (*pattern == '*') {
-      if (MatchFrom(text + 1, pattern, budget - 1)) return true;
-      ++pattern;
+      star_pattern = ++pattern;
+      star_text = text;
     } else if (*pattern == *text || *pattern == '?') {
       ++text;
       ++pattern;
+    } else if (star_pattern != nullptr) {
+      pattern = star_pattern;
+      text = ++star_text;
     } else {
       return false;
     }
@@ -29,32 +34,40 @@ bool MatchFrom(const char* text, const char* pattern, long budget) {
 
 bool MatchPattern(const char* text, const char* pattern) {
   long stars = 0;
-  long others = 0;
   bool has_question_mark = false;
   const char* p = pattern;
   for (; *p != '\0'; ++p) {
     if (*p == '*') {
       ++stars;
-    } else {
-      ++others;
-      if (*p == '?') has_question_mark = true;
+    } else if (*p == '?') {
+      has_question_mark = true;
     }
   }
   const long pattern_length = p - pattern;
-  const long text_length = static_cast<long>(std::strlen(text));
 
   // "*run*": a plain substring search.
   if (!has_question_mark && stars == 2 && pattern_length >= 2 &&
       pattern[0] == '*' && pattern[pattern_length - 1] == '*') {
     const char* run = pattern + 1;
-    const long run_length = pattern_length - 2;
+    const size_t run_length = pattern_length - 2;
     if (run_length == 0) return true;
-    for (const char* t = text; text_length - (t - text) >= run_length; ++t) {
-      if (*t == run[0] && std::memcmp(t, run, run_length) == 0) return true;
+    const size_t text_length = std::strlen(text);
+    const char* end = text + text_length;
+    for (const char* t = text; static_cast<size_t>(end - t) >= run_length;
+         ++t) {
+      t = static_cast<const char*>(
+          std::memchr(t, run[0], end - t - run_length + 1));
+      if (t == nullptr) return false;
+      if (std::memcmp(t, run, run_length) == 0) return true;
     }
     return false;
   }
-  return MatchFrom(text, pattern, text_length - others);
+  // Too short a text for the pattern's other bytes fails at once.
+  if (static_cast<long>(strnlen(text, pattern_length - stars)) <
+      pattern_length - stars) {
+    return false;
+  }
+  return MatchGeneral(text, pattern);
 }
 
 namespace hmm {

@@ -28,6 +28,10 @@ TEST(MatchPatternTest, Table) {
       {"abc", "*B*", false},   {"^a-b+c=", "*-b+*", true},
       {"^a-b+c=", "^a-*", true}, {"x^a-b+c=", "^a-*", false},
       {"aaa", "*a*a*a*", true}, {"aa", "*a*a*a*", false},
+      {"abcbc", "a*bc", true}, {"abcbd", "a*bc", false},
+      {"aXbYc", "a*b?c", true}, {"ab", "a*?b", false},
+      {"axb", "a*?b", true},   {"ab", "*?*?*", true},
+      {"a", "*?*?*", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MatchPattern(c.text, c.pattern), c.match)
