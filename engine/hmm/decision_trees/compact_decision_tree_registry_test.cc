@@ -115,6 +115,24 @@ TEST(CompactDecisionTreeRegistryTest, EncodingSizesAndPadding) {
   // 4 + 3 + 3 (question block) + 1 + 3 + 32 + 4 (two more values) = 50.
   EXPECT_EQ(with_question.EncodingSize(), 50u);
   EXPECT_EQ(Saved(with_question).size(), 56u);
+
+  // A set without trees whose question has one 25-byte pattern: E = 37,
+  // then 3 padding bytes.
+  RegularDecisionTreeRegistry no_trees;
+  auto set = std::make_unique<RegularDecisionTreeSet>();
+  set->questions().Add(new PattMatchQuestion("Q", {std::string(25, 'p')}));
+  no_trees[kMe] = std::move(set);
+  CompactDecisionTreeRegistry e37;
+  ASSERT_TRUE(e37.Compile(no_trees));
+  EXPECT_EQ(e37.EncodingSize(), 37u);
+  const std::string bytes37 = Saved(e37);
+  ASSERT_EQ(bytes37.size(), 44u);
+  EXPECT_EQ(bytes37.substr(41), std::string(3, '\0'));
+  MemoryFileResource memory37(bytes37);
+  CompactDecisionTreeRegistry loaded37;
+  ASSERT_TRUE(loaded37.Load(&memory37, {}));
+  EXPECT_EQ(memory37.Tell(), 44);
+  EXPECT_TRUE(loaded37.at(kMe)->trees().empty());
 }
 
 TEST(CompactDecisionTreeRegistryTest, IntegrityCheckAndCompileFailure) {
