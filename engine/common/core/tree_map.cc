@@ -142,6 +142,11 @@ void TreeMap::SetString(const std::string& name, const std::string& value) {
   Set(name, Val::NewString(value));
 }
 
+void TreeMap::SetStringList(const std::string& name,
+                            const std::vector<std::string>& values) {
+  Set(name, new Val(values));
+}
+
 void TreeMap::SetStringAtKey(const std::string& name, const char* text) {
   std::unique_ptr<std::string> copy(new std::string(text));
   std::unique_ptr<Val> val(new Val(Val::STRING, copy.get()));

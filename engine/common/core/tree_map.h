@@ -72,6 +72,9 @@ class TreeMap {
   void SetFloat(const std::string& name, float value);
   void SetDouble(const std::string& name, double value);  // stored as float
   void SetString(const std::string& name, const std::string& value);
+  // Stores a STRING_LIST holding a copy of `values`.
+  void SetStringList(const std::string& name,
+                     const std::vector<std::string>& values);
   // SetString for a terminated text. When an allocation fails nothing is
   // stored, nothing leaks and the exception reaches the caller.
   void SetStringAtKey(const std::string& name, const char* text);

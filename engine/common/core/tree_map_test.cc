@@ -367,6 +367,18 @@ TEST(ParseKeyValuePairsTest, StoresTextsUntrimmed) {
   EXPECT_EQ(tree.Get(" k ")->GetString(), " v=w");
 }
 
+TEST(TreeMapSetTest, SetStringListStoresACopyAndReplaces) {
+  TreeMap tree;
+  std::vector<std::string> ids = {"a", "b"};
+  tree.SetString("homographs", "old");
+  tree.SetStringList("homographs", ids);
+  ids.push_back("c");
+  const Val* value = tree.Get("homographs");
+  ASSERT_EQ(value->type(), Val::STRING_LIST);
+  EXPECT_EQ(*value->GetStringList(), std::vector<std::string>({"a", "b"}));
+  EXPECT_TRUE(value->owns());
+}
+
 }  // namespace
 }  // namespace lyrra
 }  // namespace speech
