@@ -182,5 +182,24 @@ bool SynthesisControlParams::Validate() const {
   return true;
 }
 
+hmm::MlsaVocoderParams SynthesisControlParams::MlsaParams() const {
+  hmm::MlsaVocoderParams params;
+  params.sample_rate = sample_rate;
+  params.frame_period = frame_period;
+  params.alpha = alpha;
+  params.gamma_stage = gamma_stage;
+  params.gamma = gamma;
+  params.beta = beta;
+  params.num_pf_iter = num_pf_iter;
+  params.mcep_wlf = mcep_wlf;
+  params.wlf_filter_order = wlf_filter_order;
+  params.wlf_conversion_fft_order = wlf_conversion_fft_order;
+  params.output_gain = output_gain;
+  params.apply_low_shelf_equalizer = apply_low_shelf_equalizer;
+  params.dynamic_range_compression_type = dynamic_range_compression_type;
+  params.fast_lsp2lpc = fast_lsp2lpc;
+  return params;
+}
+
 }  // namespace lyrra
 }  // namespace speech

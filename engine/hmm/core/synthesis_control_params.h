@@ -11,6 +11,7 @@
 
 #include "engine/common/core/tree_map.h"
 #include "engine/hmm/core/hmm_voice.h"
+#include "engine/hmm/dsp/mlsa_vocoder.h"
 #include "engine/ling_arch/linguistic_utterance.h"
 
 namespace speech {
@@ -45,6 +46,8 @@ struct SynthesisControlParams {
   // Logs the first range that does not hold. Bounds are inclusive; a
   // non-finite value fails its range.
   bool Validate() const;
+  // The fields the MLSA vocoder reads.
+  hmm::MlsaVocoderParams MlsaParams() const;
 
   int32_t sample_rate = 16000;
   int32_t frame_period = 80;

@@ -55,6 +55,10 @@ TEST(SynthesisControlParamsTest, ConstructionFromVoiceAndTree) {
   EXPECT_FLOAT_EQ(5.0f, p.output_gain);
   EXPECT_FLOAT_EQ(0.3f, p.alpha);
   EXPECT_TRUE(p.Validate());
+  const hmm::MlsaVocoderParams mlsa = p.MlsaParams();
+  EXPECT_EQ(22050, mlsa.sample_rate);
+  EXPECT_FLOAT_EQ(-0.5f, mlsa.gamma);
+  EXPECT_FLOAT_EQ(5.0f, mlsa.output_gain);
   EXPECT_EQ(kPulses, ExcitationTypeFromString("AP_server"));
   EXPECT_EQ(kApServer, ExcitationTypeFromString("ap_server"));
   Voice stage0;
