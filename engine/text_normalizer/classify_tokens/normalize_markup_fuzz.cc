@@ -1,0 +1,76 @@
+// Normalizes a markup Sentence parsed from the input, and the raw input as
+// the text of one Say, through the chain ClassifyTokensBasic,
+// BrutalTokensToWords.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/common/core/testing/fuzz_target.h"
+#include "engine/phonology/lexicon/combined_lexicon.h"
+#include "engine/text_normalizer/classify_tokens/classify_tokens_basic.h"
+#include "engine/text_normalizer/core/brutal_tokens_to_words.h"
+#include "engine/text_normalizer/core/text_normalizer.h"
+
+namespace speech {
+namespace lyrra {
+namespace {
+
+std::vector<std::string> MakeSeeds() {
+  markup::Sentence sentence;
+  sentence.add_say()->set_text("Hello world, it's 3.5 kg!");
+  sentence.add_say()->set_words("hello  world");
+  LexiconProto::Entry* entry = sentence.add_entry();
+  entry->set_id("world");
+  entry->set_c("");
+  auto* spelling = entry->add_s();
+  spelling->set_id("0");
+  spelling->set_v("world");
+  return {sentence.SerializePartialAsString(), "plain \xff text 12"};
+}
+
+TextNormalizer* Normalizer() {
+  static TextNormalizer* normalizer = [] {
+    TreeMap* params = new TreeMap;
+    TreeMap::ParseDefinition(
+        "language \"en-US\" ; text_norm.encoding \"C.UTF-8\" ; "
+        "text_norm.modules { \"ClassifyTokensBasic\" \"BrutalTokensToWords\" "
+        "} ;",
+        params, nullptr);
+    CombinedLexicon* lexicon = new CombinedLexicon;
+    // Keeps the modules' objects, and so their registrations, linked in.
+    SynthesisOutput empty;
+    ClassifyTokensBasic(params, lexicon).Process(&empty);
+    BrutalTokensToWords(params, lexicon).Process(&empty);
+    TextNormalizer* made = new TextNormalizer;
+    made->set_params(params);
+    made->set_lexicon(lexicon);
+    if (!made->controller()->Setup(params, lexicon)) abort();
+    return made;
+  }();
+  return normalizer;
+}
+
+}  // namespace
+}  // namespace lyrra
+}  // namespace speech
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  return speech::lyrra::InitializeFuzzTarget(*argc, *argv,
+                                             speech::lyrra::MakeSeeds);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  speech::lyrra::markup::Sentence sentence;
+  if (sentence.ParsePartialFromArray(data, static_cast<int>(size))) {
+    speech::lyrra::Normalizer()->NormalizeText(&sentence);
+  }
+  speech::lyrra::markup::Sentence text;
+  text.add_say()->set_text(
+      std::string(reinterpret_cast<const char*>(data), size));
+  speech::lyrra::Normalizer()->NormalizeText(&text);
+  return 0;
+}
