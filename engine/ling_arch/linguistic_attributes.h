@@ -285,6 +285,10 @@ class LinguisticAttributes {
   // The first class of `classes` (null-terminated) holding the phone.
   bool FirstClass(const std::string& phone, const char* const* classes,
                   std::string* value) const;
+  // FirstClass, but "sil" for silence and, when `vowels_only`, "none" for
+  // a phone that is no vowel.
+  bool PhoneClass(const std::string& phone, const char* const* classes,
+                  bool vowels_only, std::string* value) const;
 
   // Prosodic and word features.
   bool NameFeature(const LinguisticUtterance&, const LinguisticItem*,

@@ -41,6 +41,21 @@ bool LinguisticAttributes::FirstClass(const std::string& phone,
   return false;
 }
 
+bool LinguisticAttributes::PhoneClass(const std::string& phone,
+                                      const char* const* classes,
+                                      bool vowels_only,
+                                      std::string* value) const {
+  if (phone == "sil") {
+    *value = "sil";
+    return true;
+  }
+  if (vowels_only && !IsVowel(phone)) {
+    *value = "none";
+    return true;
+  }
+  return FirstClass(phone, classes, value);
+}
+
 bool LinguisticAttributes::PhoneClassFeature(const LinguisticUtterance&,
                                              const LinguisticItem* item,
                                              std::string* value) const {
@@ -55,11 +70,7 @@ bool LinguisticAttributes::VoicingFeature(const LinguisticUtterance&,
                                           std::string* value) const {
   std::string phone;
   if (!PhoneOf(item, &phone)) return false;
-  if (phone == "sil") {
-    *value = "sil";
-    return true;
-  }
-  if (FirstClass(phone, kVoicing, value)) return true;
+  if (PhoneClass(phone, kVoicing, false, value)) return true;
   LYRRA_LOG_ERROR("Couldn't find voicing feature for \"%s\"", phone.c_str());
   return false;
 }
@@ -69,11 +80,7 @@ bool LinguisticAttributes::RoundingFeature(const LinguisticUtterance&,
                                            std::string* value) const {
   std::string phone;
   if (!PhoneOf(item, &phone)) return false;
-  if (phone == "sil") {
-    *value = "sil";
-    return true;
-  }
-  if (FirstClass(phone, kRounding, value)) return true;
+  if (PhoneClass(phone, kRounding, false, value)) return true;
   LYRRA_LOG_ERROR("Couldn't find rounding feature for \"%s\"", phone.c_str());
   return false;
 }
@@ -103,11 +110,7 @@ bool LinguisticAttributes::DescriptionFeature(const LinguisticUtterance&,
                                               std::string* value) const {
   std::string phone;
   if (!PhoneOf(item, &phone)) return false;
-  if (phone == "sil") {
-    *value = "sil";
-    return true;
-  }
-  if (FirstClass(phone, kDescription, value)) return true;
+  if (PhoneClass(phone, kDescription, false, value)) return true;
   *value = "none";
   LYRRA_LOG_ERROR("No description feature for: %s", phone.c_str());
   return false;
@@ -118,11 +121,7 @@ bool LinguisticAttributes::MannerGroupFeature(const LinguisticUtterance&,
                                               std::string* value) const {
   std::string phone;
   if (!PhoneOf(item, &phone)) return false;
-  if (phone == "sil") {
-    *value = "sil";
-    return true;
-  }
-  if (FirstClass(phone, kMannerGroup, value)) return true;
+  if (PhoneClass(phone, kMannerGroup, false, value)) return true;
   LYRRA_LOG_ERROR("Cannot find manner group feature for \"%s\"",
                   phone.c_str());
   return false;
@@ -133,15 +132,7 @@ bool LinguisticAttributes::QuantityFeature(const LinguisticUtterance&,
                                            std::string* value) const {
   std::string phone;
   if (!PhoneOf(item, &phone)) return false;
-  if (phone == "sil") {
-    *value = "sil";
-    return true;
-  }
-  if (!IsVowel(phone)) {
-    *value = "none";
-    return true;
-  }
-  if (FirstClass(phone, kQuantity, value)) return true;
+  if (PhoneClass(phone, kQuantity, true, value)) return true;
   LYRRA_LOG_ERROR("Couldn't find quantity feature for \"%s\"", phone.c_str());
   return false;
 }
@@ -151,15 +142,7 @@ bool LinguisticAttributes::VposFeature(const LinguisticUtterance&,
                                        std::string* value) const {
   std::string phone;
   if (!PhoneOf(item, &phone)) return false;
-  if (phone == "sil") {
-    *value = "sil";
-    return true;
-  }
-  if (!IsVowel(phone)) {
-    *value = "none";
-    return true;
-  }
-  if (FirstClass(phone, kVpos, value)) return true;
+  if (PhoneClass(phone, kVpos, true, value)) return true;
   LYRRA_LOG_ERROR("Couldn't find vowel position description for \"%s\"",
                   phone.c_str());
   return false;

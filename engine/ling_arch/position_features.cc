@@ -153,6 +153,20 @@ const UtteranceIndex::Place* IndexedSyllable(const LinguisticUtterance& u,
                                                               : nullptr;
 }
 
+// The stressed syllables of the phrase of `p`'s syllable: the total, and
+// those up to and including it; false when its position is not found.
+bool StressedSyllableCounts(const LinguisticUtterance& u,
+                            const LinguisticItem* p, int* total, int* up_to) {
+  const auto* place = IndexedSyllable(u, Up(p, 1));
+  if (place != nullptr && place->stressed_up_to >= 0) {
+    *total = place->stressed_total;
+    *up_to = place->stressed_up_to;
+    return true;
+  }
+  CountMarked(Up(p, 1), 3, "stress", total, up_to);
+  return *up_to != kNotFound;
+}
+
 }  // namespace
 
 int LinguisticAttributes::NumDaughters(const LinguisticItem* item) {
@@ -409,28 +423,16 @@ bool LinguisticAttributes::NumSyllablesInUtterance(const LinguisticUtterance& u,
 bool LinguisticAttributes::NumStressedSyllablesBefore(
     const LinguisticUtterance& u, const LinguisticItem* p,
     std::string* value) const {
-  const auto* place = IndexedSyllable(u, Up(p, 1));
-  if (place != nullptr && place->stressed_up_to >= 0) {
-    *value = IntToString(place->stressed_up_to);
-    return true;
-  }
   int total, up_to;
-  CountMarked(Up(p, 1), 3, "stress", &total, &up_to);
-  if (up_to == kNotFound) return false;
+  if (!StressedSyllableCounts(u, p, &total, &up_to)) return false;
   *value = IntToString(up_to);
   return true;
 }
 bool LinguisticAttributes::NumStressedSyllablesAfter(
     const LinguisticUtterance& u, const LinguisticItem* p,
     std::string* value) const {
-  const auto* place = IndexedSyllable(u, Up(p, 1));
-  if (place != nullptr && place->stressed_up_to >= 0) {
-    *value = IntToString(place->stressed_total - place->stressed_up_to);
-    return true;
-  }
   int total, up_to;
-  CountMarked(Up(p, 1), 3, "stress", &total, &up_to);
-  if (up_to == kNotFound) return false;
+  if (!StressedSyllableCounts(u, p, &total, &up_to)) return false;
   *value = IntToString(total - up_to);
   return true;
 }

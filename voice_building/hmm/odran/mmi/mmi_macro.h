@@ -6,6 +6,7 @@
 #define VOICE_BUILDING_HMM_ODRAN_MMI_MMI_MACRO_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -88,6 +89,18 @@ class MacroRegistry {
     name_hashes_.push_back(hash);
     names_by_hash_[hash].push_back(item->name);
     return true;
+  }
+
+  // Registers a clone: the item already named as `copy` when there is one
+  // (`copy` is then dropped), else `copy`, added. Borrowed.
+  T* AddClone(std::unique_ptr<T> copy) {
+    const bool named = !copy->name.empty();
+    if (named) {
+      T* known = Find(copy->name);
+      if (known != nullptr) return known;
+    }
+    Add(copy.get(), named);
+    return copy.release();
   }
 
   // The item registered under `name`, borrowed; null when there is none.

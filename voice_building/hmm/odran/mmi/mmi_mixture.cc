@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
@@ -241,12 +242,7 @@ Mixture* Mixture::CloneInto(ModelSet* target) const {
   copy->gconst = gconst;
   if (mean != nullptr) copy->mean = mean->CloneInto(target);
   if (variance != nullptr) copy->variance = variance->CloneInto(target);
-  if (!name.empty()) {
-    Mixture* known = target->mixtures.Find(name);
-    if (known != nullptr) return known;
-  }
-  target->mixtures.Add(copy.get(), !name.empty());
-  return copy.release();
+  return target->mixtures.AddClone(std::move(copy));
 }
 
 void Mixture::CopyFrom(const Mixture& other, bool copy_name) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "engine/common/core/logger.h"
 #include "voice_building/hmm/odran/mmi/mmi_model.h"
@@ -138,12 +139,7 @@ Stream* Stream::CloneInto(ModelSet* target) const {
     copy->mixtures.push_back(mixture->CloneInto(target));
   }
   copy->weights = weights;
-  if (!name.empty()) {
-    Stream* known = target->streams.Find(name);
-    if (known != nullptr) return known;
-  }
-  target->streams.Add(copy.get(), !name.empty());
-  return copy.release();
+  return target->streams.AddClone(std::move(copy));
 }
 
 void Stream::CopyFrom(const Stream& other, bool copy_name) {
