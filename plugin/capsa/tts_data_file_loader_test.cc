@@ -40,7 +40,7 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-class RecordingListener : public TtsDataFileListener {
+class RecordingListener final : public TtsDataFileListener {
  public:
   void OnFilesLoaded() override { ++loaded; }
   void OnProgress(int percent) override { percents.push_back(percent); }
