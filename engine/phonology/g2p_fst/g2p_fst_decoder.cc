@@ -96,6 +96,10 @@ bool G2pFstDecoderImpl::LoadFst(FileResource* resource) {
   // ReadFstFromResource trusts the counts of the library's own types.
   std::unique_ptr<fst::Fst<StdArc>> read;
   if (FstDataFits(resource)) read = ReadFstFromResource(resource);
+  if (read != nullptr &&
+      !compat::StoredPropertiesHold(*read, resource->GetName())) {
+    read.reset();
+  }
   if (read == nullptr) {
     LYRRA_LOG_ERROR("fst_g2p: FST not loaded from file.");
     return false;

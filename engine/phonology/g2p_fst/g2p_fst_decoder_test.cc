@@ -195,10 +195,15 @@ TEST_F(G2pFstDecoderTest, LoadNeedsBothSymbolTables) {
   negative_loop.AddArc(negative_loop.Start(),
                        StdArc(0, phonemes_.Find("t"), -0.5,
                               negative_loop.Start()));
+  // The library asserts stored properties when it next computes them.
+  StdVectorFst false_claim = fst_;
+  false_claim.SetProperties(fst::kAcceptor,
+                            fst::kAcceptor | fst::kNotAcceptor);
   const struct {
     std::string bytes;
     const char* message;
   } cases[] = {
+      {FstBytes(false_claim), "claims properties its data does not have"},
       {FstBytes(negative_loop),
        "fst_g2p: FST has a negative cycle that reads nothing."},
       {FstBytes(no_input), "fst_g2p: FST does not contain grapheme symbols."},

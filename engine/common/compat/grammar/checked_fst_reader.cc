@@ -174,20 +174,27 @@ std::unique_ptr<fst::Fst<StdArc>> ReadFstChecked(std::istream& strm,
   if (!FstDataFits(strm, source)) return nullptr;
   std::unique_ptr<fst::Fst<StdArc>> result(
       fst::Fst<StdArc>::Read(strm, fst::FstReadOptions(source)));
-  if (result == nullptr) return nullptr;
-  const uint64_t stored = result->Properties(fst::kFstProperties, false);
+  if (result == nullptr || !StoredPropertiesHold(*result, source)) {
+    return nullptr;
+  }
+  return result;
+}
+
+bool StoredPropertiesHold(const fst::Fst<StdArc>& fst,
+                          const std::string& source) {
+  const uint64_t stored = fst.Properties(fst::kFstProperties, false);
   uint64_t known = 0;
   const uint64_t computed =
-      fst::internal::ComputeProperties(*result, fst::kFstProperties, &known) &
+      fst::internal::ComputeProperties(fst, fst::kFstProperties, &known) &
       known;
   if ((stored & fst::kError) != 0 ||
       !fst::internal::CompatProperties(stored & fst::kTrinaryProperties,
                                        computed & fst::kTrinaryProperties)) {
     LYRRA_LOG_ERROR("FST \"%s\" claims properties its data does not have",
                     source.c_str());
-    return nullptr;
+    return false;
   }
-  return result;
+  return true;
 }
 
 }  // namespace compat

@@ -35,6 +35,13 @@ bool FstDataFits(std::istream& strm, const std::string& source);
 std::unique_ptr<fst::Fst<fst::StdArc>> ReadFstChecked(
     std::istream& strm, const std::string& source);
 
+// Whether the properties stored with a transducer read from outside claim
+// no error and agree with its data; false after an error line naming
+// `source`. The library asserts this agreement when it next computes
+// properties, so a read transducer is checked before any other use.
+bool StoredPropertiesHold(const fst::Fst<fst::StdArc>& fst,
+                          const std::string& source);
+
 }  // namespace compat
 }  // namespace lyrra
 }  // namespace speech
