@@ -1,11 +1,11 @@
 #include "engine/text_normalizer/tokenizer/tokenizer_brisk.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
+#include "engine/ling_arch/utterance_message.h"
 #include "engine/text_normalizer/core/normalizer_items.h"
 #include "engine/text_normalizer/tokenizer/semiotic_markup.h"
 #include "engine/text_normalizer/tokenizer/voice_mod_markup.h"
@@ -35,55 +35,11 @@ void CopyStyle(const markup::Style& style, LinguisticUtterance* utterance) {
   if (style.has_date()) map->SetString("date", style.date());
 }
 
-// The value of one message Val, owned by the caller; null when it holds
-// none of the kinds.
-Val* ConvertValue(const ling_utt::Val& value);
-
-bool ConvertMap(const google::protobuf::RepeatedPtrField<ling_utt::Val>& values,
-                TreeMap* features) {
-  for (const ling_utt::Val& value : values) {
-    Val* converted = ConvertValue(value);
-    if (converted == nullptr) {
-      LYRRA_LOG_ERROR("Error creating Value.");
-      return false;
-    }
-    features->Set(value.name(), converted);
-  }
-  return true;
-}
-
-Val* ConvertValue(const ling_utt::Val& value) {
-  if (value.has_sval()) return Val::NewString(value.sval());
-  if (value.has_ival()) return Val::NewInt(value.ival());
-  if (value.has_fval()) return Val::NewFloat(value.fval());
-  if (value.has_bval()) return Val::NewBool(value.bval());
-  if (value.svval_size() > 0) {
-    return new Val(std::vector<std::string>(value.svval().begin(),
-                                            value.svval().end()));
-  }
-  if (value.fvval_size() > 0) {
-    return new Val(Val::FLOAT_LIST, new std::vector<float>(
-                                        value.fvval().begin(),
-                                        value.fvval().end()));
-  }
-  if (value.ivval_size() > 0) {
-    return new Val(Val::INT_LIST, new std::vector<int32_t>(
-                                      value.ivval().begin(),
-                                      value.ivval().end()));
-  }
-  if (value.tmval_size() > 0) {
-    std::unique_ptr<TreeMap> nested(new TreeMap);
-    if (!ConvertMap(value.tmval(), nested.get())) return nullptr;
-    return new Val(Val::FEATS, nested.release());
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 bool TokenizerBrisk::AddUserParams(const markup::Sentence& sentence,
                                    TreeMap* features) {
-  return ConvertMap(sentence.params().val(), features);
+  return TreeMapFromProto(sentence.params(), features);
 }
 
 bool TokenizerBrisk::Setup(const TreeMap* params) {
