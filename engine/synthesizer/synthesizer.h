@@ -128,13 +128,6 @@ class Synthesizer {
   std::unique_ptr<LinguisticAttributes> attributes_;
 };
 
-// Merges every part of the feature set `name` of each word into the items
-// it concerns: "phrase" into the word's phrase, "word" into the word's own
-// set, "syllable" and "phoneme" (sets keyed "0", "1", ... by position in
-// the word) into those items; each part leaves the word's set.
-void SpreadWordFeatureSet(const std::string& name,
-                          LinguisticUtterance* utterance);
-
 }  // namespace lyrra
 }  // namespace speech
 
