@@ -1,0 +1,384 @@
+#include "engine/text_normalizer/classify_naw/classify_naw_regexp.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/common/core/logger.h"
+#include "engine/common/core/string_util.h"
+#include "engine/text_normalizer/core/normalizer_items.h"
+#include "re2/re2.h"
+
+namespace speech {
+namespace lyrra {
+namespace {
+
+namespace n = normalizer;
+
+constexpr char kLseq[] = "lseq";
+constexpr char kVerbatim[] = "verbatim";
+
+// The value under `name` at this level of `tree`; null when absent. Names
+// come from the configuration and may hold dots, which Contains refuses.
+const Val* Find(const TreeMap& tree, const std::string& name) {
+  const auto it = tree.features().find(name);
+  return it == tree.features().end() ? nullptr : it->second;
+}
+
+const TreeMap* FindFeats(const TreeMap& tree, const std::string& name) {
+  const Val* value = Find(tree, name);
+  return value != nullptr && value->type() == Val::FEATS ? value->GetFeats()
+                                                         : nullptr;
+}
+
+std::string TextOf(const Val& value) {
+  return value.type() == Val::STRING ? value.GetString() : value.ToString();
+}
+
+// The strings of a list value; a single string counts as a list of one.
+std::vector<std::string> StringsOf(const Val* value) {
+  if (value == nullptr) return {};
+  if (value->type() == Val::STRING_LIST) return *value->GetStringList();
+  if (value->type() == Val::STRING) return {value->GetString()};
+  return {};
+}
+
+bool IsList(const Val* value) {
+  return value != nullptr &&
+         (value->type() == Val::STRING_LIST || value->type() == Val::STRING);
+}
+
+// Whether some text has an empty match of `pattern`. An empty match
+// depends only on the characters on either side of it, so every pair of a
+// word character, a blank, a line end and the ends of the text is tried.
+bool CanMatchEmpty(const std::string& pattern) {
+  re2::RE2::Options options;
+  options.set_longest_match(true);
+  options.set_log_errors(false);
+  const re2::RE2 expression(pattern, options);
+  if (!expression.ok()) return false;
+  static const char* const kProbes[] = {
+      "",   "a",  " ",  "\n", "aa", "a ", "a\n", " a",  "  ",
+      " \n", "\na", "\n ", "\n\n", "1", "a1", ".", "a.",  ".a", "é"};
+  for (const char* probe : kProbes) {
+    const re2::StringPiece text(probe);
+    for (size_t at = 0; at <= text.size(); ++at) {
+      if (expression.Match(text, at, at, re2::RE2::ANCHOR_BOTH, nullptr, 0)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The style of a semiotic class the request gave in the utterance's
+// "style" feature set.
+bool RequestStyle(const TreeMap& utterance_features,
+                  const std::string& semiotic_class, std::string* style) {
+  const TreeMap* styles = FindFeats(utterance_features, n::kStyle);
+  if (styles == nullptr) return false;
+  const Val* value = Find(*styles, semiotic_class);
+  if (value == nullptr) return false;
+  *style = TextOf(*value);
+  return true;
+}
+
+}  // namespace
+
+constexpr char ClassifyNAWRegexp::kMatchStart[];
+constexpr char ClassifyNAWRegexp::kMatchEnd[];
+
+ClassifyNAWRegexp::ClassifyNAWRegexp(TreeMap* params, Lexicon* lexicon)
+    : TextNormalizerModule(params, lexicon) {}
+
+bool ClassifyNAWRegexp::Setup() {
+  const TreeMap* text_norm = FindFeats(*params(), "text_norm");
+  const TreeMap* class_regexp =
+      text_norm == nullptr ? nullptr : FindFeats(*text_norm, "class_regexp");
+  if (class_regexp == nullptr) {
+    LYRRA_LOG_ERROR(
+        "Error - params does not contain \"text_norm\".\"class_regexp\"\n");
+    return false;
+  }
+  class_order_ = StringsOf(Find(*class_regexp, "regexp_ids"));
+  const Val* language = Find(*params(), "language");
+  if (language != nullptr && TextOf(*language) == "en-GB") {
+    const auto us =
+        std::find(class_order_.begin(), class_order_.end(), "date_us");
+    const auto uk =
+        std::find(class_order_.begin(), class_order_.end(), "date_uk");
+    if (us != class_order_.end() && uk != class_order_.end()) {
+      std::iter_swap(us, uk);
+    }
+  }
+  for (const std::string& id : class_order_) {
+    if (!SetupClass(*class_regexp, id)) return false;
+  }
+  for (const std::string& text : StringsOf(Find(*class_regexp, "force_lseq"))) {
+    force_lseq_.insert(text);
+  }
+  return true;
+}
+
+bool ClassifyNAWRegexp::SetupClass(const TreeMap& class_regexp,
+                                   const std::string& id) {
+  const TreeMap* rules = FindFeats(class_regexp, id);
+  const Val* regexps = rules == nullptr ? nullptr : Find(*rules, "regexps");
+  if (!IsList(regexps)) {
+    LYRRA_LOG_ERROR(
+        "Error - Regexp class %s has no defined regular expressions eg: "
+        "textnorm.%s.regexps = {\"foo\", ... \"baa\"}",
+        id.c_str(), id.c_str());
+    return false;
+  }
+  std::vector<std::unique_ptr<Regexp>>& compiled = patterns_[id];
+  compiled.clear();
+  int groups = 0;
+  for (const std::string& pattern : StringsOf(regexps)) {
+    std::unique_ptr<Regexp> regexp(new Regexp);
+    if (!regexp->Init(pattern)) {
+      LYRRA_LOG_ERROR("Error compiling regexp '%s' for class %s",
+                      pattern.c_str(), id.c_str());
+      return false;
+    }
+    // The search after an empty match would start where it ended.
+    if (CanMatchEmpty(pattern)) {
+      LYRRA_LOG_ERROR("Error - regexp '%s' for class %s can match the empty "
+                      "string",
+                      pattern.c_str(), id.c_str());
+      return false;
+    }
+    if (compiled.empty()) {
+      groups = regexp->NumGroups();
+    } else if (regexp->NumGroups() != groups) {
+      LYRRA_LOG_ERROR(
+          "Error - number of subexpressions in regular expression '%s' for "
+          "class %s does not match the others in same class (%d vs %d)",
+          pattern.c_str(), id.c_str(), groups, regexp->NumGroups());
+      return false;
+    }
+    compiled.push_back(std::move(regexp));
+  }
+  if (compiled.empty()) return true;
+  const Val* subexps = Find(*rules, "subexps");
+  if (!IsList(subexps) && groups != 0) {
+    LYRRA_LOG_ERROR(
+        "Error - no defined ids for subexpressions, class %s should have %d "
+        "subexpression ids",
+        id.c_str(), groups);
+    return false;
+  }
+  std::vector<std::string> names = StringsOf(subexps);
+  if (static_cast<int>(names.size()) != groups) {
+    LYRRA_LOG_ERROR(
+        "Error - number of subexpressions in regexps for class %s does not "
+        "match number of defined subexpression ids (%d vs %d)",
+        id.c_str(), groups, static_cast<int>(names.size()));
+    return false;
+  }
+
+  ClassRule rule;
+  const Val* semiotic_class = Find(*rules, n::kSemioticClass);
+  rule.semiotic_class =
+      semiotic_class == nullptr ? id : TextOf(*semiotic_class);
+  if (const Val* tag_only = Find(*rules, "tag_only")) {
+    rule.has_tag_only = true;
+    rule.tag_only = TextOf(*tag_only);
+    const auto it = std::find(names.begin(), names.end(), rule.tag_only);
+    if (it != names.end()) rule.tag_group = static_cast<int>(it - names.begin());
+  }
+  if (const Val* preferred = Find(*rules, "preferred_style")) {
+    rule.has_preferred_style = true;
+    rule.preferred_style = TextOf(*preferred);
+  }
+  const Val* defaults =
+      params()->HasPath("text_norm.verbalize.default_style")
+          ? params()->GetPath("text_norm.verbalize.default_style")
+          : nullptr;
+  if (defaults != nullptr && defaults->type() == Val::FEATS) {
+    if (const Val* style = Find(*defaults->GetFeats(), rule.semiotic_class)) {
+      rule.has_default_style = true;
+      rule.default_style = TextOf(*style);
+    }
+  }
+  subexp_names_[id] = std::move(names);
+  rules_[id] = std::move(rule);
+  return true;
+}
+
+bool ClassifyNAWRegexp::ApplyMatch(const std::string& id,
+                                   const ClassRule& rule,
+                                   const std::vector<std::string>& names,
+                                   const RegexpMatch& match,
+                                   const TreeMap& utterance_features,
+                                   const std::vector<TokenSpan>& spans) const {
+  int start = match.start;
+  int end = match.end;
+  if (rule.has_tag_only) {
+    if (rule.tag_group < 0) {
+      LYRRA_LOG_ERROR(
+          "regexp %s marked as \"tag_only\" subexp/field %s,but no such "
+          "subexp is defined in text_norm.class_regexp.%s.subexps",
+          id.c_str(), rule.tag_only.c_str(), id.c_str());
+      return false;
+    }
+    start = match.group_starts[rule.tag_group];
+    end = match.group_ends[rule.tag_group];
+    // A group that took no part covers no tokens.
+    if (start < 0) return false;
+  }
+
+  // The spans are in stream order with non-decreasing starts.
+  size_t first = std::lower_bound(spans.begin(), spans.end(), start,
+                                  [](const TokenSpan& span, int offset) {
+                                    return span.start < offset;
+                                  }) -
+                 spans.begin();
+  while (first < spans.size() && spans[first].start == start &&
+         spans[first].end <= start) {
+    ++first;
+  }
+  if (first == spans.size() || spans[first].start != start) return false;
+  size_t last = first;
+  while (last < spans.size() && spans[last].end < end) ++last;
+  if (last == spans.size() || spans[last].end != end) return false;
+
+  TreeMap& head = spans[first].token->features();
+  if (head.Contains(n::kStatus)) return false;
+  const Val* existing = Find(head, n::kSemioticClass);
+  if (existing != nullptr && TextOf(*existing) != rule.semiotic_class) {
+    return false;
+  }
+  std::string style;
+  bool styled = false;
+  if (rule.has_default_style) {
+    style = rule.default_style;
+    styled = true;
+  }
+  if (rule.has_preferred_style) {
+    style = rule.preferred_style;
+    styled = true;
+  }
+  styled |= RequestStyle(utterance_features, rule.semiotic_class, &style);
+  styled = styled && !style.empty();
+
+  // Made also for a class without groups when a style is to be stored.
+  TreeMap* re_match = nullptr;
+  if (match.num_groups > 0 || styled || head.Contains(n::kReMatch)) {
+    re_match = head.AddFeats(n::kReMatch);
+  }
+  head.SetString(n::kStatus, n::kStatusSay);
+  if (re_match != nullptr) {
+    for (int group = 0; group < match.num_groups; ++group) {
+      re_match->SetString(names[group], match.group_texts[group]);
+    }
+    if (styled) re_match->SetString(n::kStyle, style);
+  }
+
+  int marked = 0;
+  for (size_t i = first; i < spans.size() && spans[i].end <= end; ++i) {
+    TreeMap& features = spans[i].token->features();
+    features.SetString(n::kSemioticClass, rule.semiotic_class);
+    features.SetInt(n::kSemioticPos, ++marked);
+    features.SetString(n::kType, n::kTypeNaw);
+    if (i != first) features.SetString(n::kStatus, n::kStatusSkip);
+  }
+  for (size_t i = first; i < first + marked; ++i) {
+    spans[i].token->features().SetInt(n::kSemioticSpan, marked);
+  }
+  return true;
+}
+
+void ClassifyNAWRegexp::ClassifyLetterSequence(LinguisticItem* token) {
+  TreeMap& features = token->features();
+  const std::string name = TextOf(*features.Get(n::kName));
+  if (name.size() == 1 || force_lseq_.count(name) != 0) return;
+  if (lexicon() == nullptr) return;
+  const std::string lower = StringToLower(name);
+  const std::vector<std::string> ids = lexicon()->GetWordIdsForSpelling(lower);
+  if (ids.size() == 1 &&
+      lexicon()->ContainsPron(ids[0], TextOf(*params()->Get("language")))) {
+    features.SetString(n::kType, n::kTypeWord);
+  } else if (ids.size() < 2) {
+    if (lexicon()->ContainsSpelling(lower)) {
+      features.SetString(n::kType, n::kTypeExl);
+      features.SetString(n::kSpelling, lower);
+    }
+  } else {
+    features.SetString(n::kType, n::kTypeHomograph);
+    features.SetStringList(n::kHomographs, ids);
+    features.SetString(n::kSpelling, lower);
+  }
+}
+
+bool ClassifyNAWRegexp::Process(SynthesisOutput* output) {
+  LinguisticUtterance* utterance = output->utterance.get();
+  if (utterance == nullptr) return true;
+
+  std::string text;
+  std::vector<TokenSpan> spans;
+  int start = 0;
+  for (LinguisticItem* token = utterance->token_stream()->head();
+       token != nullptr; token = token->next()) {
+    TreeMap& features = token->features();
+    const std::string name = TextOf(*features.Get(n::kName));
+    int end = start + static_cast<int>(name.size());
+    if (name.empty() && start != 0) end = start + 1;
+    features.SetInt(kMatchStart, start);
+    features.SetInt(kMatchEnd, end);
+    spans.push_back({start, end, token});
+    text += name;
+    start = end;
+    if (const Val* filler = Find(features, n::kTrailingFiller)) {
+      const std::string trailing = TextOf(*filler);
+      text += trailing;
+      start += static_cast<int>(trailing.size());
+    }
+  }
+
+  bool result = true;
+  std::vector<RegexpMatch> matches;
+  for (const std::string& id : class_order_) {
+    const auto compiled = patterns_.find(id);
+    if (compiled == patterns_.end()) {
+      result = false;
+      break;
+    }
+    const auto names = subexp_names_.find(id);
+    const auto rule = rules_.find(id);
+    for (const std::unique_ptr<Regexp>& regexp : compiled->second) {
+      regexp->FindAll(text, &matches);
+      for (const RegexpMatch& match : matches) {
+        if (names == subexp_names_.end() || rule == rules_.end()) {
+          LYRRA_LOG_ERROR("Failed to find \"%s\"", id.c_str());
+          continue;
+        }
+        ApplyMatch(id, rule->second, names->second, match,
+                   utterance->features(), spans);
+      }
+    }
+  }
+
+  for (const TokenSpan& span : spans) {
+    TreeMap& features = span.token->features();
+    const Val* semiotic_class = Find(features, n::kSemioticClass);
+    if (semiotic_class != nullptr && TextOf(*semiotic_class) == kLseq) {
+      ClassifyLetterSequence(span.token);
+    }
+    if (TextOf(*features.Get(n::kType)) == n::kTypeNaw &&
+        (!features.Contains(n::kSemioticClass) ||
+         !features.Contains(n::kStatus))) {
+      features.SetString(n::kSemioticClass, kVerbatim);
+      features.AddFeats(n::kParse)->SetString(kVerbatim,
+                                              TextOf(*features.Get(n::kName)));
+      features.SetString(n::kStatus, n::kStatusSay);
+      features.SetInt(n::kSemioticSpan, 1);
+      features.SetInt(n::kSemioticPos, 1);
+    }
+  }
+  return result;
+}
+
+LYRRA_REGISTER_TEXT_NORMALIZER_MODULE(ClassifyNAWRegexp);
+
+}  // namespace lyrra
+}  // namespace speech
