@@ -4,6 +4,9 @@ namespace speech {
 namespace lyrra {
 
 SynthesisOutput::~SynthesisOutput() {
+  if (wave != nullptr) wave->Reset();
+  wave.reset();
+  parameter_track.reset();
   utterance.reset();
   transform.reset();
   units_ready = false;

@@ -13,6 +13,8 @@
 #include <memory>
 
 #include "engine/ling_arch/linguistic_utterance.h"
+#include "engine/ling_arch/shared_wave_data.h"
+#include "engine/ling_arch/track.h"
 #include "engine/phonology/lexicon/combined_lexicon.h"
 #include "speech/lyrra/public/glossway_markup.pb.h"
 
@@ -28,6 +30,11 @@ struct SynthesisOutput {
 
   // The request's linguistic utterance.
   std::unique_ptr<LinguisticUtterance> utterance;
+  // The audio handle of a whole-waveform synthesis; null until a back end
+  // makes one.
+  std::unique_ptr<SharedWaveData> wave;
+  // The parameter track the HMM back ends make; null until then.
+  std::unique_ptr<Track> parameter_track;
   // Set by a unit-selection back end once units are chosen.
   bool units_ready = false;
   // The n-best unit path whose units are used.

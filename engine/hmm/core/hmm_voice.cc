@@ -323,6 +323,25 @@ bool HmmVoice::SaveRegressionClassMapping(FileResource* resource) const {
   return true;
 }
 
+bool HmmVoice::Synthesize(TreeMap*, const SpeakerTransformsProto*,
+                          SynthesisOutput*) {
+  LYRRA_LOG_ERROR("This voice does not support whole-utterance synthesis");
+  return false;
+}
+
+std::unique_ptr<SynthesisState> HmmVoice::InitializeSynthesis(
+    TreeMap*, const SpeakerTransformsProto*, LinguisticUtterance*) {
+  LYRRA_LOG_ERROR("This voice does not support buffered synthesis");
+  return nullptr;
+}
+
+int HmmVoice::SynthesizeNextBuffer(SynthesisOutput*, int16_t*, int,
+                                   SynthesisState* state) {
+  LYRRA_LOG_ERROR("This voice does not support buffered synthesis");
+  if (state != nullptr) state->set_status(SynthesisState::kFailed);
+  return 0;
+}
+
 bool HmmVoice::CopyBaseFrom(const HmmVoice& source) {
   owns_data_ = false;
   compression_type_ = source.compression_type_;

@@ -25,11 +25,16 @@
 
 #include "engine/common/core/file_resource.h"
 #include "engine/common/core/project_file.h"
+#include "engine/common/core/tree_map.h"
 #include "engine/hmm/core/delta_window_set.h"
 #include "engine/hmm/core/gv_model.h"
 #include "engine/hmm/core/model_type.h"
 #include "engine/hmm/core/regression_class_mapping.h"
+#include "engine/ling_arch/linguistic_utterance.h"
+#include "engine/synthesizer/synthesis_output.h"
+#include "engine/synthesizer/synthesis_state.h"
 #include "engine/vocoder/vocoder_prerequisite_data.h"
+#include "speech/lyrra/public/linear_transform.pb.h"
 
 namespace speech {
 namespace lyrra {
@@ -74,6 +79,21 @@ class HmmVoice {
   virtual bool Load(FileResource* resource, ProjectFile* project) = 0;
   // The whole voice, header line included.
   virtual bool Save(FileResource* resource) const = 0;
+  // Synthesis. `params` is the synthesizer's parameter tree; `transforms`
+  // the request's speaker transforms, or null. A voice that cannot
+  // synthesise keeps these defaults, which log an error and fail.
+  //
+  // The whole utterance of `output` at once.
+  virtual bool Synthesize(TreeMap* params,
+                          const SpeakerTransformsProto* transforms,
+                          SynthesisOutput* output);
+  // A new state for buffered synthesis of `utterance`; null on failure.
+  virtual std::unique_ptr<SynthesisState> InitializeSynthesis(
+      TreeMap* params, const SpeakerTransformsProto* transforms,
+      LinguisticUtterance* utterance);
+  // At most `capacity` samples of the next buffer; sets the state's status.
+  virtual int SynthesizeNextBuffer(SynthesisOutput* output, int16_t* buffer,
+                                   int capacity, SynthesisState* state);
   // Builds this variant from another voice; starts with CopyBaseFrom.
   virtual bool ConvertFrom(const HmmVoice& other) = 0;
   // The base fields in a fixed order; logs the first difference at info
