@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/common/core/logger.h"
+#include "engine/hmm/pdf_pools/pdf_pool_equivalence.h"
 #include "engine/hmm/pdf_pools/pool_bytes.h"
 
 namespace speech {
@@ -133,36 +134,31 @@ bool LosslessPdfPool::Load(FileResource* file, uint16_t state_count) {
 bool LosslessPdfPool::CheckEquivalent(const LosslessPdfPool& other,
                                       float tolerance) const {
   if (owns_ != other.owns_) {
-    LYRRA_LOG_ERROR("Different ownership: (this %d) vs (other %d)", owns_,
-                    other.owns_);
+    LYRRA_LOG_ERROR("Memory owner mismatch!");
     return false;
   }
   if (dimension_ != other.dimension_) {
-    LYRRA_LOG_ERROR("Different dimension: (this %d) vs (other %d)",
+    LYRRA_LOG_ERROR("Dimensions mismatch: (this %d) vs (other %d)",
                     dimension_, other.dimension_);
     return false;
   }
   if (state_count_ != other.state_count_) {
-    LYRRA_LOG_ERROR("Different number of states: (this %d) vs (other %d)",
+    LYRRA_LOG_ERROR("Number of states mismatch: (this %d) vs (other %d)",
                     state_count_, other.state_count_);
     return false;
   }
   for (uint16_t s = 0; s < state_count_; ++s) {
     if (count(s) != other.count(s)) {
-      LYRRA_LOG_ERROR("Different number of PDFs (state %d): (this %d) vs "
-                      "(other %d)",
-                      s, count(s), other.count(s));
+      LYRRA_LOG_ERROR(
+          "Number of PDFs for state %d mismatch: (this %d) vs (other %d)", s,
+          count(s), other.count(s));
       return false;
     }
-    for (uint32_t v = 0; v < 2 * uint32_t{count(s)} * dimension_; ++v) {
-      const float mine = Value(s, v);
-      const float theirs = other.Value(s, v);
-      if (!(std::fabs(mine - theirs) <= tolerance)) {
-        LYRRA_LOG_ERROR("PDF value mismatch (state %d): (this %f) vs (other "
-                        "%f) [tolerance: %f]",
-                        s, mine, theirs, tolerance);
-        return false;
-      }
+    for (uint32_t v = 0; v < uint32_t{count(s)} * dimension_; ++v) {
+      const GaussianPair mine{Value(s, 2 * v), Value(s, 2 * v + 1)};
+      const GaussianPair theirs{other.Value(s, 2 * v),
+                                other.Value(s, 2 * v + 1)};
+      if (!ComparePdf(mine, theirs, tolerance)) return false;
     }
   }
   return true;

@@ -13,6 +13,7 @@
 #include "engine/common/core/file_resource.h"
 #include "engine/common/core/logger.h"
 #include "engine/hmm/pdf_pools/lossless_pdf_pool.h"
+#include "engine/hmm/pdf_pools/pdf_pool_equivalence.h"
 #include "engine/hmm/pdf_pools/quantized_pdf_pool.h"
 #include "engine/hmm/pdf_pools/standard_pdf_pool.h"
 
@@ -86,6 +87,25 @@ bool EncodePool(const StandardF0PdfPool& source,
   return pool->Encode(source);
 }
 
+// The F0 check per kind: the pool check, then for the compressed kinds
+// the voicing bits.
+inline bool CheckF0Equivalent(const StandardF0PdfPool& mine,
+                              const StandardF0PdfPool& theirs,
+                              float tolerance) {
+  return mine.CheckEquivalent(theirs, tolerance);
+}
+inline bool CheckF0Equivalent(const LosslessF0PdfPool& mine,
+                              const LosslessF0PdfPool& theirs,
+                              float tolerance) {
+  return mine.IsEquivalent(theirs, tolerance);
+}
+template <typename Index>
+bool CheckF0Equivalent(const QuantizedF0PdfPool<Index>& mine,
+                       const QuantizedF0PdfPool<Index>& theirs,
+                       float tolerance) {
+  return mine.CheckEquivalent(theirs, tolerance);
+}
+
 template <typename DurationPool, typename SpectralPool, typename F0Pool>
 class PdfPools {
  public:
@@ -143,6 +163,58 @@ class PdfPools {
     }
     LYRRA_LOG_INFO("[pdf pool] Saving F0s ...");
     return SaveF0PoolStep(file, lf0, num_states);
+  }
+
+  // The four counts, then the pools stream by stream within `tolerance`
+  // (empty mixed-excitation pools match); logs the first difference and
+  // the stream it lies in.
+  bool CheckEquivalent(const PdfPools& other, float tolerance) const {
+    if (num_states != other.num_states) {
+      LYRRA_LOG_ERROR("Different number of states: (this %d) vs (other %d)",
+                      static_cast<int>(num_states),
+                      static_cast<int>(other.num_states));
+      return false;
+    }
+    if (mcp_dimension != other.mcp_dimension) {
+      LYRRA_LOG_ERROR("Different mcp dimension: (this %d) vs (other %d)",
+                      static_cast<int>(mcp_dimension),
+                      static_cast<int>(other.mcp_dimension));
+      return false;
+    }
+    if (me_dimension != other.me_dimension) {
+      LYRRA_LOG_ERROR("Different me dimensions: (this %d) vs (other %d)",
+                      static_cast<int>(me_dimension),
+                      static_cast<int>(other.me_dimension));
+      return false;
+    }
+    if (num_f0_streams != other.num_f0_streams) {
+      LYRRA_LOG_ERROR(
+          "Different number of F0 streams: (this %d) vs (other %d)",
+          static_cast<int>(num_f0_streams),
+          static_cast<int>(other.num_f0_streams));
+      return false;
+    }
+    LYRRA_LOG_INFO("Comparing durations ...");
+    if (!duration.CheckEquivalent(other.duration, tolerance)) {
+      LYRRA_LOG_ERROR("Durations differ");
+      return false;
+    }
+    LYRRA_LOG_INFO("Comparing spectrum ...");
+    if (!mcp.CheckEquivalent(other.mcp, tolerance)) {
+      LYRRA_LOG_ERROR("Spectrum differs");
+      return false;
+    }
+    LYRRA_LOG_INFO("Comparing mixed excitation ...");
+    if (!me.CheckEquivalent(other.me, tolerance)) {
+      LYRRA_LOG_ERROR("Mixed excitation differs");
+      return false;
+    }
+    LYRRA_LOG_INFO("Comparing F0 ...");
+    if (!CheckF0Equivalent(lf0, other.lf0, tolerance)) {
+      LYRRA_LOG_ERROR("F0 differs");
+      return false;
+    }
+    return true;
   }
 
   uint32_t num_states = 0;

@@ -44,6 +44,11 @@ class QuantizedPdfPool {
   bool Load(FileResource* file, uint16_t state_count);
   // Bytes Save writes.
   uint32_t SerializedSize() const;
+  // Same ownership, dimension, state count, PDF counts and packed indices;
+  // logs a differing count, not a differing index.
+  bool CheckIndices(const QuantizedPdfPool& other) const;
+  // CheckIndices, then every codebook level within `tolerance`, logged.
+  bool CheckEquivalent(const QuantizedPdfPool& other, float tolerance) const;
 
   bool owns() const { return owns_; }
   uint16_t dimension() const { return dimension_; }
@@ -108,6 +113,8 @@ class QuantizedF0PdfPool : public QuantizedPdfPool<Index> {
   bool Save(FileResource* file, uint16_t state_count) const;
   bool Load(FileResource* file, uint16_t state_count);
   uint32_t SerializedSize() const;
+  // The pool part's check, then the voicing bits ("Voicing differs!").
+  bool CheckEquivalent(const QuantizedF0PdfPool& other, float tolerance) const;
 
   bool IsVoiced(uint16_t state, uint32_t pdf) const {
     return voicing_.IsVoiced(state, pdf);

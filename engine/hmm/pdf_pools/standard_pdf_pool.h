@@ -40,6 +40,9 @@ class StandardPdfPool {
   // Writes the form Load reads; false at the first value not written. The
   // duration form takes K from state 0.
   bool Save(FileResource* resource, uint32_t state_count, bool duration) const;
+  // Same dimension, state count, PDF counts, and pairs within `tolerance`
+  // (pdf_pool_equivalence.cc); logs the first difference.
+  bool CheckEquivalent(const StandardPdfPool& other, float tolerance) const;
 
   // pdfs[state][position]; every Gaussian has `dimension` pairs.
   std::vector<std::vector<Gaussian>> pdfs;
@@ -69,6 +72,9 @@ class StandardF0PdfPool {
   // Writes the form the pool was read in: the per-dimension form with exact
   // 1/0 weights, or the GTD form for a pool loaded as GTD.
   bool Save(FileResource* resource, uint32_t state_count) const;
+  // As StandardPdfPool::CheckEquivalent, over the pairs only: voicing and
+  // weights are not compared.
+  bool CheckEquivalent(const StandardF0PdfPool& other, float tolerance) const;
 
   // records[state][position].
   std::vector<std::vector<StandardF0Pdf>> records;

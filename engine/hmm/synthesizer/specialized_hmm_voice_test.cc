@@ -1,0 +1,361 @@
+#include "engine/hmm/synthesizer/specialized_hmm_voice.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/common/core/logger.h"
+#include "engine/common/core/testing/log_capture.h"
+#include "engine/common/core/testing/memory_file_resource.h"
+#include "engine/common/core/testing/temp_stdio_file.h"
+#include "engine/hmm/synthesizer/abstract_voice_factory.h"
+#include "engine/synthesizer/voice_info.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "tools/hmm_test_voice/flexible_voice.h"
+#include "tools/hmm_test_voice/voice_file_writer.h"
+
+namespace speech {
+namespace lyrra {
+namespace hmm {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using hmm_test_voice::BaseVoiceFile;
+using hmm_test_voice::FlexibleVoice;
+using hmm_test_voice::VoiceOptions;
+
+std::string FlexibleBytes(const VoiceOptions& options = VoiceOptions()) {
+  return FlexibleVoice(options).Render();
+}
+
+// Header line, factory and Load, as the synthesizer reads a voice file.
+std::unique_ptr<HmmVoice> ReadVoice(FileResource* file) {
+  VoiceInfo info;
+  if (info.ReadHeader(file) == VoiceInfo::kUnknown) return nullptr;
+  std::unique_ptr<HmmVoice> voice = AbstractVoiceFactory::CreateVoice(file);
+  if (voice == nullptr || !voice->Load(file, nullptr)) return nullptr;
+  return voice;
+}
+
+std::unique_ptr<HmmVoice> ReadVoice(const std::string& bytes, bool memory) {
+  if (memory) {
+    MemoryFileResource file(bytes);
+    return ReadVoice(&file);
+  }
+  std::unique_ptr<FileResource> file = StdioResourceOver(bytes);
+  return ReadVoice(file.get());
+}
+
+std::string Saved(const HmmVoice& voice) {
+  return SaveToBytes(
+      [&voice](FileResource* file) { return voice.Save(file); });
+}
+
+// The variant made from a loaded flexible voice.
+template <typename Voice>
+std::unique_ptr<Voice> Converted(const HmmVoice& flexible) {
+  std::unique_ptr<Voice> voice(new Voice);
+  if (!voice->ConvertFrom(flexible)) return nullptr;
+  return voice;
+}
+
+std::vector<std::string> Errors(const ScopedLogCapture& log) {
+  return log.Texts(kLogLevelError);
+}
+
+TEST(AbstractVoiceFactoryTest, CompressionSectionPicksTheVariant) {
+  const struct {
+    std::string compression;
+    int type;
+  } kCases[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"2abc", 2},
+                {"abc", 0}};
+  for (const auto& c : kCases) {
+    BaseVoiceFile file = FlexibleVoice(VoiceOptions());
+    file.header_line.clear();
+    file.compression.text = c.compression;
+    MemoryFileResource resource(file.Render());
+    const std::unique_ptr<HmmVoice> voice =
+        AbstractVoiceFactory::CreateVoice(&resource);
+    ASSERT_NE(voice, nullptr) << c.compression;
+    EXPECT_EQ(voice->compression_type(), c.type) << c.compression;
+    EXPECT_EQ(resource.Tell(), 0) << c.compression;
+  }
+}
+
+TEST(AbstractVoiceFactoryTest, ChecksumFirstGivesFlexible) {
+  BaseVoiceFile file = FlexibleVoice(VoiceOptions());
+  file.header_line.clear();
+  file.compression.present = false;
+  MemoryFileResource resource(file.Render());
+  const std::unique_ptr<HmmVoice> voice =
+      AbstractVoiceFactory::CreateVoice(&resource);
+  ASSERT_NE(voice, nullptr);
+  EXPECT_EQ(voice->compression_type(), kFlexible);
+  EXPECT_EQ(resource.Tell(), 0);
+}
+
+TEST(AbstractVoiceFactoryTest, RefusesBadFiles) {
+  const struct {
+    std::string magic, compression, message;
+  } kCases[] = {
+      {"<QUARN-HMM-VOICE>x", "0", "Invalid opening tag in HMM voice"},
+      {"<QUARN-HMM-VOICE>", "4", "Invalid compression type: 4"},
+      {"<QUARN-HMM-VOICE>", "-1", "Invalid compression type: -1"},
+  };
+  for (const auto& c : kCases) {
+    BaseVoiceFile file = FlexibleVoice(VoiceOptions());
+    file.header_line.clear();
+    file.magic_line = c.magic;
+    file.compression.text = c.compression;
+    MemoryFileResource resource(file.Render());
+    ScopedLogCapture log;
+    EXPECT_EQ(AbstractVoiceFactory::CreateVoice(&resource), nullptr);
+    EXPECT_THAT(Errors(log), ElementsAre(HasSubstr(c.message)));
+  }
+  MemoryFileResource unclosed("<QUARN-HMM-VOICE>\n<COMPRESSION>\n1\n<DSP>\n");
+  ScopedLogCapture log;
+  EXPECT_EQ(AbstractVoiceFactory::CreateVoice(&unclosed), nullptr);
+  EXPECT_THAT(Errors(log), ElementsAre(HasSubstr(
+                               "Closing tag \"COMPRESSION\" not found")));
+}
+
+class VoiceVariantsTest : public ::testing::TestWithParam<int> {
+ protected:
+  VoiceOptions Options() const {
+    VoiceOptions options;
+    options.voice_type = GetParam();
+    return options;
+  }
+};
+
+TEST_P(VoiceVariantsTest, FourVariantsSaveReloadAndCompareEqual) {
+  ScopedLogCapture log;
+  const std::unique_ptr<HmmVoice> flexible =
+      ReadVoice(FlexibleBytes(Options()), false);
+  ASSERT_NE(flexible, nullptr);
+  EXPECT_THAT(Errors(log), IsEmpty());
+  EXPECT_EQ(flexible->GetSpectralOrder(), 74);
+
+  std::vector<std::unique_ptr<HmmVoice>> variants;
+  variants.push_back(Converted<Quantized16HmmVoice>(*flexible));
+  variants.push_back(Converted<Quantized8HmmVoice>(*flexible));
+  variants.push_back(Converted<BinaryHmmVoice>(*flexible));
+  for (const auto& variant : variants) ASSERT_NE(variant, nullptr);
+  std::vector<const HmmVoice*> all = {flexible.get()};
+  for (const auto& variant : variants) all.push_back(variant.get());
+
+  for (const HmmVoice* voice : all) {
+    SCOPED_TRACE(voice->compression_type());
+    const std::string bytes = Saved(*voice);
+    const char kind = voice->compression_type() == 0 ? '2' : '3';
+    EXPECT_EQ(bytes.substr(0, 12), std::string("GLOSS-WAY") + kind + "\r\n");
+    const std::unique_ptr<HmmVoice> first = ReadVoice(bytes, false);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->compression_type(), voice->compression_type());
+    const std::unique_ptr<HmmVoice> second = ReadVoice(Saved(*first), false);
+    ASSERT_NE(second, nullptr);
+    log.Clear();
+    EXPECT_TRUE(second->Compare(*first, 0.0f));
+    EXPECT_THAT(log.Texts(kLogLevelWarning),
+                ElementsAre(HasSubstr("Trees are not being evaluated")));
+    EXPECT_THAT(Errors(log), IsEmpty());
+    EXPECT_EQ(second->GetSpectralOrder(), 74);
+
+    // In memory the compressed pools point into the bytes.
+    const std::unique_ptr<HmmVoice> mapped = ReadVoice(bytes, true);
+    ASSERT_NE(mapped, nullptr);
+    log.Clear();
+    if (voice->compression_type() == kFlexible) {
+      EXPECT_TRUE(mapped->Compare(*first, 0.0f));
+    } else {
+      EXPECT_FALSE(mapped->Compare(*first, 0.0f));
+      EXPECT_THAT(Errors(log), ElementsAre(HasSubstr("Memory owner mismatch!"),
+                                           HasSubstr("Durations differ")));
+    }
+  }
+}
+
+TEST_P(VoiceVariantsTest, ConvertedLosslessEqualsTheSource) {
+  const std::unique_ptr<HmmVoice> flexible =
+      ReadVoice(FlexibleBytes(Options()), false);
+  ASSERT_NE(flexible, nullptr);
+  const std::unique_ptr<HmmVoice> lossless =
+      ReadVoice(Saved(*Converted<BinaryHmmVoice>(*flexible)), false);
+  ASSERT_NE(lossless, nullptr);
+  const auto& pools = static_cast<const BinaryHmmVoice&>(*lossless).pools();
+  const auto& source = static_cast<const StandardHmmVoice&>(*flexible).pools();
+  EXPECT_EQ(pools.num_states, 5u);
+  EXPECT_EQ(pools.mcp_dimension, source.mcp_dimension);
+  EXPECT_EQ(pools.me_dimension, GetParam() == 0 ? 0u : 15u);
+  for (uint16_t s = 0; s < 5; ++s) {
+    for (uint32_t p = 0; p < 5; ++p) {
+      EXPECT_EQ(pools.mcp.Mean(s, p, 3), source.mcp.pdfs[s][p][3].mean);
+      EXPECT_EQ(pools.lf0.IsVoiced(s, p), source.lf0.records[s][p].voiced);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(VoiceTypes, VoiceVariantsTest,
+                         ::testing::Values(0, 5, 10));
+
+TEST(SpecializedHmmVoiceTest, SavedCompressedVoicesCarryTheirType) {
+  const std::unique_ptr<HmmVoice> flexible = ReadVoice(FlexibleBytes(), false);
+  ASSERT_NE(flexible, nullptr);
+  const std::string kCompression[] = {"1", "2", "3"};
+  std::vector<std::unique_ptr<HmmVoice>> variants;
+  variants.push_back(Converted<Quantized16HmmVoice>(*flexible));
+  variants.push_back(Converted<Quantized8HmmVoice>(*flexible));
+  variants.push_back(Converted<BinaryHmmVoice>(*flexible));
+  for (size_t i = 0; i < variants.size(); ++i) {
+    ASSERT_NE(variants[i], nullptr);
+    const std::string bytes = Saved(*variants[i]);
+    EXPECT_THAT(bytes, HasSubstr("<COMPRESSION>\n" + kCompression[i] + "\n"));
+    // Compact trees have no TREES tag.
+    EXPECT_THAT(bytes, ::testing::Not(HasSubstr("<TREES>")));
+  }
+}
+
+TEST(SpecializedHmmVoiceTest, FlexibleCannotBeConvertedInto) {
+  const std::unique_ptr<HmmVoice> flexible = ReadVoice(FlexibleBytes(), false);
+  ASSERT_NE(flexible, nullptr);
+  StandardHmmVoice target;
+  ScopedLogCapture log;
+  EXPECT_FALSE(target.ConvertFrom(*flexible));
+  EXPECT_THAT(log.Texts(kLogLevelInfo),
+              Contains(HasSubstr("Compression format: flexible")));
+}
+
+TEST(SpecializedHmmVoiceTest, DifferentVariantsStopAtTheBase) {
+  const std::unique_ptr<HmmVoice> flexible = ReadVoice(FlexibleBytes(), false);
+  ASSERT_NE(flexible, nullptr);
+  const auto sixteen = Converted<Quantized16HmmVoice>(*flexible);
+  const auto eight = Converted<Quantized8HmmVoice>(*flexible);
+  ScopedLogCapture log;
+  EXPECT_FALSE(sixteen->Compare(*eight, 0.0f));
+  EXPECT_THAT(log.Texts(kLogLevelInfo),
+              ElementsAre(HasSubstr("Compression types differ"),
+                          HasSubstr("Configurations are not equivalent")));
+  EXPECT_THAT(Errors(log), IsEmpty());
+}
+
+TEST(SpecializedHmmVoiceTest, ZeroStatesLoad) {
+  // Trees as usual, pools of no state.
+  BaseVoiceFile file = FlexibleVoice(VoiceOptions());
+  VoiceOptions no_states;
+  no_states.states = 0;
+  file.trees_and_models = hmm_test_voice::TreesText(VoiceOptions()) +
+                          hmm_test_voice::StandardModels(no_states);
+  const std::unique_ptr<HmmVoice> voice = ReadVoice(file.Render(), false);
+  ASSERT_NE(voice, nullptr);
+  EXPECT_EQ(voice->GetSpectralOrder(), 74);
+  EXPECT_EQ(StandardHmmVoice().GetSpectralOrder(), -1);
+}
+
+TEST(SpecializedHmmVoiceTest, DspBounds) {
+  const struct {
+    std::string rate, period, warping;
+    bool loads;
+  } kCases[] = {
+      {"48000", "2000", "0.0", true},  {"16000", "80", "1.0", true},
+      {"48001", "80", "0.42", false},  {"0", "80", "0.42", false},
+      {"16000", "0", "0.42", false},   {"16000", "2001", "0.42", false},
+      {"16000", "80", "-0.01", false}, {"16000", "80", "1.01", false},
+  };
+  for (const auto& c : kCases) {
+    BaseVoiceFile file = FlexibleVoice(VoiceOptions());
+    file.sample_rate = c.rate;
+    file.frame_period = c.period;
+    file.frequency_warping = c.warping;
+    ScopedLogCapture log;
+    EXPECT_EQ(ReadVoice(file.Render(), false) != nullptr, c.loads)
+        << c.rate << " " << c.period << " " << c.warping;
+    EXPECT_EQ(Errors(log).size(), c.loads ? 0u : 1u);
+  }
+}
+
+TEST(SpecializedHmmVoiceTest, RefusesBrokenStructure) {
+  const struct {
+    std::string from, to, message;
+  } kCases[] = {
+      {"<MODELS>", "<MODELZ>", "Opening tag \"MODELS\" not found"},
+      {"</MODELS>", "</MODELZ>", "Closing tag \"MODELS\" not found"},
+      {"</QUARN-HMM-VOICE>", "</QUARN-HMM-VOICF>",
+       "Closing tag \"QUARN-HMM-VOICE\" is missing"},
+  };
+  for (const auto& c : kCases) {
+    std::string bytes = FlexibleBytes();
+    bytes.replace(bytes.rfind(c.from), c.from.size(), c.to);
+    ScopedLogCapture log;
+    EXPECT_EQ(ReadVoice(bytes, false), nullptr);
+    EXPECT_THAT(Errors(log), ElementsAre(HasSubstr(c.message)));
+  }
+  std::unique_ptr<FileResource> file = StdioResourceOver(
+      "<QUARN-HMM-VOICF>\n");
+  StandardHmmVoice voice;
+  ScopedLogCapture log;
+  EXPECT_FALSE(voice.Load(file.get(), nullptr));
+  EXPECT_THAT(Errors(log),
+              ElementsAre(HasSubstr("Not a Quarn HMM voice file. Expecting "
+                                    "QUARN-HMM-VOICE found <QUARN-HMM-VOICF>")));
+}
+
+// Voices whose synthesis look-ups would leave their tables are refused at
+// load, naming the stream.
+TEST(SpecializedHmmVoiceTest, RefusesUncheckedLookups) {
+  std::string past_pool = FlexibleBytes();
+  const std::string leaf = "\"lf0_s4_5\"";
+  past_pool.replace(past_pool.find(leaf), leaf.size(), "\"lf0_s4_6\"");
+
+  VoiceOptions one_window;
+  one_window.window_count = 1;
+  BaseVoiceFile gv = FlexibleVoice(one_window);
+  gv.global_variance[0].body = hmm_test_voice::GvPayload(
+      24, std::vector<double>(24, 1.0), std::vector<double>(24, 0.5));
+
+  BaseVoiceFile no_windows = FlexibleVoice(VoiceOptions());
+  no_windows.windows[1].body = "";
+
+  const struct {
+    std::string bytes, message;
+  } kCases[] = {
+      {past_pool, "stream \"lf0\" names PDF 6"},
+      {gv.Render(), "GV dimension 24 of stream \"mcp\""},
+      {no_windows.Render(), "stream \"me\""},
+  };
+  for (const auto& c : kCases) {
+    for (const bool memory : {false, true}) {
+      ScopedLogCapture log;
+      EXPECT_EQ(ReadVoice(c.bytes, memory), nullptr) << c.message;
+      EXPECT_THAT(Errors(log), ElementsAre(HasSubstr(c.message)));
+    }
+  }
+  // The same checks hold for the compact trees of a compressed voice.
+  const std::unique_ptr<HmmVoice> flexible = ReadVoice(FlexibleBytes(), false);
+  ASSERT_NE(flexible, nullptr);
+  std::string lossless = Saved(*Converted<BinaryHmmVoice>(*flexible));
+  ASSERT_NE(ReadVoice(lossless, true), nullptr);
+}
+
+TEST(SpecializedHmmVoiceTest, TruncatedVoicesFailCleanly) {
+  const std::unique_ptr<HmmVoice> flexible = ReadVoice(FlexibleBytes(), false);
+  ASSERT_NE(flexible, nullptr);
+  std::vector<std::string> files = {FlexibleBytes()};
+  files.push_back(Saved(*Converted<Quantized16HmmVoice>(*flexible)));
+  files.push_back(Saved(*Converted<Quantized8HmmVoice>(*flexible)));
+  files.push_back(Saved(*Converted<BinaryHmmVoice>(*flexible)));
+  for (const std::string& bytes : files) {
+    for (size_t size = 0; size < bytes.size(); size += 1 + size / 8) {
+      ScopedLogCapture log;
+      EXPECT_EQ(ReadVoice(bytes.substr(0, size), true), nullptr) << size;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hmm
+}  // namespace lyrra
+}  // namespace speech

@@ -1,0 +1,53 @@
+// A complete synthetic flexible HMM voice: regular trees as text and the
+// standard MODELS body over the made-up parameters of
+// synthetic_parameters.h, at 16000 Hz with 80 samples per frame.
+//
+// Every stream has one tree per state (the duration stream one tree),
+// each a chain of phone-identity questions ("QS C-a { "*-a+*" }") with
+// the leaf of phone k naming PDF k + 1; so a label's centre phone picks
+// its PDF in every state.
+
+#ifndef TOOLS_HMM_TEST_VOICE_FLEXIBLE_VOICE_H_
+#define TOOLS_HMM_TEST_VOICE_FLEXIBLE_VOICE_H_
+
+#include <string>
+#include <vector>
+
+#include "tools/hmm_test_voice/base_voice_file.h"
+
+namespace speech {
+namespace lyrra {
+namespace hmm_test_voice {
+
+struct VoiceOptions {
+  // 0 has no mixed-excitation stream.
+  int voice_type = 5;
+  // Emitting states S of every model.
+  int states = 5;
+  // Delta windows per stream (1 to 3): the pools' dimensions follow.
+  int window_count = 3;
+  bool global_variance = true;
+};
+
+// The phones the trees know, in PDF order: "sil", "a", "i", "u", "s".
+const std::vector<std::string>& TestPhones();
+
+// The streams of a voice type in the file's order: "mcp", "me" (not for
+// type 0), "lf0", "dur".
+std::vector<std::string> TestStreams(int voice_type);
+
+// The TREES section, blocks in the order of TestStreams.
+std::string TreesText(const VoiceOptions& options);
+
+// "<MODELS>" line, the standard pool set (S, duration, cepstra, mixed
+// excitation when the type has it, per-dimension log F0), "</MODELS>".
+std::string StandardModels(const VoiceOptions& options);
+
+// The whole voice; Render() gives the file.
+BaseVoiceFile FlexibleVoice(const VoiceOptions& options);
+
+}  // namespace hmm_test_voice
+}  // namespace lyrra
+}  // namespace speech
+
+#endif  // TOOLS_HMM_TEST_VOICE_FLEXIBLE_VOICE_H_
