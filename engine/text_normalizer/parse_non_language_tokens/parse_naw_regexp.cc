@@ -1,0 +1,448 @@
+#include "engine/text_normalizer/parse_non_language_tokens/parse_naw_regexp.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/common/core/logger.h"
+#include "engine/common/core/string_util.h"
+#include "engine/text_normalizer/core/normalizer_items.h"
+
+namespace speech {
+namespace lyrra {
+namespace {
+
+namespace n = normalizer;
+
+const Val* Find(const TreeMap& tree, const std::string& name) {
+  const auto it = tree.features().find(name);
+  return it == tree.features().end() ? nullptr : it->second;
+}
+
+TreeMap* FindFeats(const TreeMap& tree, const std::string& name) {
+  const Val* value = Find(tree, name);
+  return value != nullptr && value->type() == Val::FEATS ? value->GetFeats()
+                                                         : nullptr;
+}
+
+std::string TextOf(const Val& value) {
+  return value.type() == Val::STRING ? value.GetString() : value.ToString();
+}
+
+// The string feature `name`; false when absent or of another kind.
+bool StringFeature(const TreeMap& tree, const std::string& name,
+                   std::string* text) {
+  const Val* value = Find(tree, name);
+  if (value == nullptr || value->type() != Val::STRING) return false;
+  *text = value->GetString();
+  return true;
+}
+
+std::vector<std::string> StringsOf(const Val* value) {
+  if (value == nullptr) return {};
+  if (value->type() == Val::STRING_LIST) return *value->GetStringList();
+  if (value->type() == Val::STRING) return {value->GetString()};
+  return {};
+}
+
+// Stores a new empty feature set under `name`, replacing any value there.
+TreeMap* NewFeats(TreeMap* tree, const std::string& name) {
+  TreeMap* feats = new TreeMap;
+  tree->Set(name, new Val(Val::FEATS, feats));
+  return feats;
+}
+
+void Remove(TreeMap* tree, const std::string& name) {
+  const auto it = tree->features().find(name);
+  if (it == tree->features().end()) return;
+  delete it->second;
+  tree->features().erase(it);
+}
+
+void SetInt64(TreeMap* tree, const std::string& name, int64_t value) {
+  tree->Set(name, Val::NewInt(value));
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The decimal value of a run of digits; false when it passes 64 bits.
+bool DigitsToInt64(const std::string& digits, int64_t* value) {
+  uint64_t sum = 0;
+  for (const char c : digits) {
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (sum > (static_cast<uint64_t>(INT64_MAX) - digit) / 10) return false;
+    sum = sum * 10 + digit;
+  }
+  *value = static_cast<int64_t>(sum);
+  return true;
+}
+
+}  // namespace
+
+ParseNAWRegexp::ParseNAWRegexp(TreeMap* params, Lexicon* lexicon)
+    : TextNormalizerModule(params, lexicon) {}
+
+bool ParseNAWRegexp::Setup() {
+  const TreeMap* text_norm = FindFeats(*params(), "text_norm");
+  const TreeMap* config =
+      text_norm == nullptr ? nullptr : FindFeats(*text_norm, "parse_naw_re");
+  if (config == nullptr) {
+    LYRRA_LOG_ERROR(
+        "Error - params does not contain \"text_norm\".\"parse_naw_re\"\n");
+    return false;
+  }
+  const struct {
+    const char* key;
+    std::set<std::string>* names;
+  } kinds[] = {{"subexp_int_type", &int_subexps_},
+               {"subexp_leading_zero_int_type", &leading_zero_int_subexps_},
+               {"subexp_float_type", &float_subexps_},
+               {"subexp_bool_type", &bool_subexps_}};
+  for (const auto& kind : kinds) {
+    for (const std::string& name : StringsOf(Find(*config, kind.key))) {
+      kind.names->insert(name);
+    }
+  }
+  for (const std::string& name :
+       StringsOf(Find(*config, "subexp_table_type"))) {
+    const Val* table = Find(*config, name + "_table");
+    if (table == nullptr) {
+      LYRRA_LOG_ERROR(
+          "String pair lookup \"text_norm.parse_naw_re.%s_table\"does not "
+          "exist for table-lookup type",
+          name.c_str());
+      return false;
+    }
+    std::unordered_map<std::string, unsigned>& positions = table_lookups_[name];
+    positions.clear();
+    const std::vector<std::string> entries = StringsOf(table);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      positions[entries[i]] = static_cast<unsigned>(i);
+    }
+  }
+  for (const std::string& name : StringsOf(Find(*config, "subexp_pair_type"))) {
+    const Val* keys = Find(*config, name + "_key");
+    if (keys == nullptr) {
+      LYRRA_LOG_ERROR(
+          "String pair lookup \"text_norm.parse_naw_re.%s_key\" does not "
+          "exist for pair-lookup type",
+          name.c_str());
+      return false;
+    }
+    const Val* values = Find(*config, name + "_value");
+    if (values == nullptr) {
+      LYRRA_LOG_ERROR(
+          "String pair lookup \"text_norm.parse_naw_re.%s_value\" does not "
+          "exist for pair-lookup type",
+          name.c_str());
+      return false;
+    }
+    const std::vector<std::string> key_list = StringsOf(keys);
+    const std::vector<std::string> value_list = StringsOf(values);
+    if (key_list.size() != value_list.size()) {
+      LYRRA_LOG_ERROR(
+          "String pair lookup \"text_norm.parse_naw_re.%s_key\" size does not "
+          "match \"text_norm.parse_naw_re.%s_value\" (%d vs %d)",
+          name.c_str(), name.c_str(), static_cast<int>(key_list.size()),
+          static_cast<int>(value_list.size()));
+      return false;
+    }
+    std::unordered_map<std::string, std::string>& pairs = pair_lookups_[name];
+    pairs.clear();
+    for (size_t i = 0; i < key_list.size(); ++i) {
+      pairs[key_list[i]] = value_list[i];
+    }
+  }
+  std::string separators;
+  if (StringFeature(*config, "thou_sep", &separators)) {
+    thousands_separators_ = separators;
+  }
+  for (const std::string& id :
+       StringsOf(Find(*config, "acceptable_range_wordids"))) {
+    acceptable_range_wordids_.insert(id);
+  }
+  roman_digit_values_ = {{'I', 1},   {'V', 5},   {'X', 10},  {'L', 50},
+                         {'C', 100}, {'D', 500}, {'M', 1000}};
+  return true;
+}
+
+void ParseNAWRegexp::Convert(const std::string& name, std::string text,
+                             TreeMap* parse) const {
+  const bool has_table = table_lookups_.count(name) != 0;
+  const auto pairs = pair_lookups_.find(name);
+  if (pairs != pair_lookups_.end()) {
+    auto found = pairs->second.find(text);
+    if (found != pairs->second.end()) {
+      parse->SetString(name, found->second);
+      text = found->second;
+      if (!has_table) return;
+    }
+    found = pairs->second.find(StringToLower(text));
+    if (found != pairs->second.end()) {
+      parse->SetString(name, found->second);
+      text = found->second;
+      if (!has_table) return;
+    }
+  }
+  if (has_table) {
+    const std::unordered_map<std::string, unsigned>& table =
+        table_lookups_.at(name);
+    const auto found = table.find(StringToLower(text));
+    if (found != table.end()) {
+      SetInt64(parse, name, found->second);
+      return;
+    }
+    SetInt64(parse, name, 0);
+  }
+  if (int_subexps_.count(name) != 0) {
+    for (const char separator : thousands_separators_) {
+      EraseAllOf(&text, separator);
+    }
+    SetInt64(parse, name, StringToLong(text));
+  } else if (leading_zero_int_subexps_.count(name) != 0) {
+    if (text.empty()) return;
+    int64_t zeros = 0;
+    while (zeros < static_cast<int64_t>(text.size()) && text[zeros] == '0') {
+      ++zeros;
+    }
+    TreeMap* value = NewFeats(parse, name);
+    SetInt64(value, "number", StringToLong(text));
+    SetInt64(value, "zeros", zeros);
+  } else if (float_subexps_.count(name) != 0) {
+    parse->Set(name, Val::NewFloat(StringToFloat(text)));
+  } else if (bool_subexps_.count(name) != 0) {
+    parse->Set(name, Val::NewBool(!text.empty()));
+  } else {
+    parse->SetString(name, text);
+  }
+}
+
+bool ParseNAWRegexp::ConvertSubexpressions(LinguisticItem* token) const {
+  TreeMap& features = token->features();
+  const TreeMap* re_match = FindFeats(features, n::kReMatch);
+  if (re_match == nullptr) return false;
+  TreeMap* parse = FindFeats(features, n::kParse);
+  if (parse == nullptr) parse = NewFeats(&features, n::kParse);
+  for (const auto& entry : re_match->features()) {
+    Convert(entry.first, TextOf(*entry.second), parse);
+  }
+  return true;
+}
+
+bool ParseNAWRegexp::ParseRomanNumeral(LinguisticItem* token) const {
+  TreeMap& features = token->features();
+  std::string semiotic_class;
+  if (!StringFeature(features, n::kSemioticClass, &semiotic_class) ||
+      (semiotic_class != "cardinal_roman" && semiotic_class != "ordinal_roman" &&
+       semiotic_class != "date_roman")) {
+    return false;
+  }
+  TreeMap* parse = FindFeats(features, n::kParse);
+  std::string text;
+  if (parse == nullptr || Find(*parse, "roman_numeral") == nullptr) {
+    return false;
+  }
+  text = TextOf(*Find(*parse, "roman_numeral"));
+  const size_t apostrophe = text.find("'s");
+  const bool possessive = apostrophe != std::string::npos;
+  const std::string numeral = possessive ? text.substr(0, apostrophe) : text;
+  std::vector<int64_t> values;
+  for (const char c : numeral) {
+    const auto found = roman_digit_values_.find(c);
+    if (found == roman_digit_values_.end()) {
+      LYRRA_LOG_ERROR("Error in converting Roman numeral '%s'.",
+                      numeral.c_str());
+      return false;
+    }
+    values.push_back(found->second);
+  }
+  int64_t sum = 0;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const bool smaller = i + 1 < values.size() && values[i] < values[i + 1];
+    sum += smaller ? -values[i] : values[i];
+  }
+  const std::string base = SubstringBefore(semiotic_class, "_roman");
+  features.SetString(n::kSemioticClass, base);
+  SetInt64(parse, base == "date" ? "year" : "number", sum);
+  parse->Set("possessive", Val::NewBool(possessive));
+  return true;
+}
+
+bool ParseNAWRegexp::ParseTelephone(LinguisticItem* token) const {
+  TreeMap& features = token->features();
+  std::string semiotic_class;
+  TreeMap* parse = FindFeats(features, n::kParse);
+  if (!StringFeature(features, n::kSemioticClass, &semiotic_class) ||
+      semiotic_class != "telephone" || parse == nullptr ||
+      Find(*parse, "phone_number") == nullptr) {
+    return false;
+  }
+  const std::string number = TextOf(*Find(*parse, "phone_number"));
+  TreeMap* parts = FindFeats(*parse, "part");
+  if (parts == nullptr) parts = NewFeats(parse, "part");
+  std::vector<std::string> runs;
+  for (size_t i = 0; i < number.size();) {
+    if (!IsDigit(number[i])) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < number.size() && IsDigit(number[end])) ++end;
+    runs.push_back(number.substr(i, end - i));
+    i = end;
+  }
+  // A run too long for 64 bits would be spoken with wrong digits.
+  std::vector<int64_t> values(runs.size());
+  bool converted = !runs.empty();
+  for (size_t k = 0; k < runs.size() && converted; ++k) {
+    converted = DigitsToInt64(runs[k], &values[k]);
+  }
+  if (!converted) {
+    LYRRA_LOG_ERROR("Failed to convert phone number '%s'.", number.c_str());
+    return false;
+  }
+  for (size_t k = 0; k < runs.size(); ++k) {
+    const std::string& run = runs[k];
+    int64_t zeros = 0;
+    while (zeros < static_cast<int64_t>(run.size()) && run[zeros] == '0') {
+      ++zeros;
+    }
+    if (zeros == static_cast<int64_t>(run.size())) --zeros;
+    TreeMap* part = NewFeats(parts, std::to_string(k));
+    SetInt64(part, "number", values[k]);
+    SetInt64(part, "zeros", zeros);
+  }
+  return true;
+}
+
+bool ParseNAWRegexp::CheckRange(LinguisticItem* token) const {
+  TreeMap& features = token->features();
+  std::string semiotic_class;
+  const TreeMap* re_match = FindFeats(features, n::kReMatch);
+  if (!StringFeature(features, n::kSemioticClass, &semiotic_class) ||
+      semiotic_class != "range" || re_match == nullptr ||
+      Find(*re_match, "connector") == nullptr) {
+    return false;
+  }
+  const LinguisticItem* before = token->prev();
+  const LinguisticItem* after = token->next();
+  bool stands = false;
+  std::string type_before, type_after;
+  if (before != nullptr && after != nullptr &&
+      StringFeature(before->features(), n::kType, &type_before) &&
+      StringFeature(after->features(), n::kType, &type_after)) {
+    const TreeMap& b = before->features();
+    const TreeMap& a = after->features();
+    std::string id_before, id_after, class_before, class_after;
+    if (type_before == n::kTypeWord && type_after == n::kTypeWord) {
+      stands = StringFeature(b, n::kWordId, &id_before) &&
+               StringFeature(a, n::kWordId, &id_after) &&
+               acceptable_range_wordids_.count(id_before) != 0 &&
+               acceptable_range_wordids_.count(id_after) != 0;
+    } else if (type_before == n::kTypeNaw && type_after == n::kTypeNaw &&
+               StringFeature(b, n::kSemioticClass, &class_before) &&
+               StringFeature(a, n::kSemioticClass, &class_after) &&
+               class_before == class_after && class_before != "lseq") {
+      const TreeMap* match_before = FindFeats(b, n::kReMatch);
+      const TreeMap* match_after = FindFeats(a, n::kReMatch);
+      const bool roman_before = match_before != nullptr &&
+                                Find(*match_before, "roman_numeral") != nullptr;
+      const bool roman_after = match_after != nullptr &&
+                               Find(*match_after, "roman_numeral") != nullptr;
+      stands = roman_before == roman_after;
+    }
+  }
+  if (!stands) {
+    features.SetString(n::kType, n::kTypePunct);
+    Remove(&features, n::kSemioticClass);
+  }
+  return true;
+}
+
+bool ParseNAWRegexp::ParseMoney(LinguisticItem* token) const {
+  TreeMap& features = token->features();
+  std::string semiotic_class;
+  if (!StringFeature(features, n::kSemioticClass, &semiotic_class) ||
+      semiotic_class != "money") {
+    return false;
+  }
+  TreeMap* parse = FindFeats(features, n::kParse);
+  if (parse == nullptr) parse = NewFeats(&features, n::kParse);
+  const Val* quantity = Find(*parse, "quantity");
+  if (quantity == nullptr || TextOf(*quantity).empty()) return false;
+  int64_t places = StringToInt(TextOf(*quantity));
+
+  std::string digits;
+  const Val* major = Find(*parse, "major");
+  if (major != nullptr && major->type() == Val::INT) {
+    digits = Int64ToString(major->GetInt());
+  }
+  const TreeMap* minor = FindFeats(*parse, "minor");
+  if (minor != nullptr) {
+    std::string m;
+    const Val* zeros = Find(*minor, "zeros");
+    if (zeros != nullptr && zeros->type() == Val::INT && zeros->GetInt() > 0) {
+      m.assign(static_cast<size_t>(zeros->GetInt()), '0');
+    }
+    const Val* number = Find(*minor, "number");
+    if (number != nullptr && number->type() == Val::INT) {
+      m += Int64ToString(number->GetInt());
+    }
+    digits += m;
+    places -= static_cast<int64_t>(m.size());
+  }
+  // The amount must be a 64-bit integer: refuse what would not fit rather
+  // than speak a wrapped or truncated number.
+  const bool negative = !digits.empty() && digits[0] == '-';
+  std::string significant = negative ? digits.substr(1) : digits;
+  significant.erase(0, significant.find_first_not_of('0'));
+  bool fits = places >= 0;
+  int64_t amount = 0;
+  if (fits && !significant.empty()) {
+    fits = static_cast<int64_t>(significant.size()) + places <= 19 &&
+           DigitsToInt64(significant + std::string(places, '0'), &amount);
+  }
+  if (!fits) {
+    LYRRA_LOG_ERROR(
+        "Money amount '%s' with %d decimal places does not fit a 64-bit "
+        "integer",
+        digits.c_str(), static_cast<int>(places));
+    return false;
+  }
+  if (minor != nullptr) Remove(parse, "minor");
+  SetInt64(parse, "major", negative ? -amount : amount);
+  return true;
+}
+
+bool ParseNAWRegexp::ParseWordIds(LinguisticItem* token) const {
+  TreeMap& features = token->features();
+  std::string semiotic_class;
+  const TreeMap* parse = FindFeats(features, n::kParse);
+  if (!StringFeature(features, n::kSemioticClass, &semiotic_class) ||
+      semiotic_class != "words" || parse == nullptr ||
+      Find(*parse, "wordids") == nullptr) {
+    return false;
+  }
+  features.SetString(n::kType, n::kTypeWord);
+  features.SetString(n::kWordId, TextOf(*Find(*parse, "wordids")));
+  return true;
+}
+
+bool ParseNAWRegexp::Process(SynthesisOutput* output) {
+  if (output->utterance == nullptr) return true;
+  for (LinguisticItem* token = output->utterance->token_stream()->head();
+       token != nullptr; token = token->next()) {
+    if (!ConvertSubexpressions(token)) continue;
+    if (ParseRomanNumeral(token) || ParseTelephone(token) ||
+        CheckRange(token) || ParseMoney(token)) {
+      continue;
+    }
+    ParseWordIds(token);
+  }
+  return true;
+}
+
+LYRRA_REGISTER_TEXT_NORMALIZER_MODULE(ParseNAWRegexp);
+
+}  // namespace lyrra
+}  // namespace speech
