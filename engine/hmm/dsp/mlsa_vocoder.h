@@ -101,11 +101,14 @@ class MlsaVocoder {
   void SetEmphasis(std::unique_ptr<CepstralEmphasisScaler> scaler,
                    const std::vector<std::vector<float>>* frames);
   void set_frame_index(int frame_index) { frame_index_ = frame_index; }
+  int frame_index() const { return frame_index_; }
+  bool has_emphasis() const { return emphasis_ != nullptr; }
 
   SptkWorkBuffers* work() { return &work_; }
   const std::vector<float>& emphasis_history() const {
     return emphasis_history_;
   }
+  std::vector<float>* mutable_emphasis_history() { return &emphasis_history_; }
   bool lattice_mode() const { return lattice_mode_; }
   bool lsp_fixed_point() const { return work_.lsp_converter.fixed_point(); }
 
