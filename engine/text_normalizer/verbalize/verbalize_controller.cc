@@ -83,6 +83,46 @@ bool ParseString(const LinguisticItem* token, const std::string& name,
   return true;
 }
 
+bool ParseInt(const LinguisticItem* token, const std::string& name,
+              int64_t* value) {
+  const Val* val = ParseField(token, name, Val::INT);
+  if (val == nullptr) return false;
+  *value = val->GetInt();
+  return true;
+}
+
+bool HasParseField(const LinguisticItem* token, const std::string& name) {
+  const Val* parse = Feature(token->features(), "parse", Val::FEATS);
+  return parse != nullptr && parse->GetFeats()->features().count(name) != 0;
+}
+
+const Val* OptionalParseField(const LinguisticItem* token,
+                              const std::string& name, int type) {
+  if (!HasParseField(token, name)) return nullptr;
+  return ParseField(token, name, type);
+}
+
+bool OptionalParseInt(const LinguisticItem* token, const std::string& name,
+                      int64_t* value) {
+  const Val* val = OptionalParseField(token, name, Val::INT);
+  if (val == nullptr) return false;
+  *value = val->GetInt();
+  return true;
+}
+
+bool OptionalParseString(const LinguisticItem* token, const std::string& name,
+                         std::string* value) {
+  const Val* val = OptionalParseField(token, name, Val::STRING);
+  if (val == nullptr) return false;
+  *value = val->GetString();
+  return true;
+}
+
+bool NonEmptyParseString(const LinguisticItem* token, const std::string& name,
+                         std::string* value) {
+  return OptionalParseString(token, name, value) && !value->empty();
+}
+
 VerbalizeController::VerbalizeController(TreeMap* params, Lexicon* lexicon)
     : TextNormalizerModule(params, lexicon) {
   const Val* language = params->Get("language");
@@ -239,6 +279,12 @@ void VerbalizeController::VerbalizeRange(LinguisticUtterance* /*utterance*/,
                                          LinguisticItem* token) {
   LYRRA_LOG_ERROR("Can't yet verbalise tokens %s of type range\n",
                   NameForLog(token).c_str());
+}
+
+const std::string* VerbalizeController::VerbatimWordId(
+    const std::string& spelling) const {
+  auto it = verbatim_table_.find(spelling);
+  return it == verbatim_table_.end() ? nullptr : &it->second;
 }
 
 void VerbalizeController::VerbalizeVerbatim(LinguisticUtterance* utterance,

@@ -23,6 +23,7 @@
 #ifndef ENGINE_TEXT_NORMALIZER_VERBALIZE_VERBALIZE_CONTROLLER_H_
 #define ENGINE_TEXT_NORMALIZER_VERBALIZE_VERBALIZE_CONTROLLER_H_
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -51,6 +52,25 @@ const Val* ParseField(const LinguisticItem* token, const std::string& name,
 // The text of a STRING parse field; false (logged) when it has none.
 bool ParseString(const LinguisticItem* token, const std::string& name,
                  std::string* value);
+// The value of an INT parse field; false (logged) when it has none.
+bool ParseInt(const LinguisticItem* token, const std::string& name,
+              int64_t* value);
+
+// Optional parse fields. Whether the parse map holds `name`, of any kind;
+// silent.
+bool HasParseField(const LinguisticItem* token, const std::string& name);
+// The field `name` of kind `type`: null, silently, when it is absent; null
+// after one error line when it holds another kind.
+const Val* OptionalParseField(const LinguisticItem* token,
+                              const std::string& name, int type);
+// True, *value set, when the field is present with its kind.
+bool OptionalParseInt(const LinguisticItem* token, const std::string& name,
+                      int64_t* value);
+bool OptionalParseString(const LinguisticItem* token, const std::string& name,
+                         std::string* value);
+// True when the STRING field is present and not empty.
+bool NonEmptyParseString(const LinguisticItem* token, const std::string& name,
+                         std::string* value);
 
 class VerbalizeController : public TextNormalizerModule {
  public:
@@ -131,6 +151,8 @@ class VerbalizeController : public TextNormalizerModule {
     return negative_number_wordid_;
   }
   const Utf8CaseConverter& case_converter() const { return *case_converter_; }
+  // The verbatim table's word ID for `spelling`; null when it has none.
+  const std::string* VerbatimWordId(const std::string& spelling) const;
 
  private:
   // Sends a semiotic token to its class's handler.

@@ -1,11 +1,12 @@
 // Runs the verbalisation pass over semiotic tokens whose class and parse
-// fields come from the input: the pass must log and go on, never crash or
-// end the process.
+// fields come from the input, through the test verbaliser and each
+// language's verbaliser: the pass must log and go on, never crash or end
+// the process.
 //
 // Input: lines. The first is the token's class; each later line is one
-// parse field, a kind byte ('s' text, 'i' integer, 'b' bool, 'l' text list,
-// anything else a nested map) then "name=value". A line "--" starts the
-// next token.
+// parse field, a kind byte ('s' text, 'i' integer read from the value, 'b'
+// bool, 'l' text list, 'n' a map whose "number" is the integer, anything
+// else a nested map) then "name=value". A line "--" starts the next token.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,9 +16,13 @@
 #include <vector>
 
 #include "engine/common/core/project_file.h"
+#include "engine/common/core/string_util.h"
 #include "engine/common/core/testing/fuzz_target.h"
 #include "engine/phonology/lexicon/testing/test_lexicon.h"
+#include "engine/text_normalizer/verbalize/testing/rule_table.h"
 #include "engine/text_normalizer/verbalize/testing/test_verbalizer.h"
+#include "engine/text_normalizer/verbalize/testing/verbalizer_fixture.h"
+#include "engine/text_normalizer/verbalize/verbalize_de.h"
 
 namespace speech {
 namespace lyrra {
@@ -31,11 +36,51 @@ const char kParams[] =
     "text_norm.verbalize.de.verbatim_spellings { \"a\" } ;"
     "text_norm.verbalize.de.verbatim_wordids { \"a_letter\" } ;";
 
+const char kGermanParams[] =
+    "language \"de\" ; language_code \"de\" ;"
+    "text_norm.verbalize.de.measure.kg { \"kilo\" \"kilos\" } ;"
+    "text_norm.verbalize.de.measure.cm { \"zenti\" } ;"
+    "text_norm.verbalize.de.currency.eur { \"\" \"\" \"euro\" \"euro\" "
+    "\"cent\" \"cent\" } ;"
+    "text_norm.verbalize.de.phrase_punct { \".\" } ;"
+    "text_norm.verbalize.de.verbatim_spellings { \"a\" \".\" } ;"
+    "text_norm.verbalize.de.verbatim_wordids { \"a_letter\" \"punkt\" } ;"
+    "text_norm.verbalize.de.date.months { \"-\" \"januar\" \"mai\" } ;";
+
+const char kGermanRules[] =
+    "CARDINAL_NUMBER_NAME\t0\tnull\n"
+    "CARDINAL_NUMBER_NAME\t1\teins\n"
+    "CARDINAL_NUMBER_NAME\t2\tzwei\n"
+    "CARDINAL_NUMBER_NAME\t3\tdrei\n"
+    "CARDINAL_NUMBER_NAME\t12\tzwoelf\n"
+    "CARDINAL_NUMBER_NAME\t19\tneunzehn\n"
+    "CARDINAL_NUMBER_NAME\t21\teinund zwanzig\n"
+    "CARDINAL_NUMBER_NAME\t101\t\n"
+    "ORDINAL_NUMBER_NAME\t3. __MAS,NOM,WK\tdritte\n"
+    "ORDINAL_NUMBER_NAME\t3. DAT,WK\tdritten DAT\n"
+    "ORDINAL_NUMBER_NAME\t1. __FEM,NOM\t_\n";
+
 std::vector<std::string> MakeSeeds() {
   return {"cardinal\nsinteger=21\n",
           "cardinal\niinteger=21\n--\nverbatim\nsverbatim=ab\n",
           "spoken_punct\nspunct_name=punkt\n--\ncity_state\nbstate=1\n",
-          "range\n--\nmoney\nscurrency=EUR\nmsub=x\n"};
+          "range\n--\nmoney\nscurrency=EUR\nmsub=x\n",
+          "cardinal\ninumber=-9223372036854775808\nirange=3\n",
+          "decimal\ninumber=3\nsfraction=05\nbnegative=1\n",
+          "fraction\ninumerator=1\nidenominator=101\n",
+          "date\niday=3\nimonth=1\niyear=1984\nsstyle=s3\n--\n"
+          "date\niyear=1999\nsyear2=- 2001\n",
+          "time\nihours=12\niminutes=40\nsstyle=s2\n--\n"
+          "time\nihours=23\niminutes=58\nsstyle=s3\n",
+          "measure\ninumber=1\nsunits=kg\nsnumber2=bis 3\n--\n"
+          "measure\nstime_unit=s\nitime_major=1\nitime_minor=2\n",
+          "money\nscurrency=EUR\nimajor=1\nnminor=1\nsstyle=s2\n",
+          "telephone\nspart0=+0049\nspart1=030-12 7777777\n--\n"
+          "telephone\nicountry_code=49\nbuse_plus=1\nmpart=x\n"
+          "spart0=0\nspart1=12345678901234\n",
+          "electronic\nslocal_part=a.b\nshostname=web1984-x_\n--\n"
+          "lseq\nsletters=A.\n--\nscore\niscore1=3\niscore2=1\n",
+          "ordinal\ninumber=3\nbfemale_name=1\nsordinal_context=mal\n"};
 }
 
 struct Fixture {
@@ -50,11 +95,21 @@ struct Fixture {
         !verbalizer->Init(&project, &factory, nullptr)) {
       abort();
     }
+    // A call into the class keeps its registration linked in.
+    if (!VerbalizeDe::StripPhonePunctuation("+").empty() ||
+        !german.Make("VerbalizeDe", kGermanParams,
+                     {"sil", "null", "eins", "zwei", "drei", "zwoelf",
+                      "neunzehn", "einund", "zwanzig", "dritte", "dritten",
+                      "minus", "ein", "uhr", "bis", "komma", "hundert"},
+                     RuleTableArchive(kGermanRules))) {
+      abort();
+    }
   }
   TreeMap params;
   std::unique_ptr<CombinedLexicon> lexicon;
   ArchiveFactory factory;
   std::unique_ptr<TestVerbalizer> verbalizer;
+  VerbalizerFixture german;
 };
 
 void AddField(TreeMap* parse, const std::string& line) {
@@ -70,7 +125,12 @@ void AddField(TreeMap* parse, const std::string& line) {
       parse->SetString(name, value);
       break;
     case 'i':
-      parse->Set(name, Val::NewInt(static_cast<int64_t>(value.size()) - 2));
+      parse->Set(name, Val::NewInt(StringToLong(value)));
+      break;
+    case 'n':
+      if (TreeMap* nested = parse->AddFeats(name)) {
+        nested->Set("number", Val::NewInt(StringToLong(value)));
+      }
       break;
     case 'b':
       parse->Set(name, Val::NewBool(!value.empty()));
@@ -97,26 +157,30 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace speech::lyrra;
   static Fixture* fixture = new Fixture();
-  SynthesisOutput output;
-  output.utterance.reset(new LinguisticUtterance());
-  std::istringstream input(
-      std::string(reinterpret_cast<const char*>(data), size));
-  std::string line;
-  LinguisticItem* token = nullptr;
-  while (std::getline(input, line)) {
-    if (token == nullptr) {
-      token = output.utterance->token_stream()->AppendNew();
-      token->features().SetString("name", line);
-      token->features().SetString("type", "NAW");
-      token->features().SetString("status", "ok");
-      token->features().SetString("semiotic_class", line);
-      token->features().AddFeats("parse");
-    } else if (line == "--") {
-      token = nullptr;
-    } else {
-      AddField(token->features().Get("parse")->GetFeats(), line);
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  for (VerbalizeController* verbalizer :
+       {static_cast<VerbalizeController*>(fixture->verbalizer.get()),
+        static_cast<VerbalizeController*>(fixture->german.verbalizer())}) {
+    SynthesisOutput output;
+    output.utterance.reset(new LinguisticUtterance());
+    std::istringstream input(text);
+    std::string line;
+    LinguisticItem* token = nullptr;
+    while (std::getline(input, line)) {
+      if (token == nullptr) {
+        token = output.utterance->token_stream()->AppendNew();
+        token->features().SetString("name", line);
+        token->features().SetString("type", "NAW");
+        token->features().SetString("status", "ok");
+        token->features().SetString("semiotic_class", line);
+        token->features().AddFeats("parse");
+      } else if (line == "--") {
+        token = nullptr;
+      } else {
+        AddField(token->features().Get("parse")->GetFeats(), line);
+      }
     }
+    verbalizer->Process(&output);
   }
-  fixture->verbalizer->Process(&output);
   return 0;
 }
