@@ -1,5 +1,6 @@
 // Normalizes a markup Sentence parsed from the input, and the raw input as
 // the text of one Say, through the chain ClassifyTokensBasic,
+// ClassifyNAWRegexp (over the classifier test configuration),
 // BrutalTokensToWords.
 
 #include <cstddef>
@@ -11,6 +12,9 @@
 
 #include "engine/common/core/testing/fuzz_target.h"
 #include "engine/phonology/lexicon/combined_lexicon.h"
+#include "engine/phonology/lexicon/testing/test_lexicon.h"
+#include "engine/text_normalizer/classify_naw/classify_naw_regexp.h"
+#include "engine/text_normalizer/classify_naw/testing/classifier_fixture.h"
 #include "engine/text_normalizer/classify_tokens/classify_tokens_basic.h"
 #include "engine/text_normalizer/core/brutal_tokens_to_words.h"
 #include "engine/text_normalizer/core/text_normalizer.h"
@@ -21,7 +25,9 @@ namespace {
 
 std::vector<std::string> MakeSeeds() {
   markup::Sentence sentence;
-  sentence.add_say()->set_text("Hello world, it's 3.5 kg!");
+  sentence.add_say()->set_text(
+      "Hello world, it's 3.5 kg! On 12/05/2010 at 7:45 pay $1.5 million, "
+      "call (555) 010-0123, pages 3-5, XIV's NASA USA.");
   sentence.add_say()->set_words("hello  world");
   LexiconProto::Entry* entry = sentence.add_entry();
   entry->set_id("world");
@@ -35,15 +41,23 @@ std::vector<std::string> MakeSeeds() {
 TextNormalizer* Normalizer() {
   static TextNormalizer* normalizer = [] {
     TreeMap* params = new TreeMap;
+    if (!AddClassifierFixture(params)) abort();
     TreeMap::ParseDefinition(
-        "language \"en-US\" ; text_norm.encoding \"C.UTF-8\" ; "
-        "text_norm.modules { \"ClassifyTokensBasic\" \"BrutalTokensToWords\" "
-        "} ;",
+        "text_norm.encoding \"C.UTF-8\" ; text_norm.modules { "
+        "\"ClassifyTokensBasic\" \"ClassifyNAWRegexp\" "
+        "\"BrutalTokensToWords\" } ;",
         params, nullptr);
-    CombinedLexicon* lexicon = new CombinedLexicon;
+    // Letter sequences that are a word, a homograph and a bare spelling.
+    CombinedLexicon* lexicon =
+        MakeCombinedLexicon({{"nasa", {"n a1 s a"}, {"nasa"}},
+                             {"xiv_a", {"k s i1"}, {"xiv"}},
+                             {"xiv_b", {"k s i1 v"}, {"xiv"}},
+                             {"usa", {"u1 s a"}, {"usa"}}})
+            .release();
     // Keeps the modules' objects, and so their registrations, linked in.
     SynthesisOutput empty;
     ClassifyTokensBasic(params, lexicon).Process(&empty);
+    ClassifyNAWRegexp(params, lexicon).Process(&empty);
     BrutalTokensToWords(params, lexicon).Process(&empty);
     TextNormalizer* made = new TextNormalizer;
     made->set_params(params);
