@@ -1,0 +1,183 @@
+#include "engine/hmm/synthesizer/hmm_synthesizer.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/common/core/logger.h"
+#include "engine/common/core/mmap_file_resource.h"
+#include "engine/common/core/testing/log_capture.h"
+#include "engine/common/core/testing/memory_file_resource.h"
+#include "engine/common/core/testing/temp_stdio_file.h"
+#include "engine/phonology/lexicon/testing/test_lexicon.h"
+#include "engine/synthesizer/synthesizer_registry.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+#include "tools/hmm_test_voice/flexible_voice.h"
+
+namespace speech {
+namespace lyrra {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using hmm_test_voice::BaseVoiceFile;
+using hmm_test_voice::FlexibleVoice;
+using hmm_test_voice::VoiceOptions;
+
+class MmapFactory : public FileResourceFactoryBase {
+ public:
+  std::unique_ptr<FileResource> NewResource() override {
+    return std::unique_ptr<FileResource>(new MmapFileResource);
+  }
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A project whose "RunVoiceFile" is a synthetic flexible voice.
+class HmmSynthesizerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/hmm_synthesizer_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    const std::string phones =
+        ReadFile("../../ling_arch/tests/data/voice_params.txt");
+    ASSERT_FALSE(phones.empty());
+    Write("engine.txt", "synthesis_method \"hmm\" ; unit_type \"phone\" ;\n");
+    Write("data.txt", phones + "language \"en-US\" ;\n");
+    Write("compile.txt", "\n");
+    const std::unique_ptr<CombinedLexicon> lexicon =
+        MakeCombinedLexicon({{"pat", {"p a1 t"}}});
+    Write("lexicon.txt", SaveToBytes([&lexicon](FileResource* file) {
+            return lexicon->Save(file);
+          }));
+    Write("voice.bin", FlexibleVoice(VoiceOptions()).Render());
+    project_.SetPrefix(directory_);
+    for (const auto& key :
+         std::map<std::string, std::string>{{"ActiveLexicon", "lexicon.txt"},
+                                            {"CompileParamsFile", "compile.txt"},
+                                            {"DataParamsFile", "data.txt"},
+                                            {"EngineParamsFile", "engine.txt"},
+                                            {"RunVoiceFile", "voice.bin"}}) {
+      project_.SetString(key.first, key.second);
+    }
+  }
+
+  void TearDown() override {
+    for (const std::string& name : written_) {
+      std::remove((directory_ + "/" + name).c_str());
+    }
+    rmdir(directory_.c_str());
+  }
+
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(directory_ + "/" + name) << text;
+    written_.push_back(name);
+  }
+
+  std::unique_ptr<Synthesizer> Create() {
+    return Synthesizer::Create(&project_, true, &resources_, &factory_,
+                               &factory_);
+  }
+
+  std::string directory_;
+  std::vector<std::string> written_;
+  ProjectFile project_;
+  SynthesizerResources resources_;
+  MmapFactory factory_;
+};
+
+TEST_F(HmmSynthesizerTest, CreateByNameLoadsTheVoice) {
+  ScopedLogCapture log;
+  const std::unique_ptr<Synthesizer> synthesizer = Create();
+  ASSERT_NE(synthesizer, nullptr);
+  EXPECT_THAT(log.Texts(kLogLevelError), IsEmpty());
+  const HmmSynthesizer* hmm =
+      dynamic_cast<const HmmSynthesizer*>(synthesizer.get());
+  ASSERT_NE(hmm, nullptr);
+  ASSERT_NE(hmm->voice(), nullptr);
+  EXPECT_EQ(hmm->voice()->compression_type(), hmm::kFlexible);
+  EXPECT_EQ(synthesizer->SampleRate(), 16000);
+  EXPECT_EQ(SynthesizerRegistry::Lookup("hmm"), CreateHmmSynthesizer);
+}
+
+TEST_F(HmmSynthesizerTest, VoiceLoadFailures) {
+  BaseVoiceFile bad_tag = FlexibleVoice(VoiceOptions());
+  bad_tag.magic_line = "<QUARN-HMM-VOICE> x";
+  std::string cut = FlexibleVoice(VoiceOptions()).Render();
+  cut.resize(cut.size() / 2);
+  const struct {
+    std::string voice;
+    std::vector<std::string> errors;
+  } kCases[] = {
+      {bad_tag.Render(),
+       {"Invalid opening tag in HMM voice", "Failed to load voice: "}},
+      {cut, {"Failed to load HMM voice", "Failed to load voice: "}},
+      {"GLOSS-WAYX\r\n<QUARN-HMM-VOICE>\n",
+       {"Cannot determine voice type", "Failed to load voice: "}},
+  };
+  for (const auto& c : kCases) {
+    Write("voice.bin", c.voice);
+    ScopedLogCapture log;
+    EXPECT_EQ(Create(), nullptr);
+    const std::vector<std::string> errors = log.Texts(kLogLevelError);
+    ASSERT_GE(errors.size(), 2u) << c.errors[0];
+    EXPECT_THAT(errors, Contains(HasSubstr(c.errors[0])));
+    EXPECT_THAT(errors.back(), HasSubstr(c.errors[1]));
+  }
+}
+
+TEST(HmmSynthesizerVoiceTest, SecondLoadReplacesFailedKeeps) {
+  HmmSynthesizer synthesizer;
+  MemoryFileResource first(FlexibleVoice(VoiceOptions()).Render());
+  ASSERT_TRUE(synthesizer.LoadVoice(&first));
+  BaseVoiceFile other = FlexibleVoice(VoiceOptions());
+  other.sample_rate = "22050";
+  MemoryFileResource second(other.Render());
+  ASSERT_TRUE(synthesizer.LoadVoice(&second));
+  EXPECT_EQ(synthesizer.SampleRate(), 22050);
+  // A file the factory refuses leaves the voice as it was.
+  BaseVoiceFile refused = FlexibleVoice(VoiceOptions());
+  refused.magic_line = "<QUARN-HMM-VOICE-2>";
+  MemoryFileResource third(refused.Render());
+  ScopedLogCapture log;
+  EXPECT_FALSE(synthesizer.LoadVoice(&third));
+  EXPECT_THAT(log.Texts(kLogLevelError),
+              ElementsAre(HasSubstr("Invalid opening tag in HMM voice")));
+  EXPECT_EQ(synthesizer.SampleRate(), 22050);
+}
+
+Synthesizer* NewNothing() { return nullptr; }
+
+// Every registration frees the registry at exit; only the first finds it.
+TEST(HmmSynthesizerRegistryDeathTest, ReleasedOnceAtExit) {
+  EXPECT_EXIT(
+      {
+        static SynthesizerRegistration extra("hmm", NewNothing);
+        static SynthesizerRegistration other("other", NewNothing);
+        if (SynthesizerRegistry::Lookup("hmm") != CreateHmmSynthesizer) {
+          _exit(2);
+        }
+        exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace lyrra
+}  // namespace speech
