@@ -97,7 +97,9 @@ std::string TextOf(const Val& value) {
 
 GlosswayTtsEngine::GlosswayTtsEngine(const std::string& project_file,
                                      const std::string& path_prefix)
-    : project_file_(project_file), path_prefix_(path_prefix) {
+    : project_file_(project_file),
+      path_prefix_(path_prefix),
+      factory_(std::make_unique<MemoryFileFactory>()) {
   voice_.engine = "Gloss Way";
 }
 
@@ -152,17 +154,16 @@ int GlosswayTtsEngine::Init() {
   // The old objects may point into the old project: release them first.
   ReleaseSynthesis();
   project_ = std::move(project);
-  MemoryFileFactory factory;
   resources_ = std::make_unique<speech::lyrra::SynthesizerResources>();
   synthesizer_ = speech::lyrra::Synthesizer::Create(
-      project_.get(), true, resources_.get(), &factory, &factory);
+      project_.get(), true, resources_.get(), factory_.get(), factory_.get());
   if (synthesizer_ == nullptr) {
     SERVICE_LOG(ERROR) << "Fatal error in loading synthesizer data";
     return kTtsFailed;
   }
   normalizer_ = std::make_unique<speech::lyrra::TextNormalizer>();
-  if (!normalizer_->Load(project_.get(), resources_.get(), &factory,
-                         &factory)) {
+  if (!normalizer_->Load(project_.get(), resources_.get(), factory_.get(),
+                         factory_.get())) {
     ReleaseSynthesis();
     SERVICE_LOG(ERROR) << "Fatal error in loading text normalizer data";
     return kTtsFailed;

@@ -81,6 +81,9 @@ class GlosswayTtsEngine : public TtsEngine {
   std::string project_file_;
   std::string path_prefix_;
   TtsVoice voice_;
+  // Makes the in-memory file resources the engine opens its files with;
+  // kept, like the project, for as long as the objects loaded through it.
+  std::unique_ptr<speech::lyrra::FileResourceFactoryBase> factory_;
   std::unique_ptr<speech::lyrra::ProjectFile> project_;
   std::unique_ptr<speech::lyrra::SynthesizerResources> resources_;
   std::unique_ptr<speech::lyrra::TextNormalizer> normalizer_;
