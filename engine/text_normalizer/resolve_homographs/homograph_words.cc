@@ -1,0 +1,38 @@
+#include "engine/text_normalizer/resolve_homographs/homograph_words.h"
+
+#include "engine/common/core/logger.h"
+#include "engine/text_normalizer/core/normalizer_items.h"
+
+namespace speech {
+namespace lyrra {
+namespace homographs {
+
+std::string TextOf(const Val& value) {
+  return value.type() == Val::STRING ? value.GetString() : value.ToString();
+}
+
+std::vector<std::string> StringsOf(const Val* value) {
+  if (value == nullptr) return {};
+  if (value->type() == Val::STRING_LIST) return *value->GetStringList();
+  if (value->type() == Val::STRING) return {value->GetString()};
+  return {};
+}
+
+const Val* Find(const TreeMap& tree, const std::string& name) {
+  const auto it = tree.features().find(name);
+  return it == tree.features().end() ? nullptr : it->second;
+}
+
+bool Candidates(const LinguisticItem& word, std::vector<std::string>* ids) {
+  *ids = StringsOf(word.features().Get(normalizer::kHomographs));
+  if (ids->empty()) {
+    LYRRA_LOG_ERROR("Homograph word without candidates left unresolved: %s",
+                    word.features().ToString().c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace homographs
+}  // namespace lyrra
+}  // namespace speech

@@ -1,0 +1,35 @@
+// Helpers the homograph resolvers share over the items of the word stream.
+
+#ifndef ENGINE_TEXT_NORMALIZER_RESOLVE_HOMOGRAPHS_HOMOGRAPH_WORDS_H_
+#define ENGINE_TEXT_NORMALIZER_RESOLVE_HOMOGRAPHS_HOMOGRAPH_WORDS_H_
+
+#include <string>
+#include <vector>
+
+#include "engine/common/core/tree_map.h"
+#include "engine/ling_arch/linguistic_item.h"
+
+namespace speech {
+namespace lyrra {
+namespace homographs {
+
+// A value's text: a string as it is, anything else in its text form.
+std::string TextOf(const Val& value);
+
+// The strings of a list value (a lone string is a list of one); empty for
+// other kinds and for null.
+std::vector<std::string> StringsOf(const Val* value);
+
+// The value under `name` at this level; null when absent. Names may hold
+// dots.
+const Val* Find(const TreeMap& tree, const std::string& name);
+
+// The candidates of an ambiguous word; false, logged, when it lists none
+// (the word is then left as it is).
+bool Candidates(const LinguisticItem& word, std::vector<std::string>* ids);
+
+}  // namespace homographs
+}  // namespace lyrra
+}  // namespace speech
+
+#endif  // ENGINE_TEXT_NORMALIZER_RESOLVE_HOMOGRAPHS_HOMOGRAPH_WORDS_H_
