@@ -1,23 +1,23 @@
 #include "plugin/capsa/engine_factory.h"
 
-#include "client/synthesis_service/service_log.h"
+#include "client/synthesis_service/glossway/glossway_tts_engine.h"
 
 namespace speech_lyrra_vitrel_capsa {
 
 namespace {
 
-std::unique_ptr<speech_client_synthesis_service::TtsEngine> NoEngine(
-    const std::string&, const std::string&) {
-  SERVICE_LOG(ERROR) << "No speech engine is built into this module.";
-  return nullptr;
+std::unique_ptr<speech_client_synthesis_service::TtsEngine> NewGlosswayEngine(
+    const std::string& project_file, const std::string& path_prefix) {
+  return std::make_unique<speech_client_synthesis_service::GlosswayTtsEngine>(
+      project_file, path_prefix);
 }
 
-EngineFactory g_factory = &NoEngine;
+EngineFactory g_factory = &NewGlosswayEngine;
 
 }  // namespace
 
 void SetEngineFactory(EngineFactory factory) {
-  g_factory = factory != nullptr ? factory : &NoEngine;
+  g_factory = factory != nullptr ? factory : &NewGlosswayEngine;
 }
 
 std::unique_ptr<speech_client_synthesis_service::TtsEngine> CreateEngine(

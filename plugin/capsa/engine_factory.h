@@ -1,6 +1,6 @@
-// How the plug-in gets its engine once the data files are in memory. Until
-// the engine adapter is built in, the default factory refuses; tests and
-// the host install their own.
+// How the plug-in gets its engine once the data files are in memory. The
+// default factory builds the engine adapter (GlosswayTtsEngine); tests and
+// the host may install their own.
 
 #ifndef PLUGIN_CAPSA_ENGINE_FACTORY_H_
 #define PLUGIN_CAPSA_ENGINE_FACTORY_H_

@@ -405,13 +405,24 @@ TEST_F(LyrraHostTest, AnEngineThatFailsToStartAnswersError) {
               ElementsAre("error", "error", "error", "error"));
 }
 
-TEST_F(LyrraHostTest, WithoutAnEngineTheStartFails) {
-  Result result = Run(LoadScript("sample_rate 44100\n", "startService", "error") +
-                          "speak:1:1:1:1:x:x\n",
-                      {"--fake_engine=false"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_THAT(result.err, HasSubstr("No speech engine is built into this module."));
-  EXPECT_EQ(result.Texts().back(), "error");
+TEST_F(LyrraHostTest, TheEngineAdapterRefusesABrokenProject) {
+  struct Case {
+    std::string project;
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"sample_rate 44100\n", "Failed to load gwp file"},
+           {"ServerName \"anna\" ;\n",
+            "Fatal error in loading synthesizer data"}}) {
+    SCOPED_TRACE(c.project);
+    Result result = Run(LoadScript(c.project, "startService", "error") +
+                            "speak:1:1:1:1:x:x\n",
+                        {"--fake_engine=false"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.out + result.err, HasSubstr(c.message));
+    EXPECT_THAT(result.out, HasSubstr("Initializing with path '/lyrra/project.gwp'"));
+    EXPECT_EQ(result.Texts().back(), "error");
+  }
 }
 
 }  // namespace
