@@ -71,6 +71,11 @@ bool Model::SetCopycatDurations(const SynthesisControlParams& params,
     }
     *remainder = r;
   }
+  return CopyDurations(params, copycat);
+}
+
+bool Model::CopyDurations(const SynthesisControlParams& params,
+                          const TreeMap* copycat) {
   if (copycat == nullptr || (kind_ & kDuration) == 0) return true;
   return copycat->Contains(kStateStarts) ? SetStateCopycat(params, *copycat)
                                          : SetSegmentCopycat(params, *copycat);

@@ -96,6 +96,12 @@ class Model : public Hmm<MultiSpaceState> {
                            int duration_pdf, const TreeMap* copycat,
                            float* remainder);
 
+  // When `copycat` is given and kind() has the duration bit, replaces the
+  // state durations with the measured ones of the segment's features, as
+  // SetCopycatDurations does after its rescale; otherwise true, unchanged.
+  bool CopyDurations(const SynthesisControlParams& params,
+                     const TreeMap* copycat);
+
   // Copies the PDFs (log-F0, voicing and its weight, spectrum, mixed
   // excitation) of every state of `custom`, keeping durations and indices.
   // False, logged, and nothing copied when the state counts differ.
