@@ -45,26 +45,10 @@ std::vector<double> StaticMeans(const std::string& stream, int k) {
   return {LogF0Means(static_cast<int>(TestPhones().size()))[k]};
 }
 
-// A regular pool: D, S counts, then per state and PDF D means, D variances.
-void AppendRegularPool(const std::string& stream, const VoiceOptions& options,
-                       std::string* out) {
-  const int phones = static_cast<int>(TestPhones().size());
-  const size_t dimension = StaticMeans(stream, 0).size();
-  AppendInt32(static_cast<int32_t>(dimension * options.window_count), out);
-  for (int s = 0; s < options.states; ++s) AppendInt32(phones, out);
-  for (int s = 0; s < options.states; ++s) {
-    for (int k = 0; k < phones; ++k) {
-      const std::vector<double> means = StaticMeans(stream, k);
-      for (int w = 0; w < options.window_count; ++w) {
-        for (double mean : means) AppendFloat(w == 0 ? mean : 0.0, out);
-      }
-      for (int w = 0; w < options.window_count; ++w) {
-        for (size_t d = 0; d < dimension; ++d) {
-          AppendFloat(0.01 / (w + 1) + 0.001 * s, out);
-        }
-      }
-    }
-  }
+void AppendPairs(const std::vector<std::pair<float, float>>& pdf,
+                 std::string* out) {
+  for (const auto& pair : pdf) AppendFloat(pair.first, out);
+  for (const auto& pair : pdf) AppendFloat(pair.second, out);
 }
 
 }  // namespace
@@ -78,6 +62,47 @@ const std::vector<std::string>& TestPhones() {
 std::vector<std::string> TestStreams(int voice_type) {
   if (voice_type == 0) return {"mcp", "lf0", "dur"};
   return {"mcp", "me", "lf0", "dur"};
+}
+
+TestPool PoolOf(const std::string& stream, const VoiceOptions& options) {
+  const int phones = static_cast<int>(TestPhones().size());
+  TestPool pool;
+  pool.pdfs.resize(options.states);
+  if (stream == "dur") {
+    pool.dimension = 1;
+    const std::vector<int> durations = Durations(phones * options.states);
+    for (int s = 0; s < options.states; ++s) {
+      for (int k = 0; k < phones; ++k) {
+        pool.pdfs[s].push_back(
+            {{static_cast<float>(durations[k * options.states + s]),
+              2.0f + s}});
+      }
+    }
+    return pool;
+  }
+  const size_t statics = StaticMeans(stream, 0).size();
+  pool.dimension = static_cast<int>(statics) * options.window_count;
+  if (stream == "lf0") pool.voiced.resize(options.states);
+  for (int s = 0; s < options.states; ++s) {
+    for (int k = 0; k < phones; ++k) {
+      const std::vector<double> means = StaticMeans(stream, k);
+      std::vector<std::pair<float, float>> pdf;
+      for (int w = 0; w < options.window_count; ++w) {
+        for (size_t d = 0; d < statics; ++d) {
+          const double variance =
+              stream == "lf0" ? 0.02 / (w + 1) : 0.01 / (w + 1) + 0.001 * s;
+          pdf.push_back({static_cast<float>(w == 0 ? means[d] : 0.0),
+                         static_cast<float>(variance)});
+        }
+      }
+      pool.pdfs[s].push_back(pdf);
+      if (stream == "lf0") {
+        pool.voiced[s].push_back(kSounds[k] != Sound::kSilence &&
+                                 kSounds[k] != Sound::kFricative);
+      }
+    }
+  }
+  return pool;
 }
 
 std::string TreesText(const VoiceOptions& options) {
@@ -99,33 +124,40 @@ std::string TreesText(const VoiceOptions& options) {
 }
 
 std::string StandardModels(const VoiceOptions& options) {
-  const int phones = static_cast<int>(TestPhones().size());
   std::string out = PaddedLine(OpeningTag("MODELS"));
   AppendInt32(options.states, &out);
   // Duration form: K, then per PDF the means of every state, then their
   // variances.
+  const TestPool duration = PoolOf("dur", options);
+  const int phones = static_cast<int>(TestPhones().size());
   AppendInt32(phones, &out);
-  const std::vector<int> durations = Durations(phones * options.states);
   for (int k = 0; k < phones; ++k) {
     for (int s = 0; s < options.states; ++s) {
-      AppendFloat(durations[k * options.states + s], &out);
+      AppendFloat(duration.pdfs[s][k][0].first, &out);
     }
-    for (int s = 0; s < options.states; ++s) AppendFloat(2.0 + s, &out);
+    for (int s = 0; s < options.states; ++s) {
+      AppendFloat(duration.pdfs[s][k][0].second, &out);
+    }
   }
-  AppendRegularPool("mcp", options, &out);
-  if (options.voice_type != 0) AppendRegularPool("me", options, &out);
-  // Log F0, per dimension: mean, variance, voiced and unvoiced weight.
-  AppendInt32(options.window_count, &out);
-  for (int s = 0; s < options.states; ++s) AppendInt32(phones, &out);
-  for (int s = 0; s < options.states; ++s) {
-    for (int k = 0; k < phones; ++k) {
-      const bool voiced = kSounds[k] != Sound::kSilence &&
-                          kSounds[k] != Sound::kFricative;
-      for (int w = 0; w < options.window_count; ++w) {
-        AppendFloat(w == 0 ? StaticMeans("lf0", k)[0] : 0.0, &out);
-        AppendFloat(0.02 / (w + 1), &out);
-        AppendFloat(voiced ? 1.0 : 0.0, &out);
-        AppendFloat(voiced ? 0.0 : 1.0, &out);
+  for (const std::string& stream : TestStreams(options.voice_type)) {
+    if (stream == "dur") continue;
+    const TestPool pool = PoolOf(stream, options);
+    AppendInt32(pool.dimension, &out);
+    for (int s = 0; s < options.states; ++s) AppendInt32(phones, &out);
+    for (int s = 0; s < options.states; ++s) {
+      for (int k = 0; k < phones; ++k) {
+        if (stream != "lf0") {
+          AppendPairs(pool.pdfs[s][k], &out);
+          continue;
+        }
+        // Per dimension: mean, variance, voiced and unvoiced weight.
+        const bool voiced = pool.voiced[s][k];
+        for (const auto& pair : pool.pdfs[s][k]) {
+          AppendFloat(pair.first, &out);
+          AppendFloat(pair.second, &out);
+          AppendFloat(voiced ? 1.0 : 0.0, &out);
+          AppendFloat(voiced ? 0.0 : 1.0, &out);
+        }
       }
     }
   }

@@ -11,6 +11,7 @@
 #define TOOLS_HMM_TEST_VOICE_FLEXIBLE_VOICE_H_
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/hmm_test_voice/base_voice_file.h"
@@ -35,6 +36,16 @@ const std::vector<std::string>& TestPhones();
 // The streams of a voice type in the file's order: "mcp", "me" (not for
 // type 0), "lf0", "dur".
 std::vector<std::string> TestStreams(int voice_type);
+
+// The PDFs of one stream: pdfs[state][position][dimension] is a (mean,
+// variance) pair; voiced[state][position] only for "lf0". The duration
+// stream has dimension 1 and the same PDF count in every state.
+struct TestPool {
+  int dimension = 0;
+  std::vector<std::vector<std::vector<std::pair<float, float>>>> pdfs;
+  std::vector<std::vector<bool>> voiced;
+};
+TestPool PoolOf(const std::string& stream, const VoiceOptions& options);
 
 // The TREES section, blocks in the order of TestStreams.
 std::string TreesText(const VoiceOptions& options);

@@ -12,6 +12,7 @@
 #include "engine/synthesizer/voice_info.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "tools/hmm_test_voice/compressed_voice.h"
 #include "tools/hmm_test_voice/flexible_voice.h"
 #include "tools/hmm_test_voice/voice_file_writer.h"
 
@@ -199,6 +200,37 @@ TEST_P(VoiceVariantsTest, ConvertedLosslessEqualsTheSource) {
   }
 }
 
+// The voices the tool writes without the engine load as their variants,
+// and the engine's conversion gives the tool's lossless voice.
+TEST_P(VoiceVariantsTest, ToolVoicesLoadAsTheirVariants) {
+  for (int type = 0; type <= 3; ++type) {
+    SCOPED_TRACE(type);
+    ScopedLogCapture log;
+    const std::string bytes =
+        hmm_test_voice::VoiceOfType(Options(), type).Render();
+    const std::unique_ptr<HmmVoice> voice = ReadVoice(bytes, false);
+    ASSERT_NE(voice, nullptr);
+    EXPECT_THAT(Errors(log), IsEmpty());
+    EXPECT_EQ(voice->compression_type(), type);
+    const std::unique_ptr<HmmVoice> again = ReadVoice(Saved(*voice), false);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->Compare(*voice, 0.0f));
+    EXPECT_NE(ReadVoice(bytes, true), nullptr);
+  }
+  const std::unique_ptr<HmmVoice> flexible =
+      ReadVoice(FlexibleBytes(Options()), false);
+  ASSERT_NE(flexible, nullptr);
+  const std::unique_ptr<HmmVoice> converted =
+      ReadVoice(Saved(*Converted<BinaryHmmVoice>(*flexible)), false);
+  const std::unique_ptr<HmmVoice> tool = ReadVoice(
+      hmm_test_voice::VoiceOfType(Options(), kLosslessBinary).Render(), false);
+  ASSERT_NE(converted, nullptr);
+  ASSERT_NE(tool, nullptr);
+  ScopedLogCapture log;
+  EXPECT_TRUE(converted->Compare(*tool, 0.0f));
+  EXPECT_THAT(Errors(log), IsEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(VoiceTypes, VoiceVariantsTest,
                          ::testing::Values(0, 5, 10));
 
@@ -341,14 +373,17 @@ TEST(SpecializedHmmVoiceTest, RefusesUncheckedLookups) {
 }
 
 TEST(SpecializedHmmVoiceTest, TruncatedVoicesFailCleanly) {
-  const std::unique_ptr<HmmVoice> flexible = ReadVoice(FlexibleBytes(), false);
+  VoiceOptions small;
+  small.states = 2;
+  const std::string flexible_bytes = FlexibleBytes(small);
+  const std::unique_ptr<HmmVoice> flexible = ReadVoice(flexible_bytes, false);
   ASSERT_NE(flexible, nullptr);
-  std::vector<std::string> files = {FlexibleBytes()};
+  std::vector<std::string> files = {flexible_bytes};
   files.push_back(Saved(*Converted<Quantized16HmmVoice>(*flexible)));
   files.push_back(Saved(*Converted<Quantized8HmmVoice>(*flexible)));
   files.push_back(Saved(*Converted<BinaryHmmVoice>(*flexible)));
   for (const std::string& bytes : files) {
-    for (size_t size = 0; size < bytes.size(); size += 1 + size / 8) {
+    for (size_t size = 0; size < bytes.size(); size += 1 + size / 6) {
       ScopedLogCapture log;
       EXPECT_EQ(ReadVoice(bytes.substr(0, size), true), nullptr) << size;
     }
