@@ -263,6 +263,11 @@ int GlosswayTtsEngine::SynthesizeText(TtsRequest& request,
                                       int16_t buffer[], int buffer_size,
                                       int* samples_out) {
   if (samples_out != nullptr) *samples_out = 0;
+  // Only a failed or released Init leaves no synthesizer.
+  if (synthesizer_ == nullptr || normalizer_ == nullptr) {
+    SERVICE_LOG(ERROR) << "No voice is loaded for synthesis";
+    return kTtsFailed;
+  }
   GlosswayTtsRequest glossway;
   const int copied = request.CopyTo(glossway);
   if (copied != kTtsOk) return copied;

@@ -222,7 +222,7 @@ class GlosswayTtsEngineTest : public ::testing::Test {
   // Speaks "hello world" with `volume` (not set when negative).
   int Speak(Receiver* receiver, float volume = -1.0f, bool listen = true) {
     TtsRequest request;
-    EXPECT_EQ(request.SetVoice(*engine_, 0), kTtsOk);
+    request.SetVoice(*engine_, 0);
     request.SetText("hello world");
     if (volume >= 0.0f) request.SetVolume(volume);
     if (listen) request.SetTimepointListener(*receiver);
@@ -405,6 +405,10 @@ TEST_F(GlosswayTtsEngineTest, SecondInitReplacesTheObjects) {
   EXPECT_EQ(engine.Shutdown(), 0);
   EXPECT_EQ(engine.GetVoiceCount(), 0);
   EXPECT_EQ(again.GetVoiceCount(), 1);
+  Receiver after;
+  EXPECT_EQ(Speak(&after), -1);
+  EXPECT_THAT(err_, HasSubstr(": No voice is loaded for synthesis\n"));
+  EXPECT_EQ(after.dones, 0);
 }
 
 TEST_F(GlosswayTtsEngineTest, VolumeScalesTheSamples) {
