@@ -31,10 +31,15 @@ bool FstG2P::Setup() { return phonotactics_.Init(params()); }
 
 bool FstG2P::Init(ProjectFile* project, FileResourceFactoryBase* data_factory,
                   FileResourceFactoryBase*) {
+  if (project == nullptr || data_factory == nullptr) {
+    LYRRA_LOG_ERROR("Couldn't open G2pFstFile \"%s\"", "");
+    return false;
+  }
   std::unique_ptr<FileResource> resource = data_factory->NewResource();
-  if (!project->GetResource(resource.get(), "G2pFstFile", nullptr)) {
+  if (resource == nullptr ||
+      !project->GetResource(resource.get(), "G2pFstFile", nullptr)) {
     LYRRA_LOG_ERROR("Couldn't open G2pFstFile \"%s\"",
-                    resource->GetName().c_str());
+                    resource == nullptr ? "" : resource->GetName().c_str());
     return false;
   }
   if (!LoadDecoder(resource.get())) {
