@@ -88,6 +88,17 @@ bool GetString(const TreeMap& params, const char* name, std::string* value) {
   return true;
 }
 
+// The project's text definition of `key`; false when it has none (a
+// definition of another kind counts as none).
+bool ProjectText(const speech::lyrra::ProjectFile& project, const char* key,
+                 std::string* text) {
+  if (!project.HasKey(key)) return false;
+  const char* value = project.GetCString(key);
+  if (value == nullptr) return false;
+  *text = value;
+  return true;
+}
+
 // A value as a warning quotes it.
 std::string TextOf(const Val& value) {
   return value.type() == Val::STRING ? value.GetString() : value.ToString();
@@ -169,15 +180,10 @@ int GlosswayTtsEngine::Init() {
     return kTtsFailed;
   }
 
-  const std::string description =
-      project_->HasKey("VoiceDescription")
-          ? project_->GetCString("VoiceDescription")
-          : "";
-  if (project_->HasKey("ServerVoiceName")) {
-    voice_.name = project_->GetCString("ServerVoiceName");
-  } else if (project_->HasKey("ServerName")) {
-    voice_.name = project_->GetCString("ServerName");
-  } else {
+  std::string description;
+  ProjectText(*project_, "VoiceDescription", &description);
+  if (!ProjectText(*project_, "ServerVoiceName", &voice_.name) &&
+      !ProjectText(*project_, "ServerName", &voice_.name)) {
     SERVICE_LOG(WARNING) << "ServerName and ServerVoiceName not found in "
                             "project, using VoiceDescription";
     if (description.empty()) {

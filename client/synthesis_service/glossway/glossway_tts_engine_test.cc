@@ -283,6 +283,9 @@ TEST_F(GlosswayTtsEngineTest, VoiceNameComesFromTheProject) {
            {"ServerVoiceName \"svn\" ; ServerName \"sn\" ;", 0, "svn", false},
            {"ServerName \"sn\" ; VoiceDescription \"desc\" ;", 0, "sn", false},
            {"VoiceDescription \"desc\" ;", 0, "desc", true},
+           // A definition that is no text counts as missing.
+           {"ServerVoiceName 7 ; VoiceDescription \"desc\" ;", 0, "desc",
+            true},
            {"", -1, "", true}}) {
     SCOPED_TRACE(c.project);
     Voice voice;
