@@ -77,8 +77,9 @@ class TestSynthesizer : public speech::lyrra::Synthesizer {
     }
     return n;
   }
-  bool GenerateOutputInfo(const SynthesisOutput&,
-                          speech::lyrra::output_info::Utterance* info) override {
+  bool GenerateOutputInfo(
+      const SynthesisOutput&,
+      speech::lyrra::output_info::Utterance* info) override {
     *info = g_voice.info;
     return g_voice.output_info;
   }
@@ -241,7 +242,7 @@ class GlosswayTtsEngineTest : public ::testing::Test {
 };
 
 // First in the file: it needs a process that has not synthesised yet.
-TEST_F(GlosswayTtsEngineTest, EngineMessagesReachTheServiceLogAfterTheFirstSynthesis) {
+TEST_F(GlosswayTtsEngineTest, EngineMessagesAreForwardedFromTheFirstSynthesis) {
   g_voice.warn_on_load = true;
   ASSERT_EQ(Init(Voice()), 0);
   EXPECT_THAT(err_, Not(HasSubstr("test voice loading")));
