@@ -538,7 +538,9 @@ TEST_F(GlosswayTtsEngineTest, FailedStepsAreLoggedWithoutTheText) {
   EXPECT_EQ(engine_->SynthesizeText(request, receiver, buffer, 16, nullptr),
             -1);
   testing::internal::GetCapturedStdout();
-  EXPECT_THAT(testing::internal::GetCapturedStderr(),
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_THAT(err, HasSubstr("lyrra2 markup is not supported in Brisk!\n"));
+  EXPECT_THAT(err,
               HasSubstr(": Failed to perform text normalization for input ("));
 
   // The request's own refusal is returned as it is.
