@@ -96,6 +96,13 @@ bool HasParseField(const LinguisticItem* token, const std::string& name) {
   return parse != nullptr && parse->GetFeats()->features().count(name) != 0;
 }
 
+const Val* ParseValue(const LinguisticItem* token, const std::string& name) {
+  const Val* parse = Feature(token->features(), "parse", Val::FEATS);
+  if (parse == nullptr) return nullptr;
+  auto it = parse->GetFeats()->features().find(name);
+  return it == parse->GetFeats()->features().end() ? nullptr : it->second;
+}
+
 const Val* OptionalParseField(const LinguisticItem* token,
                               const std::string& name, int type) {
   if (!HasParseField(token, name)) return nullptr;

@@ -59,6 +59,8 @@ bool ParseInt(const LinguisticItem* token, const std::string& name,
 // Optional parse fields. Whether the parse map holds `name`, of any kind;
 // silent.
 bool HasParseField(const LinguisticItem* token, const std::string& name);
+// The field `name` of any kind; null, silently, when it is absent.
+const Val* ParseValue(const LinguisticItem* token, const std::string& name);
 // The field `name` of kind `type`: null, silently, when it is absent; null
 // after one error line when it holds another kind.
 const Val* OptionalParseField(const LinguisticItem* token,

@@ -18,8 +18,8 @@ namespace {
 // for any other kind.
 bool PartText(const LinguisticItem* token, const std::string& name,
               std::string* text) {
-  if (!HasParseField(token, name)) return false;
-  const Val* val = token->features().Get("parse")->GetFeats()->Get(name);
+  const Val* val = ParseValue(token, name);
+  if (val == nullptr) return false;
   if (val->type() == Val::INT) {
     *text = std::to_string(val->GetInt());
     return true;
