@@ -217,7 +217,7 @@ int GlosswayTtsEngine::Init() {
   }
   const int64_t rate = params.Get("engine_sample_rate")->GetInt();
   // The service resamples from this rate, which must be positive.
-  if (rate <= 0 || rate > INT32_MAX) {
+  if (rate <= 0) {
     ReleaseSynthesis();
     SERVICE_LOG(ERROR) << "engine_sample_rate " << rate
                        << " in the configuration data is not positive";
