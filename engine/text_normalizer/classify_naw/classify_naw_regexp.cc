@@ -34,6 +34,14 @@ std::string TextOf(const Val& value) {
   return value.type() == Val::STRING ? value.GetString() : value.ToString();
 }
 
+// The value's text without a copy for strings; other kinds are rendered
+// into `scratch`.
+const std::string& TextRef(const Val& value, std::string* scratch) {
+  if (value.type() == Val::STRING) return value.GetString();
+  *scratch = value.ToString();
+  return *scratch;
+}
+
 // The strings of a list value; a single string counts as a list of one.
 std::vector<std::string> StringsOf(const Val* value) {
   if (value == nullptr) return {};
@@ -72,9 +80,8 @@ bool CanMatchEmpty(const std::string& pattern) {
 
 // The style of a semiotic class the request gave in the utterance's
 // "style" feature set.
-bool RequestStyle(const TreeMap& utterance_features,
-                  const std::string& semiotic_class, std::string* style) {
-  const TreeMap* styles = FindFeats(utterance_features, n::kStyle);
+bool RequestStyle(const TreeMap* styles, const std::string& semiotic_class,
+                  std::string* style) {
   if (styles == nullptr) return false;
   const Val* value = Find(*styles, semiotic_class);
   if (value == nullptr) return false;
@@ -209,8 +216,9 @@ bool ClassifyNAWRegexp::ApplyMatch(const std::string& id,
                                    const ClassRule& rule,
                                    const std::vector<std::string>& names,
                                    const RegexpMatch& match,
-                                   const TreeMap& utterance_features,
-                                   const std::vector<TokenSpan>& spans) const {
+                                   const TreeMap* request_styles,
+                                   std::vector<TokenSpan>* token_spans) const {
+  std::vector<TokenSpan>& spans = *token_spans;
   int start = match.start;
   int end = match.end;
   if (rule.has_tag_only) {
@@ -242,12 +250,12 @@ bool ClassifyNAWRegexp::ApplyMatch(const std::string& id,
   while (last < spans.size() && spans[last].end < end) ++last;
   if (last == spans.size() || spans[last].end != end) return false;
 
-  TreeMap& head = spans[first].token->features();
-  if (head.Contains(n::kStatus)) return false;
-  const Val* existing = Find(head, n::kSemioticClass);
-  if (existing != nullptr && TextOf(*existing) != rule.semiotic_class) {
+  if (spans[first].has_status) return false;
+  if (spans[first].semiotic_class != nullptr &&
+      *spans[first].semiotic_class != rule.semiotic_class) {
     return false;
   }
+  TreeMap& head = spans[first].token->features();
   std::string style;
   bool styled = false;
   if (rule.has_default_style) {
@@ -258,7 +266,7 @@ bool ClassifyNAWRegexp::ApplyMatch(const std::string& id,
     style = rule.preferred_style;
     styled = true;
   }
-  styled |= RequestStyle(utterance_features, rule.semiotic_class, &style);
+  styled |= RequestStyle(request_styles, rule.semiotic_class, &style);
   styled = styled && !style.empty();
 
   // Made also for a class without groups when a style is to be stored.
@@ -281,6 +289,8 @@ bool ClassifyNAWRegexp::ApplyMatch(const std::string& id,
     features.SetInt(n::kSemioticPos, ++marked);
     features.SetString(n::kType, n::kTypeNaw);
     if (i != first) features.SetString(n::kStatus, n::kStatusSkip);
+    spans[i].has_status = true;
+    spans[i].semiotic_class = &rule.semiotic_class;
   }
   for (size_t i = first; i < first + marked; ++i) {
     spans[i].token->features().SetInt(n::kSemioticSpan, marked);
@@ -317,24 +327,33 @@ bool ClassifyNAWRegexp::Process(SynthesisOutput* output) {
   std::string text;
   std::vector<TokenSpan> spans;
   int start = 0;
+  std::string scratch;
   for (LinguisticItem* token = utterance->token_stream()->head();
        token != nullptr; token = token->next()) {
     TreeMap& features = token->features();
-    const std::string name = TextOf(*features.Get(n::kName));
+    const std::string& name = TextRef(*features.Get(n::kName), &scratch);
     int end = start + static_cast<int>(name.size());
     if (name.empty() && start != 0) end = start + 1;
+    text += name;
     features.SetInt(kMatchStart, start);
     features.SetInt(kMatchEnd, end);
-    spans.push_back({start, end, token});
-    text += name;
+    const Val* semiotic_class = Find(features, n::kSemioticClass);
+    if (semiotic_class != nullptr && semiotic_class->type() != Val::STRING) {
+      features.SetString(n::kSemioticClass, TextOf(*semiotic_class));
+      semiotic_class = Find(features, n::kSemioticClass);
+    }
+    spans.push_back({start, end, token, Find(features, n::kStatus) != nullptr,
+                     semiotic_class == nullptr ? nullptr
+                                               : &semiotic_class->GetString()});
     start = end;
     if (const Val* filler = Find(features, n::kTrailingFiller)) {
-      const std::string trailing = TextOf(*filler);
+      const std::string& trailing = TextRef(*filler, &scratch);
       text += trailing;
       start += static_cast<int>(trailing.size());
     }
   }
 
+  const TreeMap* request_styles = FindFeats(utterance->features(), n::kStyle);
   bool result = true;
   std::vector<RegexpMatch> matches;
   for (const std::string& id : class_order_) {
@@ -352,28 +371,29 @@ bool ClassifyNAWRegexp::Process(SynthesisOutput* output) {
           LYRRA_LOG_ERROR("Failed to find \"%s\"", id.c_str());
           continue;
         }
-        ApplyMatch(id, rule->second, names->second, match,
-                   utterance->features(), spans);
+        ApplyMatch(id, rule->second, names->second, match, request_styles,
+                   &spans);
       }
     }
   }
 
   for (const TokenSpan& span : spans) {
     TreeMap& features = span.token->features();
-    const Val* semiotic_class = Find(features, n::kSemioticClass);
-    if (semiotic_class != nullptr && TextOf(*semiotic_class) == kLseq) {
+    if (span.semiotic_class != nullptr && *span.semiotic_class == kLseq) {
       ClassifyLetterSequence(span.token);
     }
-    if (TextOf(*features.Get(n::kType)) == n::kTypeNaw &&
-        (!features.Contains(n::kSemioticClass) ||
-         !features.Contains(n::kStatus))) {
-      features.SetString(n::kSemioticClass, kVerbatim);
-      features.AddFeats(n::kParse)->SetString(kVerbatim,
-                                              TextOf(*features.Get(n::kName)));
-      features.SetString(n::kStatus, n::kStatusSay);
-      features.SetInt(n::kSemioticSpan, 1);
-      features.SetInt(n::kSemioticPos, 1);
+    if (TextRef(*features.Get(n::kType), &scratch) != n::kTypeNaw ||
+        (span.semiotic_class != nullptr && span.has_status)) {
+      continue;
     }
+    features.SetString(n::kSemioticClass, kVerbatim);
+    if (TreeMap* parse = features.AddFeats(n::kParse)) {
+      parse->SetString(kVerbatim,
+                       TextRef(*features.Get(n::kName), &scratch));
+    }
+    features.SetString(n::kStatus, n::kStatusSay);
+    features.SetInt(n::kSemioticSpan, 1);
+    features.SetInt(n::kSemioticPos, 1);
   }
   return result;
 }

@@ -67,18 +67,22 @@ class ClassifyNAWRegexp : public TextNormalizerModule {
     bool has_default_style = false;
     std::string default_style;
   };
+  // A token's place in the matching text, and what the matches read of
+  // its features, kept here so that a dropped match looks nothing up.
   struct TokenSpan {
     int start;
     int end;
     LinguisticItem* token;
+    bool has_status;
+    const std::string* semiotic_class;  // null when it has none
   };
 
   bool SetupClass(const TreeMap& class_regexp, const std::string& id);
   // Marks the tokens of one match of class `id`; false when it is dropped.
   bool ApplyMatch(const std::string& id, const ClassRule& rule,
                   const std::vector<std::string>& names,
-                  const RegexpMatch& match, const TreeMap& utterance_features,
-                  const std::vector<TokenSpan>& spans) const;
+                  const RegexpMatch& match, const TreeMap* request_styles,
+                  std::vector<TokenSpan>* spans) const;
   void ClassifyLetterSequence(LinguisticItem* token);
 
   std::vector<std::string> class_order_;
