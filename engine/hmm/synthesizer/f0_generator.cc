@@ -241,7 +241,9 @@ bool GenerateF0(const SynthesisControlParams& control,
   Converter converter(control, lf0, voicing, frame_aligned, box_cox_lambda);
   std::vector<float> prediction(n);
   for (int f = 0; f < n; ++f) prediction[f] = converter.Convert(f);
-  if (options == nullptr || !options->Get("copycat")->GetBool()) {
+  const Val* copycat = options != nullptr ? options->Get("copycat") : nullptr;
+  if (copycat == nullptr || copycat->type() != Val::BOOL ||
+      !copycat->GetBool()) {
     *f0 = prediction;
     return true;
   }
