@@ -23,6 +23,8 @@
 #include "engine/text_normalizer/verbalize/testing/test_verbalizer.h"
 #include "engine/text_normalizer/verbalize/testing/verbalizer_fixture.h"
 #include "engine/text_normalizer/verbalize/verbalize_de.h"
+#include "engine/text_normalizer/verbalize/verbalize_en.h"
+#include "engine/text_normalizer/verbalize/verbalize_es.h"
 
 namespace speech {
 namespace lyrra {
@@ -60,6 +62,45 @@ const char kGermanRules[] =
     "ORDINAL_NUMBER_NAME\t3. DAT,WK\tdritten DAT\n"
     "ORDINAL_NUMBER_NAME\t1. __FEM,NOM\t_\n";
 
+const char kEnglishParams[] =
+    "language \"en-US\" ; language_code \"en\" ;"
+    "text_norm.verbalize.en.measure.m { \"metre\" \"metres\" } ;"
+    "text_norm.verbalize.en.measure.s { \"second\" } ;"
+    "text_norm.verbalize.en.currency.usd { \"us\" \"dollar\" \"dollars\" "
+    "\"cent\" \"cents\" } ;"
+    "text_norm.verbalize.en.phrase_punct { \".\" } ;"
+    "text_norm.verbalize.en.negative_number_wordid \"minus\" ;"
+    "text_norm.verbalize.en.verbatim_spellings { \"a\" } ;"
+    "text_norm.verbalize.en.verbatim_wordids { \"a_letter\" } ;"
+    "text_norm.verbalize.en.date.months { \"-\" \"january\" } ;";
+
+const char kEnglishRules[] =
+    "CARDINAL_NUMBER_NAME\t0\tzero\n"
+    "CARDINAL_NUMBER_NAME\t1\tone\n"
+    "CARDINAL_NUMBER_NAME\t3\tthree\n"
+    "CARDINAL_NUMBER_NAME\t19\tnineteen\n"
+    "CARDINAL_NUMBER_NAME\t100\tone hundred\n"
+    "UK_CARDINAL_NUMBER_NAME\t3\tthree\n"
+    "PLURAL_CARDINAL_NUMBER_NAME\t90\tnineties\n"
+    "HUNDREDS_CARDINAL_NUMBER_NAME\t1984\tnineteen hundred eighty four\n";
+
+const char kSpanishParams[] =
+    "language \"es\" ; language_code \"es\" ;"
+    "text_norm.verbalize.es.measure.km { \"km\" \"kms\" \"un\" } ;"
+    "text_norm.verbalize.es.measure.m { \"m\" } ;"
+    "text_norm.verbalize.es.currency.eur { \"\" \"euro\" \"euros\" "
+    "\"ce^ntimo\" \"ce^ntimos\" \"un\" \"una\" \"\" } ;"
+    "text_norm.verbalize.es.phrase_punct { \".\" } ;"
+    "text_norm.verbalize.es.date.months { \"-\" \"enero\" } ;";
+
+const char kSpanishRules[] =
+    "CARDINAL_NUMBER_NAME\t0\tcero\n"
+    "CARDINAL_NUMBER_NAME\t1\tuno\n"
+    "CARDINAL_NUMBER_NAME\t16\tdieciséis\n"
+    "CARDINAL_NUMBER_NAME_INFLECTED\t21 __FEM\tveintiuna __FEM\n"
+    "ORDINAL_NUMBER_NAME\t3\xC2\xBA\ttercero\n"
+    "SINGLE_DIGIT\t1\tuno\n";
+
 std::vector<std::string> MakeSeeds() {
   return {"cardinal\nsinteger=21\n",
           "cardinal\niinteger=21\n--\nverbatim\nsverbatim=ab\n",
@@ -80,7 +121,13 @@ std::vector<std::string> MakeSeeds() {
           "spart0=0\nspart1=12345678901234\n",
           "electronic\nslocal_part=a.b\nshostname=web1984-x_\n--\n"
           "lseq\nsletters=A.\n--\nscore\niscore1=3\niscore2=1\n",
-          "ordinal\ninumber=3\nbfemale_name=1\nsordinal_context=mal\n"};
+          "ordinal\ninumber=3\nbfemale_name=1\nsordinal_context=mal\n",
+          "telephone\nsstyle=s1\nicountry_code=44\nmpart=0\n--\n"
+          "lseq\nsletters=ab\nsplural=s\n--\nrange\nsconnector=to\n",
+          "time\nihours=9\niminutes=58\nssuffix=pm\nsstyle=s4\nszone=a\n",
+          "date\nsweekday=Monday\niday=5\nimonth=1\niyear=1990\nbs=1\n",
+          "percent\nsnumber=25\nsfraction=5\n--\n"
+          "fraction\ninumber=2\ninumerator=1\nidenominator=8\n"};
 }
 
 struct Fixture {
@@ -95,13 +142,24 @@ struct Fixture {
         !verbalizer->Init(&project, &factory, nullptr)) {
       abort();
     }
-    // A call into the class keeps its registration linked in.
-    if (!VerbalizeDe::StripPhonePunctuation("+").empty() ||
-        !german.Make("VerbalizeDe", kGermanParams,
+    // Naming the languages' constructors keeps their registrations linked
+    // in.
+    VerbalizeDe(&params, lexicon.get());
+    VerbalizeEn(&params, lexicon.get());
+    VerbalizeEs(&params, lexicon.get());
+    if (!german.Make("VerbalizeDe", kGermanParams,
                      {"sil", "null", "eins", "zwei", "drei", "zwoelf",
                       "neunzehn", "einund", "zwanzig", "dritte", "dritten",
                       "minus", "ein", "uhr", "bis", "komma", "hundert"},
-                     RuleTableArchive(kGermanRules))) {
+                     RuleTableArchive(kGermanRules)) ||
+        !english.Make("VerbalizeEn", kEnglishParams,
+                      {"sil", "zero", "one", "three", "nineteen", "hundred",
+                       "minus", "point", "o_letter", "a_letter"},
+                      RuleTableArchive(kEnglishRules)) ||
+        !spanish.Make("VerbalizeEs", kSpanishParams,
+                      {"sil", "cero", "uno", "diecise^is", "veintiuna",
+                       "tercero", "menos", "euros"},
+                      RuleTableArchive(kSpanishRules))) {
       abort();
     }
   }
@@ -110,6 +168,8 @@ struct Fixture {
   ArchiveFactory factory;
   std::unique_ptr<TestVerbalizer> verbalizer;
   VerbalizerFixture german;
+  VerbalizerFixture english;
+  VerbalizerFixture spanish;
 };
 
 void AddField(TreeMap* parse, const std::string& line) {
@@ -160,7 +220,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   for (VerbalizeController* verbalizer :
        {static_cast<VerbalizeController*>(fixture->verbalizer.get()),
-        static_cast<VerbalizeController*>(fixture->german.verbalizer())}) {
+        static_cast<VerbalizeController*>(fixture->german.verbalizer()),
+        static_cast<VerbalizeController*>(fixture->english.verbalizer()),
+        static_cast<VerbalizeController*>(fixture->spanish.verbalizer())}) {
     SynthesisOutput output;
     output.utterance.reset(new LinguisticUtterance());
     std::istringstream input(text);
