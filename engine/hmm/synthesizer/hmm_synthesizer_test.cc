@@ -24,6 +24,7 @@
 
 namespace speech {
 namespace lyrra {
+
 namespace {
 
 using ::testing::Contains;
@@ -160,6 +161,32 @@ TEST(HmmSynthesizerVoiceTest, SecondLoadReplacesFailedKeeps) {
   EXPECT_THAT(log.Texts(kLogLevelError),
               ElementsAre(HasSubstr("Invalid opening tag in HMM voice")));
   EXPECT_EQ(synthesizer.SampleRate(), 22050);
+}
+
+// The projects make_hmm_test_voice writes at build time: each loads its
+// voice as its variant.
+TEST(HmmTestVoiceProjectTest, EveryVariantLoads) {
+  const std::string kKinds[] = {"flexible", "16bit", "8bit", "lossless"};
+  for (int type = 0; type < 4; ++type) {
+    SCOPED_TRACE(kKinds[type]);
+    MmapFileResource file;
+    ASSERT_TRUE(file.Open(std::string(HMM_TEST_VOICE_DIR) + "/project_" +
+                              kKinds[type] + ".txt",
+                          false, nullptr));
+    ProjectFile project;
+    ASSERT_TRUE(project.Load(&file));
+    project.SetPrefix(HMM_TEST_VOICE_DIR);
+    SynthesizerResources resources;
+    MmapFactory factory;
+    ScopedLogCapture log;
+    const std::unique_ptr<Synthesizer> synthesizer =
+        Synthesizer::Create(&project, true, &resources, &factory, &factory);
+    ASSERT_NE(synthesizer, nullptr);
+    EXPECT_THAT(log.Texts(kLogLevelError), IsEmpty());
+    const auto* hmm = static_cast<const HmmSynthesizer*>(synthesizer.get());
+    EXPECT_EQ(hmm->voice()->compression_type(), type);
+    EXPECT_EQ(synthesizer->SampleRate(), 16000);
+  }
 }
 
 Synthesizer* NewNothing() { return nullptr; }

@@ -1,0 +1,118 @@
+// Writes the four synthetic HMM voices and a project for each that
+// Synthesizer::Create loads:
+//
+//   make_hmm_test_voice OUT_DIR [--voice_type=N] [--windows=N] [--no_gv]
+//
+// OUT_DIR receives voice_{flexible,16bit,8bit,lossless}.bin, the parameter
+// files engine.txt, data.txt and compile.txt, lexicon.txt and
+// project_{flexible,16bit,8bit,lossless}.txt naming them.
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/common/core/testing/temp_stdio_file.h"
+#include "engine/phonology/lexicon/testing/test_lexicon.h"
+#include "tools/hmm_test_voice/compressed_voice.h"
+#include "tools/hmm_test_voice/flexible_voice.h"
+
+namespace {
+
+using speech::lyrra::hmm_test_voice::TestPhones;
+using speech::lyrra::hmm_test_voice::VoiceOfType;
+using speech::lyrra::hmm_test_voice::VoiceOptions;
+
+const char* const kKinds[] = {"flexible", "16bit", "8bit", "lossless"};
+
+bool Write(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  out.close();
+  if (!out) std::fprintf(stderr, "Cannot write %s\n", path.c_str());
+  return static_cast<bool>(out);
+}
+
+// Phone classes of the voice's phones; "sil" is the pause.
+std::string DataParams() {
+  std::string all;
+  for (const std::string& phone : TestPhones()) all += " \"" + phone + "\"";
+  return "phone_defs.all {" + all + " \"p\" \"t\" } ;\n"
+         "phone_defs.vowel { \"a\" \"i\" \"u\" } ;\n"
+         "phone_defs.consonant { \"s\" \"p\" \"t\" } ;\n"
+         "phone_defs.silence { \"sil\" } ;\n"
+         "phone_defs.word_type { \"the\" } ;\n"
+         "word_type.function { \"the\" } ;\n"
+         "features.stress { \"0\" \"1\" \"2\" } ;\n"
+         "language \"en-US\" ;\n"
+         "specification.segment.this { \"name\" \"stress\" \"phon_pos\" } ;\n"
+         "specification.segment.prev { \"name\" \"stress\" } ;\n"
+         "specification.segment.next { \"name\" \"stress\" } ;\n";
+}
+
+// The method, the unit type, a code for every context feature the
+// specification gives a segment, and the synthesis options.
+std::string EngineParams() {
+  return "synthesis_method \"hmm\" ;\n"
+         "unit_type \"phone\" ;\n"
+         "hts_features.name \"N\" ;\n"
+         "hts_features.stress \"S\" ;\n"
+         "hts_features.phon_pos \"P\" ;\n"
+         "hmms.excitation_type \"ap_embedded\" ;\n"
+         "hmms.use_gv true ;\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr,
+                 "usage: %s OUT_DIR [--voice_type=N] [--windows=N] [--no_gv]\n",
+                 argv[0]);
+    return 2;
+  }
+  const std::string directory = argv[1];
+  VoiceOptions options;
+  for (int i = 2; i < argc; ++i) {
+    const std::string flag = argv[i];
+    if (flag.rfind("--voice_type=", 0) == 0) {
+      options.voice_type = std::atoi(flag.c_str() + 13);
+    } else if (flag.rfind("--windows=", 0) == 0) {
+      options.window_count = std::atoi(flag.c_str() + 10);
+    } else if (flag == "--no_gv") {
+      options.global_variance = false;
+    } else {
+      std::fprintf(stderr, "Unknown flag %s\n", flag.c_str());
+      return 2;
+    }
+  }
+  if (options.window_count < 1 || options.window_count > 3) {
+    std::fprintf(stderr, "--windows must be 1 to 3\n");
+    return 2;
+  }
+  const std::unique_ptr<speech::lyrra::CombinedLexicon> lexicon =
+      speech::lyrra::MakeCombinedLexicon({{"sil", {"sil"}},
+                                          {"sass", {"s a1 s"}},
+                                          {"pita", {"p i1 . t a0"}},
+                                          {"tutu", {"t u1 . t u0"}}});
+  const std::string lexicon_bytes = speech::lyrra::SaveToBytes(
+      [&lexicon](speech::lyrra::FileResource* file) {
+        return lexicon->Save(file);
+      });
+  bool ok = Write(directory + "/engine.txt", EngineParams()) &&
+            Write(directory + "/data.txt", DataParams()) &&
+            Write(directory + "/compile.txt", "\n") &&
+            Write(directory + "/lexicon.txt", lexicon_bytes);
+  for (int type = 0; ok && type < 4; ++type) {
+    const std::string voice = std::string("voice_") + kKinds[type] + ".bin";
+    ok = Write(directory + "/" + voice, VoiceOfType(options, type).Render()) &&
+         Write(directory + "/project_" + kKinds[type] + ".txt",
+               "EngineParamsFile \"engine.txt\" ;\n"
+               "DataParamsFile \"data.txt\" ;\n"
+               "CompileParamsFile \"compile.txt\" ;\n"
+               "ActiveLexicon \"lexicon.txt\" ;\n"
+               "RunVoiceFile \"" + voice + "\" ;\n");
+  }
+  return ok ? 0 : 1;
+}
