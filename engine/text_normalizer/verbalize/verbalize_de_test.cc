@@ -6,15 +6,11 @@
 #include <vector>
 
 #include "engine/common/core/logger.h"
-#include "engine/common/core/project_file.h"
 #include "engine/common/core/testing/log_capture.h"
-#include "engine/phonology/lexicon/testing/test_lexicon.h"
-#include "engine/text_normalizer/core/text_normalizer.h"
+#include "engine/text_normalizer/verbalize/testing/markup_normalizer.h"
 #include "engine/text_normalizer/verbalize/testing/rule_table.h"
-#include "engine/text_normalizer/verbalize/testing/test_verbalizer.h"
 #include "engine/text_normalizer/verbalize/testing/verbalizer_fixture.h"
 #include "gmock/gmock.h"
-#include "google/protobuf/text_format.h"
 #include "gtest/gtest.h"
 
 namespace speech {
@@ -377,40 +373,22 @@ TEST_F(VerbalizeDeTest, SpellingTokens) {
 }
 
 TEST(VerbalizeDeNormalizeTextTest, MarkupSentenceGetsItsWords) {
-  TreeMap params;
-  ASSERT_TRUE(TreeMap::ParseDefinition(
-      std::string(kParams) + "text_norm.encoding \"C.UTF-8\" ;"
-                             "text_norm.modules { \"VerbalizeDe\" } ;",
-      &params, nullptr));
   std::vector<std::string> words = kWords;
   words.push_back("hund");
-  std::unique_ptr<CombinedLexicon> lexicon = MakeWordListLexicon(words);
-  TextNormalizer normalizer;
-  normalizer.set_params(&params);
-  normalizer.set_lexicon(lexicon.get());
-  ASSERT_TRUE(normalizer.controller()->Setup(&params, lexicon.get()));
-  ArchiveFactory factory(RuleTableFileArchive("testdata/de_rules.tsv"));
-  ProjectFile project;
-  project.SetString("TextNormNumberGrammar", "grammar.far");
-  ASSERT_TRUE(normalizer.Init(&project, &factory, nullptr));
-
-  markup::Sentence sentence;
-  ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(
-      "say { text: \"hund\" } say { cardinal: 21 }"
-      "say { date { day: 3 month: MONTH10 year: 1984 } }"
-      "say { money { major: 3 minor { number: 50 } currency: \"EUR\" } }"
-      "say { decimal { number: 3 fraction: \"05\" } }",
-      &sentence));
-  std::unique_ptr<SynthesisOutput> output = normalizer.NormalizeText(&sentence);
-  ASSERT_NE(output, nullptr);
-  std::string names;
-  for (const LinguisticItem* word = output->utterance->word_stream()->head();
-       word != nullptr; word = word->next()) {
-    names += word->features().Get("name")->GetString() + " ";
-  }
-  EXPECT_EQ(names,
+  MarkupNormalizer normalizer;
+  ASSERT_TRUE(normalizer.Load("VerbalizeDe", kParams, words,
+                              RuleTableFileArchive("testdata/de_rules.tsv")));
+  EXPECT_EQ(normalizer.Words(
+                "say { text: \"hund\" } say { cardinal: 21 }"
+                "say { date { day: 3 month: MONTH10 year: 1984 } }"
+                "say { money { major: 3 minor { number: 50 } currency: "
+                "\"EUR\" } }"
+                "say { decimal { number: 3 fraction: \"05\" } }"
+                "say { telephone { country_code: 49 part { number: 30 zeros: "
+                "1 } part { number: 12 } } }"),
             "sil hund einund zwanzig dritte oktober neunzehn hundert vierund "
-            "achtzig drei euro fünfzig drei komma null fünf sil ");
+            "achtzig drei euro fünfzig drei komma null fünf plus vier neun "
+            "null drei null zwölf sil");
   // Keeps the module's object, and so its registration, linked in.
   EXPECT_EQ(VerbalizeDe::StripPhonePunctuation("+"), "");
 }

@@ -3,10 +3,12 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/testing/log_capture.h"
+#include "engine/text_normalizer/verbalize/testing/markup_normalizer.h"
 #include "engine/text_normalizer/verbalize/testing/rule_table.h"
 #include "engine/text_normalizer/verbalize/testing/verbalizer_fixture.h"
 #include "gmock/gmock.h"
@@ -326,6 +328,43 @@ TEST_F(VerbalizeEnTest, TelephoneLettersScoreAndRange) {
   EXPECT_THAT(log.Texts(kLogLevelError),
               ElementsAre(HasSubstr("style name error"),
                           HasSubstr("no group 0")));
+}
+
+TEST(VerbalizeEnNormalizeTextTest, MarkupTokensOfEachClass) {
+  MarkupNormalizer normalizer;
+  ASSERT_TRUE(normalizer.Load("VerbalizeEn", Params("en-US"), kWords,
+                              RuleTableFileArchive("testdata/en_rules.tsv")));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"cardinal: 3", "three"},
+      {"ordinal: 3", "third"},
+      {"digit: \"207\"", "two o_letter seven"},
+      {"percent { number: 2 fraction: \"05\" }",
+       "two point o_letter five percent"},
+      {"decimal { number: 3 fraction: \"05\" negative: true }",
+       "minus three point o_letter five"},
+      {"fraction { numerator: 3 denominator: 4 }", "three quarters"},
+      {"time { hours: 15 minutes: 57 style: \"s4\" }",
+       "about five to four in the afternoon"},
+      {"time { hours: 14 }", "fourteen hundred hours"},
+      {"money { major: 5 minor { number: 20 } currency: \"USD\" }",
+       "five dollars and twenty cents"},
+      {"measure { number: 1 units: \"m\" units_prefix: \"kilo\" }",
+       "one kilometre"},
+      {"telephone { part { number: 7 zeros: 2 } country_code: 44 "
+       "style: \"s1\" }",
+       "plus four four sil o_letter o_letter seven"},
+      {"date { day: 5 month: MONTH5 year: 1984 }",
+       "the fifth of may nineteen eighty four"},
+      {"verbatim: \"G\"", "g_letter"},
+      {"letters: \"ab\"", "a_letter b_letter"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(normalizer.Words("say { " + c.first + " }"),
+              "sil " + c.second + " sil")
+        << c.first;
+  }
+  // Keeps the module's object, and so its registration, linked in.
+  EXPECT_EQ(VerbalizeEn::DigitWord(1, false), "one");
 }
 
 }  // namespace

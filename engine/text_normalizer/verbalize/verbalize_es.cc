@@ -192,9 +192,15 @@ void VerbalizeEs::VerbalizeFraction(LinguisticUtterance* utterance,
 
 void VerbalizeEs::VerbalizeLetters(LinguisticUtterance* utterance,
                                    LinguisticItem* token) {
-  const Val* name = TokenFeature(token, "name", Val::STRING);
-  if (name == nullptr) return;
-  for (char c : StringToLower(name->GetString())) {
+  // Markup tokens carry the letters in "parse", their name is a
+  // placeholder.
+  std::string letters;
+  if (!OptionalParseString(token, "letters", &letters)) {
+    const Val* name = TokenFeature(token, "name", Val::STRING);
+    if (name == nullptr) return;
+    letters = name->GetString();
+  }
+  for (char c : StringToLower(letters)) {
     AppendWords(utterance, token, std::string(1, c) + "_letter");
   }
 }

@@ -1,11 +1,14 @@
 #include "engine/text_normalizer/verbalize/verbalize_es.h"
 
 #include <limits>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/testing/log_capture.h"
+#include "engine/text_normalizer/verbalize/testing/markup_normalizer.h"
 #include "engine/text_normalizer/verbalize/testing/rule_table.h"
 #include "engine/text_normalizer/verbalize/testing/verbalizer_fixture.h"
 #include "gmock/gmock.h"
@@ -205,6 +208,41 @@ TEST_F(VerbalizeEsTest, MoneyMeasureAndTelephoneTokens) {
                           HasSubstr("measure \"short\"")));
   EXPECT_THAT(log.Texts(kLogLevelError),
               ElementsAre(HasSubstr("Params does not contain 'units'")));
+}
+
+TEST(VerbalizeEsNormalizeTextTest, MarkupTokensOfEachClass) {
+  MarkupNormalizer normalizer;
+  ASSERT_TRUE(normalizer.Load("VerbalizeEs", kParams, kWords,
+                              RuleTableFileArchive("testdata/es_rules.tsv")));
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"cardinal: 16", "diecise^is"},
+      {"ordinal: 3", "tercero"},
+      {"digit: \"205\"", "dos cero cinco"},
+      {"percent { number: 25 }", "dos cinco por ciento"},
+      {"decimal { number: 3 fraction: \"05\" }", "tres punto cero cinco"},
+      {"fraction { numerator: 1 denominator: 2 }", "una mitad"},
+      {"time { hours: 21 }", "veintiuno"},
+      {"time { hours: 1 minutes: 30 }", "una y treinta"},
+      // Markup's empty style is a style of its own, read with "y".
+      {"money { major: 3 minor { number: 5 } currency: \"EUR\" }",
+       "tres euros y cinco ce^ntimos"},
+      {"measure { number: 1 units: \"km\" fraction: \"2567\" }",
+       "un con dos cinco séis kilo^metro"},
+      {"telephone { part { number: 555 } part { number: 12 } }",
+       "cinco cinco cinco sil uno dos"},
+      {"date { day: 5 month: MONTH5 year: 2005 }",
+       "el cinco de mayo del dos mil cinco"},
+      {"letters: \"ab\"", "a_letter b_letter"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(normalizer.Words("say { " + c.first + " }"),
+              "sil " + c.second + " sil")
+        << c.first;
+  }
+  // Keeps the module's object, and so its registration, linked in.
+  std::unique_ptr<TreeMap> params(new TreeMap());
+  ASSERT_TRUE(TreeMap::ParseDefinition(kParams, params.get(), nullptr));
+  VerbalizeEs unused(params.get(), nullptr);
 }
 
 }  // namespace
