@@ -1,7 +1,7 @@
 // Normalizes a markup Sentence parsed from the input, and the raw input as
 // the text of one Say, through the chain ClassifyTokensBasic,
 // ClassifyNAWRegexp (over the classifier test configuration),
-// BrutalTokensToWords.
+// ParseNAWRegexp, BrutalTokensToWords.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include "engine/text_normalizer/classify_tokens/classify_tokens_basic.h"
 #include "engine/text_normalizer/core/brutal_tokens_to_words.h"
 #include "engine/text_normalizer/core/text_normalizer.h"
+#include "engine/text_normalizer/parse_non_language_tokens/parse_naw_regexp.h"
 
 namespace speech {
 namespace lyrra {
@@ -44,8 +45,17 @@ TextNormalizer* Normalizer() {
     if (!AddClassifierFixture(params)) abort();
     TreeMap::ParseDefinition(
         "text_norm.encoding \"C.UTF-8\" ; text_norm.modules { "
-        "\"ClassifyTokensBasic\" \"ClassifyNAWRegexp\" "
-        "\"BrutalTokensToWords\" } ;",
+        "\"ClassifyTokensBasic\" \"ClassifyNAWRegexp\" \"ParseNAWRegexp\" "
+        "\"BrutalTokensToWords\" } ; "
+        "text_norm.parse_naw_re.subexp_int_type { \"major\" \"hours\" "
+        "\"number\" } ; "
+        "text_norm.parse_naw_re.subexp_leading_zero_int_type { \"minor\" } ; "
+        "text_norm.parse_naw_re.subexp_table_type { \"month\" } ; "
+        "text_norm.parse_naw_re.month_table { \"\" \"01\" \"02\" } ; "
+        "text_norm.parse_naw_re.subexp_pair_type { \"quantity\" } ; "
+        "text_norm.parse_naw_re.quantity_key { \"thousand\" \"million\" } ; "
+        "text_norm.parse_naw_re.quantity_value { \"3\" \"6\" } ; "
+        "text_norm.parse_naw_re.thou_sep \",\" ;",
         params, nullptr);
     // Letter sequences that are a word, a homograph and a bare spelling.
     CombinedLexicon* lexicon =
@@ -58,6 +68,7 @@ TextNormalizer* Normalizer() {
     SynthesisOutput empty;
     ClassifyTokensBasic(params, lexicon).Process(&empty);
     ClassifyNAWRegexp(params, lexicon).Process(&empty);
+    ParseNAWRegexp(params, lexicon).Process(&empty);
     BrutalTokensToWords(params, lexicon).Process(&empty);
     TextNormalizer* made = new TextNormalizer;
     made->set_params(params);

@@ -93,8 +93,14 @@ void ParseNonLanguageTokens1::ParseDate(LinguisticItem** token) const {
     SetInt64(parse, "year", year);
   }
   if (first->features().Contains(n::kStyle)) {
-    first->features().SetString(
-        n::kStyle, TextOf(*params()->GetPath("text_norm.date.default_style")));
+    const char kDefaultStyle[] = "text_norm.date.default_style";
+    const Val* style =
+        params()->HasPath(kDefaultStyle) ? params()->GetPath(kDefaultStyle)
+                                         : nullptr;
+    if (style == nullptr) {
+      LYRRA_LOG_FATAL("Feature '%s' not defined!", kDefaultStyle);
+    }
+    first->features().SetString(n::kStyle, TextOf(*style));
   }
 }
 
