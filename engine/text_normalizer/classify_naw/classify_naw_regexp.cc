@@ -91,8 +91,6 @@ bool RequestStyle(const TreeMap* styles, const std::string& semiotic_class,
 
 }  // namespace
 
-constexpr char ClassifyNAWRegexp::kMatchStart[];
-constexpr char ClassifyNAWRegexp::kMatchEnd[];
 
 ClassifyNAWRegexp::ClassifyNAWRegexp(TreeMap* params, Lexicon* lexicon)
     : TextNormalizerModule(params, lexicon) {}
