@@ -11,9 +11,8 @@
 #include "engine/common/core/testing/fuzz_target.h"
 #include "engine/common/core/testing/memory_file_resource.h"
 #include "engine/hmm/synthesizer/abstract_voice_factory.h"
-#include "engine/hmm/synthesizer/specialized_hmm_voice.h"
 #include "engine/synthesizer/voice_info.h"
-#include "tools/hmm_test_voice/flexible_voice.h"
+#include "tools/hmm_test_voice/compressed_voice.h"
 
 namespace speech {
 namespace lyrra {
@@ -28,25 +27,18 @@ std::unique_ptr<HmmVoice> Read(FileResource* file) {
   return voice;
 }
 
-template <typename Voice>
-std::string ConvertedSeed(const HmmVoice& flexible) {
-  Voice voice;
-  if (!voice.ConvertFrom(flexible)) abort();
-  return SavedSeed([&voice](FileResource* file) { return voice.Save(file); });
-}
-
-// The four variants of a small voice with mixed excitation.
+// The tool's four variants of a small voice with mixed excitation.
 std::vector<std::string> MakeSeeds() {
   hmm_test_voice::VoiceOptions options;
   options.states = 2;
-  const std::string flexible_bytes =
-      hmm_test_voice::FlexibleVoice(options).Render();
-  MemoryFileResource file(flexible_bytes);
-  const std::unique_ptr<HmmVoice> flexible = Read(&file);
-  if (flexible == nullptr) abort();
-  return {flexible_bytes, ConvertedSeed<Quantized16HmmVoice>(*flexible),
-          ConvertedSeed<Quantized8HmmVoice>(*flexible),
-          ConvertedSeed<BinaryHmmVoice>(*flexible)};
+  std::vector<std::string> seeds;
+  for (int type = 0; type <= 3; ++type) {
+    const std::string bytes = hmm_test_voice::VoiceOfType(options, type).Render();
+    MemoryFileResource file(bytes);
+    if (Read(&file) == nullptr) abort();
+    seeds.push_back(bytes);
+  }
+  return seeds;
 }
 
 }  // namespace

@@ -365,11 +365,42 @@ TEST(SpecializedHmmVoiceTest, RefusesUncheckedLookups) {
       EXPECT_THAT(Errors(log), ElementsAre(HasSubstr(c.message)));
     }
   }
-  // The same checks hold for the compact trees of a compressed voice.
-  const std::unique_ptr<HmmVoice> flexible = ReadVoice(FlexibleBytes(), false);
-  ASSERT_NE(flexible, nullptr);
-  std::string lossless = Saved(*Converted<BinaryHmmVoice>(*flexible));
+  // The compact trees of a compressed voice are checked too: the values
+  // of the last tree (log F0, last state) end in the last phone's PDF 5.
+  std::string lossless =
+      hmm_test_voice::VoiceOfType(VoiceOptions(), kLosslessBinary).Render();
   ASSERT_NE(ReadVoice(lossless, true), nullptr);
+  const std::string values("\x09\x00\x00\x00\x01\x00\x01\x00\x02\x00"
+                           "\x02\x00\x03\x00\x03\x00\x04\x00\x05\x00",
+                           20);
+  const size_t at = lossless.rfind(values);
+  ASSERT_NE(at, std::string::npos);
+  lossless[at + 18] = 6;
+  for (const bool memory : {false, true}) {
+    ScopedLogCapture log;
+    EXPECT_EQ(ReadVoice(lossless, memory), nullptr);
+    EXPECT_THAT(Errors(log),
+                ElementsAre(HasSubstr("Decision tree 4 of stream \"lf0\" "
+                                      "names PDF 6, but its pool holds 5")));
+  }
+}
+
+TEST(SpecializedHmmVoiceTest, WindowsAndGlobalVarianceAreOptional) {
+  for (const int windows : {1, 2, 3}) {
+    for (const bool gv : {false, true}) {
+      VoiceOptions options;
+      options.window_count = windows;
+      options.global_variance = gv;
+      for (int type = 0; type <= 3; ++type) {
+        ScopedLogCapture log;
+        const std::unique_ptr<HmmVoice> voice = ReadVoice(
+            hmm_test_voice::VoiceOfType(options, type).Render(), true);
+        ASSERT_NE(voice, nullptr) << windows << gv << type;
+        EXPECT_EQ(voice->GetSpectralOrder(), 25 * windows - 1);
+        EXPECT_EQ(voice->gv_models().empty(), !gv);
+      }
+    }
+  }
 }
 
 TEST(SpecializedHmmVoiceTest, TruncatedVoicesFailCleanly) {
