@@ -278,14 +278,26 @@ TEST_F(ParseNAWRegexpTest, AfterTheClassifier) {
       {"name \"$\" ; type \"NAW\" ;", "name \"1\" ; type \"NAW\" ;",
        "name \".\" ; type \"NAW\" ;",
        "name \"5\" ; trailing_filler \" \" ; type \"NAW\" ;",
-       "name \"million\" ; type \"WORD\" ;"});
+       "name \"million\" ; trailing_filler \" \" ; type \"WORD\" ;",
+       "name \"(\" ; type \"PUNCT\" ;", "name \"555\" ; type \"NAW\" ;",
+       "name \")\" ; trailing_filler \" \" ; type \"PUNCT\" ;",
+       "name \"010\" ; type \"NAW\" ;", "name \"-\" ; type \"PUNCT\" ;",
+       "name \"0123\" ; trailing_filler \" \" ; type \"NAW\" ;",
+       "name \"XIV's\" ; type \"EXL\" ;"});
   ASSERT_TRUE(classifier.Process(output_.get()));
   ParseNAWRegexp parser(&params, nullptr);
   ASSERT_TRUE(parser.Setup());
   ASSERT_TRUE(parser.Process(output_.get()));
-  EXPECT_EQ(Show(*output_->utterance->token_stream()->head()->features().GetPath(
-                "parse")),
+  const LinguisticStream& tokens = *output_->utterance->token_stream();
+  EXPECT_EQ(Show(*tokens.ItemAt(0)->features().Get("parse")),
             "{ currency \"$\" ; major 1500000 ; quantity \"6\" ; }");
+  EXPECT_EQ(Show(*tokens.ItemAt(5)->features().GetPath("parse.part")),
+            "{ 0 { number 555 ; zeros 0 ; } ; 1 { number 10 ; zeros 1 ; } ; "
+            "2 { number 123 ; zeros 1 ; } ; }");
+  EXPECT_EQ(Show(*tokens.ItemAt(11)->features().Get("parse")),
+            "{ number 14 ; possessive true ; roman_numeral \"XIV's\" ; }");
+  EXPECT_EQ(tokens.ItemAt(11)->features().Get("semiotic_class")->GetString(),
+            "cardinal");
 }
 
 TEST(ParseNAWRegexpSetupTest, Messages) {
