@@ -8,6 +8,8 @@
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/testing/log_capture.h"
+#include "engine/common/compat/grammar/testing/grammar_builder.h"
+#include "engine/text_normalizer/verbalize/testing/english_cardinal_fst.h"
 #include "engine/text_normalizer/verbalize/testing/markup_normalizer.h"
 #include "engine/text_normalizer/verbalize/testing/rule_table.h"
 #include "engine/text_normalizer/verbalize/testing/verbalizer_fixture.h"
@@ -365,6 +367,24 @@ TEST(VerbalizeEnNormalizeTextTest, MarkupTokensOfEachClass) {
   }
   // Keeps the module's object, and so its registration, linked in.
   EXPECT_EQ(VerbalizeEn::DigitWord(1, false), "one");
+}
+
+TEST(EnglishCardinalFstTest, ReadsZeroToBelowAMillion) {
+  VerbalizerFixture en;
+  ASSERT_TRUE(en.Make("VerbalizeEn", Params("en-US"), kWords,
+                      compat::testing::WriteArchive({compat::testing::Entry(
+                          "CARDINAL_NUMBER_NAME", EnglishCardinalFst())})));
+  const VerbalizeEn& english = *static_cast<VerbalizeEn*>(en.verbalizer());
+  EXPECT_EQ(english.CardinalWords(0), "zero");
+  EXPECT_EQ(english.CardinalWords(7), "seven");
+  EXPECT_EQ(english.CardinalWords(40), "forty");
+  EXPECT_EQ(english.CardinalWords(219), "two hundred nineteen");
+  EXPECT_EQ(english.CardinalWords(1005), "one thousand five");
+  EXPECT_EQ(english.CardinalWords(300000), "three hundred thousand");
+  EXPECT_EQ(english.CardinalWords(999999),
+            "nine hundred ninety nine thousand nine hundred ninety nine");
+  ScopedLogCapture log;
+  EXPECT_EQ(english.CardinalWords(1000000), "");
 }
 
 }  // namespace
