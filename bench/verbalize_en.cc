@@ -133,8 +133,8 @@ void BM_Cardinals_PlainOpenFst(benchmark::State& state) {
 }
 BENCHMARK(BM_Cardinals_PlainOpenFst)->Unit(benchmark::kMillisecond);
 
-// The whole pass over an utterance of 10000 cardinal tokens; the time per
-// token is the reported time divided by the items counter's rate.
+// The whole pass over an utterance of 10000 cardinal tokens, reported per
+// token.
 void BM_Cardinals_VerbalizationPass(benchmark::State& state) {
   VerbalizeEn& english = *TheEnglish().verbalizer;
   for (auto _ : state) {
@@ -155,6 +155,9 @@ void BM_Cardinals_VerbalizationPass(benchmark::State& state) {
     benchmark::DoNotOptimize(output.utterance->word_stream()->tail());
   }
   state.SetItemsProcessed(state.iterations() * kNumbers);
+  state.counters["seconds_per_token"] = benchmark::Counter(
+      kNumbers, benchmark::Counter::kIsIterationInvariantRate |
+                    benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Cardinals_VerbalizationPass)->Unit(benchmark::kMillisecond);
 

@@ -108,8 +108,8 @@ class VerbalizeEn : public FstVerbalizer {
                            const std::string& rule) const;
   std::string CardinalOfMagnitude(uint64_t n) const;
   const std::string& Language() const;
-  // The text with its last word replaced by `candidate` when the lexicon
-  // holds that for the language.
+  // The text with `suffix` added to its last word when the lexicon holds
+  // the longer word for the language.
   std::string WithLexiconForm(const std::string& words,
                               const std::string& suffix) const;
 

@@ -97,7 +97,9 @@ TEST_F(VerbalizeEsTest, NumberWords) {
   EXPECT_EQ(es.CardinalWords(-12), "menos doce");
   EXPECT_EQ(es.CardinalWords(std::numeric_limits<int64_t>::min()),
             "menos muchi^simos");
+  EXPECT_EQ(es.CardinalWords(99999), "a^ e^ i^ o^ u^");
   EXPECT_EQ(es.InflectedCardinalWords(21, "__FEM"), "veintiuna");
+  EXPECT_EQ(es.InflectedCardinalWords(21, "__MAS"), "veintiu^n");
   EXPECT_EQ(es.OrdinalWords(3, "a"), "tercera");
   EXPECT_EQ(es.OrdinalWords(3, "\xC2\xAA"), "tercera");
   EXPECT_EQ(es.OrdinalWords(3, "as"), "tercero");
