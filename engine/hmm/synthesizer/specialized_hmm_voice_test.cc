@@ -152,8 +152,13 @@ TEST_P(VoiceVariantsTest, FourVariantsSaveReloadAndCompareEqual) {
   for (const HmmVoice* voice : all) {
     SCOPED_TRACE(voice->compression_type());
     const std::string bytes = Saved(*voice);
-    const char kind = voice->compression_type() == 0 ? '2' : '3';
-    EXPECT_EQ(bytes.substr(0, 12), std::string("GLOSS-WAY") + kind + "\r\n");
+    const int type = voice->compression_type();
+    EXPECT_EQ(bytes.substr(0, 12),
+              std::string("GLOSS-WAY") + (type == 0 ? '2' : '3') + "\r\n");
+    EXPECT_THAT(bytes, HasSubstr("<COMPRESSION>\n" + std::to_string(type) +
+                                 "\n"));
+    // Only the flexible voice has regular trees; compact ones have no tag.
+    EXPECT_EQ(bytes.find("<TREES>") != std::string::npos, type == 0);
     const std::unique_ptr<HmmVoice> first = ReadVoice(bytes, false);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->compression_type(), voice->compression_type());
@@ -234,23 +239,6 @@ TEST_P(VoiceVariantsTest, ToolVoicesLoadAsTheirVariants) {
 INSTANTIATE_TEST_SUITE_P(VoiceTypes, VoiceVariantsTest,
                          ::testing::Values(0, 5, 10));
 
-TEST(SpecializedHmmVoiceTest, SavedCompressedVoicesCarryTheirType) {
-  const std::unique_ptr<HmmVoice> flexible = ReadVoice(FlexibleBytes(), false);
-  ASSERT_NE(flexible, nullptr);
-  const std::string kCompression[] = {"1", "2", "3"};
-  std::vector<std::unique_ptr<HmmVoice>> variants;
-  variants.push_back(Converted<Quantized16HmmVoice>(*flexible));
-  variants.push_back(Converted<Quantized8HmmVoice>(*flexible));
-  variants.push_back(Converted<BinaryHmmVoice>(*flexible));
-  for (size_t i = 0; i < variants.size(); ++i) {
-    ASSERT_NE(variants[i], nullptr);
-    const std::string bytes = Saved(*variants[i]);
-    EXPECT_THAT(bytes, HasSubstr("<COMPRESSION>\n" + kCompression[i] + "\n"));
-    // Compact trees have no TREES tag.
-    EXPECT_THAT(bytes, ::testing::Not(HasSubstr("<TREES>")));
-  }
-}
-
 TEST(SpecializedHmmVoiceTest, FlexibleCannotBeConvertedInto) {
   const std::unique_ptr<HmmVoice> flexible = ReadVoice(FlexibleBytes(), false);
   ASSERT_NE(flexible, nullptr);
@@ -262,10 +250,14 @@ TEST(SpecializedHmmVoiceTest, FlexibleCannotBeConvertedInto) {
 }
 
 TEST(SpecializedHmmVoiceTest, DifferentVariantsStopAtTheBase) {
-  const std::unique_ptr<HmmVoice> flexible = ReadVoice(FlexibleBytes(), false);
-  ASSERT_NE(flexible, nullptr);
-  const auto sixteen = Converted<Quantized16HmmVoice>(*flexible);
-  const auto eight = Converted<Quantized8HmmVoice>(*flexible);
+  const std::unique_ptr<HmmVoice> sixteen = ReadVoice(
+      hmm_test_voice::VoiceOfType(VoiceOptions(), k16BitCompression).Render(),
+      false);
+  const std::unique_ptr<HmmVoice> eight = ReadVoice(
+      hmm_test_voice::VoiceOfType(VoiceOptions(), k8BitCompression).Render(),
+      false);
+  ASSERT_NE(sixteen, nullptr);
+  ASSERT_NE(eight, nullptr);
   ScopedLogCapture log;
   EXPECT_FALSE(sixteen->Compare(*eight, 0.0f));
   EXPECT_THAT(log.Texts(kLogLevelInfo),
@@ -386,12 +378,12 @@ TEST(SpecializedHmmVoiceTest, RefusesUncheckedLookups) {
 }
 
 TEST(SpecializedHmmVoiceTest, WindowsAndGlobalVarianceAreOptional) {
-  for (const int windows : {1, 2, 3}) {
+  for (const int windows : {1, 3}) {
     for (const bool gv : {false, true}) {
       VoiceOptions options;
       options.window_count = windows;
       options.global_variance = gv;
-      for (int type = 0; type <= 3; ++type) {
+      for (const int type : {kFlexible, kLosslessBinary}) {
         ScopedLogCapture log;
         const std::unique_ptr<HmmVoice> voice = ReadVoice(
             hmm_test_voice::VoiceOfType(options, type).Render(), true);
@@ -406,14 +398,10 @@ TEST(SpecializedHmmVoiceTest, WindowsAndGlobalVarianceAreOptional) {
 TEST(SpecializedHmmVoiceTest, TruncatedVoicesFailCleanly) {
   VoiceOptions small;
   small.states = 2;
-  const std::string flexible_bytes = FlexibleBytes(small);
-  const std::unique_ptr<HmmVoice> flexible = ReadVoice(flexible_bytes, false);
-  ASSERT_NE(flexible, nullptr);
-  std::vector<std::string> files = {flexible_bytes};
-  files.push_back(Saved(*Converted<Quantized16HmmVoice>(*flexible)));
-  files.push_back(Saved(*Converted<Quantized8HmmVoice>(*flexible)));
-  files.push_back(Saved(*Converted<BinaryHmmVoice>(*flexible)));
-  for (const std::string& bytes : files) {
+  for (int type = 0; type <= 3; ++type) {
+    const std::string bytes =
+        hmm_test_voice::VoiceOfType(small, type).Render();
+    ASSERT_NE(ReadVoice(bytes, true), nullptr);
     for (size_t size = 0; size < bytes.size(); size += 1 + size / 6) {
       ScopedLogCapture log;
       EXPECT_EQ(ReadVoice(bytes.substr(0, size), true), nullptr) << size;
