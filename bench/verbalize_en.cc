@@ -6,17 +6,19 @@
 // cardinal tokens (per token: the rewrite, the word items and the lexicon
 // check). Both rewrites must give the same words.
 
-#include <cstdlib>
-#include <memory>
-#include <random>
-#include <string>
-#include <vector>
+#include "engine/text_normalizer/verbalize/verbalize_en.h"
 
 #include <benchmark/benchmark.h>
 #include <fst/compose.h>
 #include <fst/shortest-path.h>
 #include <fst/string.h>
 #include <fst/vector-fst.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "engine/common/compat/grammar/testing/grammar_builder.h"
 #include "engine/common/core/logger.h"
@@ -26,7 +28,6 @@
 #include "engine/synthesizer/synthesis_output.h"
 #include "engine/text_normalizer/verbalize/testing/english_cardinal_fst.h"
 #include "engine/text_normalizer/verbalize/testing/test_verbalizer.h"
-#include "engine/text_normalizer/verbalize/verbalize_en.h"
 
 namespace {
 
@@ -62,11 +63,11 @@ struct English {
         "text_norm.verbalize.en.phrase_punct { \".\" } ;",
         &params, nullptr);
     lexicon = MakeWordListLexicon(
-        {"zero", "one", "two", "three", "four", "five", "six", "seven",
-         "eight", "nine", "ten", "eleven", "twelve", "thirteen", "fourteen",
-         "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty",
-         "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety",
-         "hundred", "thousand"});
+        {"zero",     "one",      "two",      "three",   "four",    "five",
+         "six",      "seven",    "eight",    "nine",    "ten",     "eleven",
+         "twelve",   "thirteen", "fourteen", "fifteen", "sixteen", "seventeen",
+         "eighteen", "nineteen", "twenty",   "thirty",  "forty",   "fifty",
+         "sixty",    "seventy",  "eighty",   "ninety",  "hundred", "thousand"});
     verbalizer.reset(new VerbalizeEn(&params, lexicon.get()));
     ArchiveFactory factory(compat::testing::WriteArchive(
         {compat::testing::Entry("CARDINAL_NUMBER_NAME", Rule())}));

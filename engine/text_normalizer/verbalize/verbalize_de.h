@@ -122,8 +122,7 @@ class VerbalizeDe : public FstVerbalizer {
   // The lexicon words of the token's "name" (a word with its article).
   void SpeakName(LinguisticUtterance* utterance, LinguisticItem* token);
   // "minus" for a markup number whose "negative" is true.
-  void SpeakNegativeSign(LinguisticUtterance* utterance,
-                         LinguisticItem* token);
+  void SpeakNegativeSign(LinguisticUtterance* utterance, LinguisticItem* token);
   // "null" per leading zero, then each digit: the digits after a decimal
   // comma.
   void SpeakFractionDigits(LinguisticUtterance* utterance,

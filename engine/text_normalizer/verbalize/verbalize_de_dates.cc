@@ -48,8 +48,8 @@ bool HasDateFields(const LinguisticItem* token) {
     const bool number = ParseInt(token, "number", &value);
     return ParseString(token, "ordinal_context", &text) && number;
   }
-  if (HasParseField(token, "year_prep") || HasParseField(token, "year_christ") ||
-      HasParseField(token, "year2")) {
+  if (HasParseField(token, "year_prep") ||
+      HasParseField(token, "year_christ") || HasParseField(token, "year2")) {
     return ParseInt(token, "year", &value);
   }
   if (!HasParseField(token, "year")) return true;
@@ -85,8 +85,8 @@ void VerbalizeDe::VerbalizeDate(LinguisticUtterance* utterance,
     }
     return;
   }
-  if (HasParseField(token, "year_prep") || HasParseField(token, "year_christ") ||
-      HasParseField(token, "year2")) {
+  if (HasParseField(token, "year_prep") ||
+      HasParseField(token, "year_christ") || HasParseField(token, "year2")) {
     if (OptionalParseString(token, "year_prep", &text)) {
       AppendWords(utterance, token, WordIdsForText(text));
     }

@@ -92,8 +92,7 @@ void VerbalizeDe::VerbalizeMeasure(LinguisticUtterance* utterance,
       AppendWords(utterance, token,
                   minor == 1 ? CardinalWords(minor, false) + "e"
                              : CardinalWords(minor, true));
-      AppendWords(utterance, token,
-                  DurationUnit(minor, "sekunde", "sekunden"));
+      AppendWords(utterance, token, DurationUnit(minor, "sekunde", "sekunden"));
     } else if (time_unit == "m") {
       AppendWords(utterance, token, CardinalWords(minor, true));
     }
@@ -113,12 +112,14 @@ void VerbalizeDe::VerbalizeMeasure(LinguisticUtterance* utterance,
     auto it = table.find(units);
     if (it == table.end() || it->second->type() != Val::STRING_LIST ||
         it->second->GetStringList()->size() < 2) {
-      LYRRA_LOG_WARNING("Params does not contain a definition for measure "
-                        "\"%s\"",
-                        units.c_str());
+      LYRRA_LOG_WARNING(
+          "Params does not contain a definition for measure "
+          "\"%s\"",
+          units.c_str());
       return;
     }
-    AppendWords(utterance, token, (*it->second->GetStringList())[singular ? 0 : 1]);
+    AppendWords(utterance, token,
+                (*it->second->GetStringList())[singular ? 0 : 1]);
   }
 }
 

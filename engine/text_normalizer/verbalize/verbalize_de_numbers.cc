@@ -74,7 +74,8 @@ void VerbalizeDe::VerbalizeDigit(LinguisticUtterance* utterance,
 void VerbalizeDe::VerbalizeCardinal(LinguisticUtterance* utterance,
                                     LinguisticItem* token, bool full_one) {
   std::string article;
-  if (NonEmptyParseString(token, "article", &article)) SpeakName(utterance, token);
+  if (NonEmptyParseString(token, "article", &article))
+    SpeakName(utterance, token);
   int64_t number = 0, range = 0;
   if (OptionalParseInt(token, "number", &number)) {
     AppendWords(utterance, token, CardinalWords(number, full_one));

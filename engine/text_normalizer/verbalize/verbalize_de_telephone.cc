@@ -67,9 +67,9 @@ void VerbalizeDe::TelephoneGroupWords(LinguisticUtterance* utterance,
     const int repeats = std::min(CountRepeats(digits, i), 5);
     const std::string word = DigitWords(digits[i]);
     static const char* const kGroups[6][2] = {
-        {"", nullptr},               {"doppel ", nullptr},
-        {"dreimal ", nullptr},       {"doppel ", "doppel "},
-        {"doppel ", "dreimal "},     {"dreimal ", "dreimal "}};
+        {"", nullptr},           {"doppel ", nullptr},
+        {"dreimal ", nullptr},   {"doppel ", "doppel "},
+        {"doppel ", "dreimal "}, {"dreimal ", "dreimal "}};
     AppendWords(utterance, token, kGroups[repeats][0] + word);
     if (kGroups[repeats][1] != nullptr) {
       AppendWords(utterance, token, kGroups[repeats][1] + word);

@@ -38,18 +38,24 @@ const char kParams[] =
 
 // The grammar's words and the handlers' literals.
 const std::vector<std::string> kWords = {
-    "sil", "null", "eins", "zwei", "drei", "vier", "fünf", "sechs", "sieben",
-    "acht", "neun", "zehn", "elf", "zwölf", "vierzehn", "neunzehn", "zwanzig",
-    "einund", "fünfund", "dreißig", "vierund", "fünfzig", "achtzig",
-    "neunund", "neunzig", "hundert", "tausend", "millionen", "sehr", "viel",
-    "erste", "dritte", "dritten", "fünfte_", "zehnte", "ein", "eine", "minus",
-    "bis", "komma", "punkt", "bindestrich", "zu", "die", "am", "mal",
-    "drittel", "viertel", "zwanzigstel", "zwanzigstel", "eintel", "millionstel",
-    "halb", "ganzes", "uhr", "nach", "vor", "circa", "morgens", "nachmittags",
-    "abends", "oktober", "kilo", "kilos", "stunde", "stunden", "minute",
-    "minuten", "sekunden", "und", "euro", "cent", "us", "dollar", "x_letter",
-    "y_letter", "z_letter", "plus", "doppel", "dreimal", "web", "max",
-    "muster", "at", "a_letter", "b_letter", "c_letter", "kilometer"};
+    "sil",      "null",        "eins",      "zwei",        "drei",
+    "vier",     "fünf",        "sechs",     "sieben",      "acht",
+    "neun",     "zehn",        "elf",       "zwölf",       "vierzehn",
+    "neunzehn", "zwanzig",     "einund",    "fünfund",     "dreißig",
+    "vierund",  "fünfzig",     "achtzig",   "neunund",     "neunzig",
+    "hundert",  "tausend",     "millionen", "sehr",        "viel",
+    "erste",    "dritte",      "dritten",   "fünfte_",     "zehnte",
+    "ein",      "eine",        "minus",     "bis",         "komma",
+    "punkt",    "bindestrich", "zu",        "die",         "am",
+    "mal",      "drittel",     "viertel",   "zwanzigstel", "zwanzigstel",
+    "eintel",   "millionstel", "halb",      "ganzes",      "uhr",
+    "nach",     "vor",         "circa",     "morgens",     "nachmittags",
+    "abends",   "oktober",     "kilo",      "kilos",       "stunde",
+    "stunden",  "minute",      "minuten",   "sekunden",    "und",
+    "euro",     "cent",        "us",        "dollar",      "x_letter",
+    "y_letter", "z_letter",    "plus",      "doppel",      "dreimal",
+    "web",      "max",         "muster",    "at",          "a_letter",
+    "b_letter", "c_letter",    "kilometer"};
 
 class VerbalizeDeTest : public ::testing::Test {
  protected:
@@ -206,20 +212,19 @@ TEST_F(VerbalizeDeTest, MissingOrMistypedFieldsGiveNoWords) {
   // A token without a parse map at all.
   ScopedLogCapture log;
   EXPECT_EQ(de_->Words([](LinguisticItem* token) {
-              token->features().SetString("semiotic_class", "time");
-            }),
+    token->features().SetString("semiotic_class", "time");
+  }),
             "");
   EXPECT_EQ(log.Texts(kLogLevelError).size(), 1u);
 }
 
 TEST_F(VerbalizeDeTest, NegatedRangeOfTheSmallestInteger) {
   EXPECT_EQ(de_->Words([](LinguisticItem* token) {
-              token->features().SetString("semiotic_class", "cardinal");
-              TreeMap* parse = token->features().AddFeats("parse");
-              parse->Set("number", Val::NewInt(1));
-              parse->Set("range",
-                         Val::NewInt(std::numeric_limits<int64_t>::min()));
-            }),
+    token->features().SetString("semiotic_class", "cardinal");
+    TreeMap* parse = token->features().AddFeats("parse");
+    parse->Set("number", Val::NewInt(1));
+    parse->Set("range", Val::NewInt(std::numeric_limits<int64_t>::min()));
+  }),
             "eins bis sehr viel");
 }
 
@@ -244,8 +249,9 @@ TEST_F(VerbalizeDeTest, DateTokens) {
       {"date", "year 1999 ; year2 \"und 2001\" ;",
        "neunzehn hundert neunund neunzig bis zwei tausend eins"},
       {"date", "year 1984 ; year2 \"x\" ;", "neunzehn hundert vierund achtzig"},
-      {"date", "ordinal_mod true ; number 3 ; ordinal_context \"mal\" ; "
-               "year 1984 ;",
+      {"date",
+       "ordinal_mod true ; number 3 ; ordinal_context \"mal\" ; "
+       "year 1984 ;",
        "dritte mal"},
   });
 }

@@ -62,8 +62,8 @@ std::string VerbalizeEn::GroupedDigitWords(const std::string& digits,
     for (; run > 5; run -= 6) {
       words += "triple " + word + " triple " + word + " ";
     }
-    static const char* const kRests[] = {"", "", "double ", "triple ",
-                                         "double ", "double "};
+    static const char* const kRests[] = {"",        "",        "double ",
+                                         "triple ", "double ", "double "};
     if (run == 0) continue;
     words += kRests[run] + word + " ";
     if (run == 4) words += "double " + word + " ";
@@ -123,15 +123,14 @@ std::string VerbalizeEn::CardinalOfMagnitude(uint64_t n) const {
 
 std::string VerbalizeEn::OrdinalWord(uint64_t n) {
   static const char* const kSmall[] = {
-      "zeroth",     "first",      "second",      "third",      "fourth",
-      "fifth",      "sixth",      "seventh",     "eighth",     "ninth",
-      "tenth",      "eleventh",   "twelfth",     "thirteenth", "fourteenth",
-      "fifteenth",  "sixteenth",  "seventeenth", "eighteenth", "nineteenth",
+      "zeroth",    "first",     "second",      "third",      "fourth",
+      "fifth",     "sixth",     "seventh",     "eighth",     "ninth",
+      "tenth",     "eleventh",  "twelfth",     "thirteenth", "fourteenth",
+      "fifteenth", "sixteenth", "seventeenth", "eighteenth", "nineteenth",
       "twentieth"};
-  static const char* const kTens[] = {"",          "",         "",
-                                      "thirtieth", "fortieth", "fiftieth",
-                                      "sixtieth",  "seventieth",
-                                      "eightieth", "ninetieth"};
+  static const char* const kTens[] = {
+      "",         "",         "",           "thirtieth", "fortieth",
+      "fiftieth", "sixtieth", "seventieth", "eightieth", "ninetieth"};
   if (n <= 20) return kSmall[n];
   if (n < 100) return n % 10 == 0 ? kTens[n / 10] : "";
   switch (n) {
@@ -168,8 +167,8 @@ std::string VerbalizeEn::OrdinalWords(int64_t signed_n, bool possessive) const {
   const uint64_t n = signed_n < 0 ? 0 - static_cast<uint64_t>(signed_n)
                                   : static_cast<uint64_t>(signed_n);
   if (n % 100 == 0) {
-    static const uint64_t kScales[] = {1000000000000, 1000000000, 1000000,
-                                       1000, 100};
+    static const uint64_t kScales[] = {1000000000000, 1000000000, 1000000, 1000,
+                                       100};
     size_t s = 0;
     while (n % kScales[s] != 0) ++s;
     const uint64_t scale = kScales[s];
@@ -218,7 +217,9 @@ std::string VerbalizeEn::TwoDigitYearWords(int64_t year) const {
 }
 
 std::string VerbalizeEn::PluralYearWords(int64_t year) const {
-  if (year % 100 == 0) return RewriteWithRule(kPluralRule, std::to_string(year));
+  if (year % 100 == 0) {
+    return RewriteWithRule(kPluralRule, std::to_string(year));
+  }
   std::string words;
   if (year / 100 != 0) {
     words = RewriteWithRule(kCardinalRule, std::to_string(year / 100)) + " ";
@@ -259,9 +260,9 @@ void VerbalizeEn::VerbalizeLetters(LinguisticUtterance* utterance,
   for (size_t i = 0; i + 1 < letters.size(); ++i) {
     words += letters.substr(i, 1) + "_letter ";
   }
-  words += letters.substr(letters.size() - 1) +
-           (NonEmptyParseString(token, "plural", &plural) ? "'s_letter"
-                                                          : "_letter");
+  words +=
+      letters.substr(letters.size() - 1) +
+      (NonEmptyParseString(token, "plural", &plural) ? "'s_letter" : "_letter");
   AppendWords(utterance, token, words);
 }
 

@@ -37,8 +37,8 @@ bool ReadClock(const LinguisticItem* token, bool am_suffix_reduces,
   clock->minutes = static_cast<int32_t>(clock->minutes);
   std::string suffix;
   const bool has_suffix = OptionalParseString(token, "suffix", &suffix);
-  const bool am = has_suffix && (FirstChar(suffix) == 'a' ||
-                                 FirstChar(suffix) == 'A');
+  const bool am =
+      has_suffix && (FirstChar(suffix) == 'a' || FirstChar(suffix) == 'A');
   if (has_suffix && am && !am_suffix_reduces) {
     clock->pm = false;
     clock->hour = hours;
@@ -184,7 +184,9 @@ void VerbalizeEn::TimeRounded(LinguisticUtterance* utterance,
   }
   AppendWords(utterance, token, "in the");
   AppendWords(utterance, token,
-              !clock.pm ? "morning" : spoken < 6 ? "afternoon" : "evening");
+              !clock.pm    ? "morning"
+              : spoken < 6 ? "afternoon"
+                           : "evening");
   SpeakZone(utterance, token);
 }
 

@@ -97,12 +97,13 @@ void VerbalizeEn::SpeakTelephone(LinguisticUtterance* utterance,
   for (size_t i = 0; i < groups.size(); ++i) {
     if (i > 0 || has_country) AppendWords(utterance, token, "sil");
     // A page-made zero count is bounded by the digits a group can have.
-    const int64_t zeros = std::min<int64_t>(std::max<int64_t>(groups[i].first, 0), 64);
+    const int64_t zeros =
+        std::min<int64_t>(std::max<int64_t>(groups[i].first, 0), 64);
     if (grouped) {
       AppendWords(utterance, token,
-                  GroupedDigitWords(std::string(zeros, '0') +
-                                        MagnitudeText(groups[i].second),
-                                    false));
+                  GroupedDigitWords(
+                      std::string(zeros, '0') + MagnitudeText(groups[i].second),
+                      false));
     } else {
       std::string words;
       for (int64_t z = 0; z < zeros; ++z) words += "o_letter ";

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/common/compat/grammar/testing/grammar_builder.h"
 #include "engine/common/core/logger.h"
 #include "engine/common/core/testing/log_capture.h"
-#include "engine/common/compat/grammar/testing/grammar_builder.h"
 #include "engine/text_normalizer/verbalize/testing/english_cardinal_fst.h"
 #include "engine/text_normalizer/verbalize/testing/markup_normalizer.h"
 #include "engine/text_normalizer/verbalize/testing/rule_table.h"
@@ -24,7 +24,8 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 std::string Params(const std::string& language) {
-  return "language \"" + language + "\" ; language_code \"en\" ;"
+  return "language \"" + language +
+         "\" ; language_code \"en\" ;"
          "text_norm.verbalize.en.measure.m { \"metre\" \"metres\" } ;"
          "text_norm.verbalize.en.measure.s { \"second\" \"seconds\" } ;"
          "text_norm.verbalize.en.measure.sq_ft { \"square_foot\" "
@@ -44,19 +45,24 @@ std::string Params(const std::string& language) {
 // The grammar's words, the handlers' fixed words, and the lexicon forms
 // that some readings ask for: a possessive, a plural and a joined unit.
 const std::vector<std::string> kWords = {
-    "sil", "zero", "one", "two", "three", "four", "five", "six", "seven",
-    "eight", "nine", "twelve", "fourteen", "fifteen", "nineteen", "twenty", "thirty",
-    "fifty", "eighty", "ninety", "hundred", "thousand", "million", "very",
-    "many", "and", "nineties", "hundreds", "minus", "o_letter", "double",
-    "triple", "recurring", "point", "percent", "the", "half", "halves",
-    "quarter", "quarters", "a_determiner", "an", "zeroth", "first", "third",
-    "fifth", "eighth", "hundredth", "thousandth", "fifth's", "eighths",
-    "oh", "hours", "a_letter", "p_letter", "m_letter", "past", "to",
-    "about", "o'clock", "in", "morning", "afternoon", "evening", "of",
-    "monday", "may", "december", "dollar", "dollars", "cent", "cents", "us",
-    "x_letter", "y_letter", "z_letter", "metre", "metres", "second",
-    "kilometre", "centi", "per", "square_feet", "plus", "b_letter",
-    "c's_letter", "nil", "g_letter", "t_letter"};
+    "sil",          "zero",     "one",         "two",        "three",
+    "four",         "five",     "six",         "seven",      "eight",
+    "nine",         "twelve",   "fourteen",    "fifteen",    "nineteen",
+    "twenty",       "thirty",   "fifty",       "eighty",     "ninety",
+    "hundred",      "thousand", "million",     "very",       "many",
+    "and",          "nineties", "hundreds",    "minus",      "o_letter",
+    "double",       "triple",   "recurring",   "point",      "percent",
+    "the",          "half",     "halves",      "quarter",    "quarters",
+    "a_determiner", "an",       "zeroth",      "first",      "third",
+    "fifth",        "eighth",   "hundredth",   "thousandth", "fifth's",
+    "eighths",      "oh",       "hours",       "a_letter",   "p_letter",
+    "m_letter",     "past",     "to",          "about",      "o'clock",
+    "in",           "morning",  "afternoon",   "evening",    "of",
+    "monday",       "may",      "december",    "dollar",     "dollars",
+    "cent",         "cents",    "us",          "x_letter",   "y_letter",
+    "z_letter",     "metre",    "metres",      "second",     "kilometre",
+    "centi",        "per",      "square_feet", "plus",       "b_letter",
+    "c's_letter",   "nil",      "g_letter",    "t_letter"};
 
 class VerbalizeEnTest : public ::testing::Test {
  protected:
@@ -127,8 +133,7 @@ TEST_F(VerbalizeEnTest, DigitWords) {
             " three recurring");
   EXPECT_EQ(VerbalizeEn::RecurringDigitWords("1666", false),
             " one six six six");
-  EXPECT_EQ(VerbalizeEn::IntegerDigitWords(-207, false),
-            " two o_letter seven");
+  EXPECT_EQ(VerbalizeEn::IntegerDigitWords(-207, false), " two o_letter seven");
 }
 
 TEST_F(VerbalizeEnTest, NumberWords) {
@@ -163,12 +168,10 @@ TEST_F(VerbalizeEnTest, NumberWords) {
 TEST_F(VerbalizeEnTest, NumberTokens) {
   ExpectWords({
       {"digit", "digit_seq \"207\" ;", "two o_letter seven"},
-      {"cardinal", "number 1984 ;",
-       "one thousand nine hundred eighty four"},
+      {"cardinal", "number 1984 ;", "one thousand nine hundred eighty four"},
       {"cardinal", "number 1984 ; style \"s2\" ;",
        "one thousand nine eighty four"},
-      {"cardinal", "number 1500 ; style \"s2\" ;",
-       "one thousand five hundred"},
+      {"cardinal", "number 1500 ; style \"s2\" ;", "one thousand five hundred"},
       {"cardinal", "number 100 ; style \"s2\" ;", "one hundred"},
       {"cardinal", "number 1984 ; style \"s3\" ;",
        "nineteen hundred eighty four"},
@@ -206,18 +209,19 @@ TEST_F(VerbalizeEnTest, OrdinalArticleFollowsThePreviousToken) {
     before->features().SetString("type", "WORD");
     before->features().SetString("wordid", wordid);
     LinguisticItem* token = output.utterance->token_stream()->AppendNew();
-    ASSERT_TRUE(TreeMap::ParseDefinition(
-        "name \"3rd\" ; type \"NAW\" ; status \"ok\" ;"
-        "semiotic_class \"ordinal\" ; parse.number 3 ;"
-        "parse.definite_article true ;",
-        &token->features(), nullptr));
+    ASSERT_TRUE(
+        TreeMap::ParseDefinition("name \"3rd\" ; type \"NAW\" ; status \"ok\" ;"
+                                 "semiotic_class \"ordinal\" ; parse.number 3 ;"
+                                 "parse.definite_article true ;",
+                                 &token->features(), nullptr));
     en_->verbalizer()->Process(&output);
     std::string names;
     for (const LinguisticItem* word = output.utterance->word_stream()->head();
          word != nullptr; word = word->next()) {
       names += word->features().Get("name")->GetString() + " ";
     }
-    EXPECT_EQ(names, wordid == "the" ? "the third " : "a_determiner the third ");
+    EXPECT_EQ(names,
+              wordid == "the" ? "the third " : "a_determiner the third ");
   }
 }
 
@@ -226,8 +230,7 @@ TEST_F(VerbalizeEnTest, TimeTokens) {
       {"time", "hours 14 ; minutes 5 ;", "fourteen oh five"},
       {"time", "hours 9 ; minutes 30 ; suffix \"pm\" ;", "twenty one thirty"},
       {"time", "hours 9 ; minutes 30 ; suffix \"am\" ;", "nine thirty"},
-      {"time", "hours 12 ; minutes 0 ; style \"s1\" ;",
-       "twelve hundred hours"},
+      {"time", "hours 12 ; minutes 0 ; style \"s1\" ;", "twelve hundred hours"},
       {"time", "hours 0 ; minutes 15 ; style \"s2\" ;",
        "twelve fifteen a_letter m_letter"},
       {"time", "hours 12 ; minutes 45 ; suffix \"pm\" ; style \"s3\" ;",
@@ -288,8 +291,7 @@ TEST_F(VerbalizeEnTest, MoneyAndMeasureTokens) {
        "one kilometre"},
       {"measure", "number 2 ; units_prefix \"centi\" ; units \"m\" ;",
        "two centi metres"},
-      {"measure",
-       "number 5 ; units \"m\" ; per true ; per_units \"s\" ;",
+      {"measure", "number 5 ; units \"m\" ; per true ; per_units \"s\" ;",
        "five metres per second"},
       {"measure", "number 5 ; units \"m\" ; per_units \"s\" ;",
        "five metres second"},
@@ -325,11 +327,10 @@ TEST_F(VerbalizeEnTest, TelephoneLettersScoreAndRange) {
   });
   ScopedLogCapture log;
   EXPECT_EQ(en_->Words("telephone", "style \"s3\" ; part.0.zeros 0 ;"), "");
-  EXPECT_EQ(en_->Words("telephone", "part.1.zeros 0 ; part.1.number 5 ;"),
-            "");
-  EXPECT_THAT(log.Texts(kLogLevelError),
-              ElementsAre(HasSubstr("style name error"),
-                          HasSubstr("no group 0")));
+  EXPECT_EQ(en_->Words("telephone", "part.1.zeros 0 ; part.1.number 5 ;"), "");
+  EXPECT_THAT(
+      log.Texts(kLogLevelError),
+      ElementsAre(HasSubstr("style name error"), HasSubstr("no group 0")));
 }
 
 TEST(VerbalizeEnNormalizeTextTest, MarkupTokensOfEachClass) {

@@ -89,8 +89,7 @@ std::string VerbalizeEs::OrdinalWords(int64_t n,
       std::to_string(n) + (feminine ? "\xC2\xAA" : "\xC2\xBA");
   std::string words;
   if (!grammar()->Rewrite(kOrdinalRule, input, &words)) {
-    LYRRA_LOG_ERROR("Failure in ORDINAL_NUMBER_NAME FST for %s",
-                    input.c_str());
+    LYRRA_LOG_ERROR("Failure in ORDINAL_NUMBER_NAME FST for %s", input.c_str());
     return "";
   }
   return ToAccentNotation(words);
@@ -161,7 +160,8 @@ void VerbalizeEs::VerbalizePercent(LinguisticUtterance* utterance,
 void VerbalizeEs::VerbalizeFraction(LinguisticUtterance* utterance,
                                     LinguisticItem* token) {
   int64_t n = 0, d = 0;
-  if (!ParseInt(token, "numerator", &n) || !ParseInt(token, "denominator", &d)) {
+  if (!ParseInt(token, "numerator", &n) ||
+      !ParseInt(token, "denominator", &d)) {
     return;
   }
   if (d == 2) {

@@ -139,7 +139,9 @@ void VerbalizeEs::TimeRounded(LinguisticUtterance* utterance,
   }
   AppendWords(utterance, token, "de la");
   AppendWords(utterance, token,
-              !afternoon ? "man^ana" : h < 6 ? "tarde" : "noche");
+              !afternoon ? "man^ana"
+              : h < 6    ? "tarde"
+                         : "noche");
   if (r != m) AppendWords(utterance, token, "ma^s o menos");
 }
 
@@ -185,9 +187,9 @@ void VerbalizeEs::DateShortYear(LinguisticUtterance* utterance,
   }
   if (OptionalParseInt(token, "year", &value)) {
     if (has_month) AppendWords(utterance, token, "del");
-    AppendWords(utterance, token, value >= 1921 && value <= 1999
-                                      ? TwoDigitWords(value)
-                                      : CardinalWords(value));
+    AppendWords(utterance, token,
+                value >= 1921 && value <= 1999 ? TwoDigitWords(value)
+                                               : CardinalWords(value));
   }
 }
 

@@ -53,8 +53,9 @@ void VerbalizeEs::VerbalizeMoney(LinguisticUtterance* utterance,
                 major_words + " " + major_name + " " + minor_words);
     if (minor <= 9) AppendWords(utterance, token, " " + minor_name);
   } else {
-    AppendWords(utterance, token, major_words + " " + major_name + " y " +
-                                      minor_words + " " + minor_name);
+    AppendWords(utterance, token,
+                major_words + " " + major_name + " y " + minor_words + " " +
+                    minor_name);
   }
 }
 

@@ -2,8 +2,8 @@
 
 #include <limits>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/common/core/logger.h"
@@ -38,17 +38,22 @@ const char kParams[] =
 // The grammar's words in the lexicon's accent notation and the handlers'
 // fixed words.
 const std::vector<std::string> kWords = {
-    "sil", "cero", "uno", "una", "un", "dos", "tres", "cuatro", "cinco",
-    "seis", "séis", "siete", "ocho", "nueve", "diez", "doce", "trece", "diecise^is",
-    "diecisiete", "veinte", "veintiuno", "veintiuna", "treinta", "cincuenta",
-    "mil", "novecientos", "noventa", "y", "millo^n", "millones",
-    "muchi^simos", "menos", "tercero", "tercera", "cuarta", "cuartas",
-    "cente^sima", "mile^simas", "punto", "por", "ciento", "mitad",
-    "mitades", "tercio", "tercios", "parte", "partes", "sobre", "a_letter",
-    "b_letter", "c_letter", "x_letter", "y_letter", "z_letter", "cuarto",
-    "media", "a", "p", "m", "de", "la", "man^ana", "tarde", "noche", "ma^s",
-    "o", "el", "del", "mayo", "diciembre", "euro", "euros", "ce^ntimo",
-    "ce^ntimos", "libra", "libras", "con", "kilo^metro", "kilo^metros"};
+    "sil",         "cero",       "uno",        "una",        "un",
+    "dos",         "tres",       "cuatro",     "cinco",      "seis",
+    "séis",        "siete",      "ocho",       "nueve",      "diez",
+    "doce",        "trece",      "diecise^is", "diecisiete", "veinte",
+    "veintiuno",   "veintiuna",  "treinta",    "cincuenta",  "mil",
+    "novecientos", "noventa",    "y",          "millo^n",    "millones",
+    "muchi^simos", "menos",      "tercero",    "tercera",    "cuarta",
+    "cuartas",     "cente^sima", "mile^simas", "punto",      "por",
+    "ciento",      "mitad",      "mitades",    "tercio",     "tercios",
+    "parte",       "partes",     "sobre",      "a_letter",   "b_letter",
+    "c_letter",    "x_letter",   "y_letter",   "z_letter",   "cuarto",
+    "media",       "a",          "p",          "m",          "de",
+    "la",          "man^ana",    "tarde",      "noche",      "ma^s",
+    "o",           "el",         "del",        "mayo",       "diciembre",
+    "euro",        "euros",      "ce^ntimo",   "ce^ntimos",  "libra",
+    "libras",      "con",        "kilo^metro", "kilo^metros"};
 
 class VerbalizeEsTest : public ::testing::Test {
  protected:
@@ -134,15 +139,14 @@ TEST_F(VerbalizeEsTest, NumberTokens) {
       {"fraction", "numerator 0 ; denominator 4 ;", "cero cuarta parte"},
       {"fraction", "numerator 1 ; denominator 100 ;", "una cente^sima"},
       {"fraction", "numerator 3 ; denominator 1000 ;", "tres mile^simas"},
-      {"fraction", "numerator 5 ; denominator 17 ;",
-       "cinco sobre diecisiete"},
+      {"fraction", "numerator 5 ; denominator 17 ;", "cinco sobre diecisiete"},
       {"electronic", "hostname \"x\" ;", ""},
       {"score", "score1 1 ; score2 2 ;", ""},
   });
   EXPECT_EQ(es_->Words([](LinguisticItem* token) {
-              token->features().SetString("semiotic_class", "lseq");
-              token->features().SetString("name", "AbC");
-            }),
+    token->features().SetString("semiotic_class", "lseq");
+    token->features().SetString("name", "AbC");
+  }),
             "a_letter b_letter c_letter");
 }
 
@@ -153,8 +157,7 @@ TEST_F(VerbalizeEsTest, TimeAndDateTokens) {
       // Markup leaves out the minutes of a full hour.
       {"time", "hours 21 ;", "veintiuno"},
       {"time", "hours 13 ; minutes 0 ; style \"s2\" ;", "uno y cero p m"},
-      {"time", "hours 2 ; minutes 50 ; style \"s3\" ;",
-       "tres menos diez a m"},
+      {"time", "hours 2 ; minutes 50 ; style \"s3\" ;", "tres menos diez a m"},
       {"time", "hours 2 ; minutes 45 ; style \"s3\" ;",
        "tres menos cuarto a m"},
       {"time", "hours 17 ; minutes 44 ; style \"s4\" ;",
@@ -166,8 +169,7 @@ TEST_F(VerbalizeEsTest, TimeAndDateTokens) {
       {"date", "day 5 ; month 5 ; year 2005 ; style \"\" ;",
        "el cinco de mayo del dos mil cinco"},
       {"date", "day 5 ; year 2005 ;", "el cinco de dos mil cinco"},
-      {"date", "month 5 ; year 1921 ; style \"s2\" ;",
-       "de mayo del veintiuno"},
+      {"date", "month 5 ; year 1921 ; style \"s2\" ;", "de mayo del veintiuno"},
       {"date", "month 5 ; year 1920 ; style \"s2\" ;",
        "de mayo del mil novecientos veinte"},
       {"date", "day 5 ; month 12 ; year 2005 ; style \"s3\" ;",
@@ -205,9 +207,9 @@ TEST_F(VerbalizeEsTest, MoneyMeasureAndTelephoneTokens) {
   EXPECT_EQ(es_->Words("measure", "number 1 ; units \"lb\" ;"), "");
   EXPECT_EQ(es_->Words("measure", "number 1 ; units \"short\" ;"), "");
   EXPECT_EQ(es_->Words("measure", "number 1 ;"), "");
-  EXPECT_THAT(log.Texts(kLogLevelWarning),
-              ElementsAre(HasSubstr("measure \"lb\""),
-                          HasSubstr("measure \"short\"")));
+  EXPECT_THAT(
+      log.Texts(kLogLevelWarning),
+      ElementsAre(HasSubstr("measure \"lb\""), HasSubstr("measure \"short\"")));
   EXPECT_THAT(log.Texts(kLogLevelError),
               ElementsAre(HasSubstr("Params does not contain 'units'")));
 }

@@ -1,12 +1,12 @@
 #include "engine/text_normalizer/verbalize/testing/english_cardinal_fst.h"
 
-#include <string>
-#include <vector>
-
 #include <fst/arcsort.h>
 #include <fst/concat.h>
 #include <fst/rmepsilon.h>
 #include <fst/union.h>
+
+#include <string>
+#include <vector>
 
 #include "engine/common/compat/grammar/testing/grammar_builder.h"
 
@@ -52,10 +52,9 @@ fst::StdVectorFst EnglishCardinalFst() {
       Table({"ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen",
              "sixteen", "seventeen", "eighteen", "nineteen"},
             10);
-  const fst::StdVectorFst tens = Table(
-      {"twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty",
-       "ninety"},
-      2);
+  const fst::StdVectorFst tens = Table({"twenty", "thirty", "forty", "fifty",
+                                        "sixty", "seventy", "eighty", "ninety"},
+                                       2);
   const fst::StdVectorFst zero = Word("0", "");
   const fst::StdVectorFst blank = Word("", " ");
   // "10" to "99".

@@ -15,8 +15,9 @@ bool MarkupNormalizer::Load(const std::string& module,
                             const std::string& params,
                             const std::vector<std::string>& words,
                             const std::string& archive) {
-  if (!TreeMap::ParseDefinition(params + "text_norm.encoding \"C.UTF-8\" ;"
-                                         "text_norm.modules { \"" +
+  if (!TreeMap::ParseDefinition(params +
+                                    "text_norm.encoding \"C.UTF-8\" ;"
+                                    "text_norm.modules { \"" +
                                     module + "\" } ;",
                                 &params_, nullptr)) {
     return false;
@@ -37,7 +38,8 @@ std::string MarkupNormalizer::Words(const std::string& text) {
   if (!google::protobuf::TextFormat::ParseFromString(text, &sentence)) {
     return "<unparsed>";
   }
-  std::unique_ptr<SynthesisOutput> output = normalizer_->NormalizeText(&sentence);
+  std::unique_ptr<SynthesisOutput> output =
+      normalizer_->NormalizeText(&sentence);
   if (output == nullptr) return "<failed>";
   std::string names;
   for (const LinguisticItem* word = output->utterance->word_stream()->head();

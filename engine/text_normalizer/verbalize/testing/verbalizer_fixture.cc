@@ -11,14 +11,14 @@ namespace lyrra {
 VerbalizerFixture::VerbalizerFixture() = default;
 VerbalizerFixture::~VerbalizerFixture() = default;
 
-bool VerbalizerFixture::Make(const std::string& name,
-                             const std::string& params,
+bool VerbalizerFixture::Make(const std::string& name, const std::string& params,
                              const std::vector<std::string>& words,
                              const std::string& archive) {
   params_.reset(new TreeMap());
   if (!TreeMap::ParseDefinition(params, params_.get(), nullptr)) return false;
   lexicon_ = MakeWordListLexicon(words);
-  TextNormalizerModuleFactory factory = TextNormalizerModuleRegistry::Find(name);
+  TextNormalizerModuleFactory factory =
+      TextNormalizerModuleRegistry::Find(name);
   if (factory == nullptr) return false;
   std::unique_ptr<TextNormalizerModule> module(
       factory(params_.get(), lexicon_.get()));
