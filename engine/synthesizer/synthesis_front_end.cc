@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/common/core/logger.h"
-#include "engine/synthesizer/hmm_label_generator.h"
+#include "engine/hmm/labels/hmm_label_generator.h"
 #include "engine/synthesizer/synthesizer.h"
 
 namespace speech {
@@ -74,7 +74,7 @@ bool Synthesizer::BuildUtterance(LinguisticBuilder* builder,
   const bool labels = method == "hmm" || method == "cougar" ||
                       method == "embedded_hmm" || target_cost == "barracuda" ||
                       prosody == "hmm";
-  if (labels && !GenerateHmmLabels(*params_, utterance)) {
+  if (labels && !HmmLabelGenerator::Generate(*params_, utterance)) {
     LYRRA_LOG_ERROR("Failed to add HMM features to utterance");
     return false;
   }

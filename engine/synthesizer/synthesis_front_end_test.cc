@@ -7,7 +7,6 @@
 #include "engine/common/core/testing/log_capture.h"
 #include "engine/ling_arch/testing/test_utterance.h"
 #include "engine/phonology/lexicon/testing/test_lexicon.h"
-#include "engine/synthesizer/hmm_label_generator.h"
 #include "engine/synthesizer/synthesizer.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -45,10 +44,13 @@ class FrontEndSynthesizer : public Synthesizer {
   bool LoadVoice(FileResource*) override { return true; }
 };
 
-int label_calls = 0;
-bool CountLabels(const TreeMap&, LinguisticUtterance*) {
-  ++label_calls;
-  return true;
+// Whether any specification item has a label.
+bool HasLabels(const LinguisticUtterance& utterance) {
+  for (const LinguisticItem* unit = utterance.specification_stream()->head();
+       unit != nullptr; unit = unit->next()) {
+    if (unit->features().Contains("hmm_label")) return true;
+  }
+  return false;
 }
 
 class FrontEndTest : public ::testing::Test {
@@ -69,10 +71,7 @@ class FrontEndTest : public ::testing::Test {
     synthesizer_.set_lexicon(lexicon_.get());
     ASSERT_TRUE(synthesizer_.CompileLinguisticAttributes());
     output_.utterance.reset(new LinguisticUtterance);
-    label_calls = 0;
-    SetHmmLabelGenerator(CountLabels);
   }
-  void TearDown() override { SetHmmLabelGenerator(nullptr); }
 
   void Define(const std::string& definitions) {
     ASSERT_TRUE(TreeMap::ParseDefinition(definitions, &params_, nullptr));
@@ -123,7 +122,7 @@ TEST_F(FrontEndTest, BuildsPhonemesAndSpecificationsFromTheLexicons) {
     excluded += under_tip;
   }
   EXPECT_EQ(excluded, 4);
-  EXPECT_EQ(label_calls, 0);
+  EXPECT_FALSE(HasLabels(utt));
 }
 
 TEST_F(FrontEndTest, UserLexiconComesFirst) {
@@ -144,27 +143,39 @@ TEST_F(FrontEndTest, DiphoneUnitsSkipTheFirstPhoneme) {
 }
 
 TEST_F(FrontEndTest, EmptyWordStreamSucceeds) {
-  Define("synthesis_method \"hmm\" ;");
+  Define("synthesis_method \"hmm\" ; hts_features.stress \"S\" ;");
   ASSERT_TRUE(synthesizer_.SynthesizeWordIds(&output_));
   EXPECT_EQ(output_.utterance->phoneme_stream()->Size(), 0);
   EXPECT_EQ(output_.utterance->specification_stream()->Size(), 0);
-  EXPECT_EQ(label_calls, 1);
+}
+
+TEST_F(FrontEndTest, HmmMethodsLabelEverySpecification) {
+  Define("synthesis_method \"hmm\" ; hts_features.stress \"S\" ;");
+  AddWord("name \"pat\" ; variant \"0\" ;");
+  ASSERT_TRUE(synthesizer_.SynthesizeWordIds(&output_));
+  std::vector<std::string> labels;
+  for (const LinguisticItem* unit =
+           output_.utterance->specification_stream()->head();
+       unit != nullptr; unit = unit->next()) {
+    labels.push_back(unit->features().Get("hmm_label")->GetString());
+  }
+  EXPECT_THAT(labels, ElementsAre("^sil-p+a=", "^p-a+t=", "^a-t+sil="));
 }
 
 TEST_F(FrontEndTest, LabelsOnlyForTheHmmMethods) {
   struct Case {
     const char* definitions;
-    int calls;
+    bool labels;
   };
   const Case cases[] = {
-      {"synthesis_method \"hmm\" ;", 1},
-      {"synthesis_method \"cougar\" ;", 1},
-      {"synthesis_method \"embedded_hmm\" ;", 1},
+      {"synthesis_method \"hmm\" ;", true},
+      {"synthesis_method \"cougar\" ;", true},
+      {"synthesis_method \"embedded_hmm\" ;", true},
       {"synthesis_method \"unit_selection\" ; target_cost_method "
        "\"barracuda\" ;",
-       1},
-      {"synthesis_method \"unit_selection\" ; prosody_method \"hmm\" ;", 1},
-      {"synthesis_method \"unit_selection\" ;", 0},
+       true},
+      {"synthesis_method \"unit_selection\" ; prosody_method \"hmm\" ;", true},
+      {"synthesis_method \"unit_selection\" ;", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.definitions);
@@ -172,11 +183,10 @@ TEST_F(FrontEndTest, LabelsOnlyForTheHmmMethods) {
     params.CopyFrom(params_);
     ASSERT_TRUE(TreeMap::ParseDefinition(c.definitions, &params, nullptr));
     synthesizer_.set_params(&params);
+    // Without "hts_features" the label generator refuses to run.
     SynthesisOutput output;
     output.utterance.reset(new LinguisticUtterance);
-    label_calls = 0;
-    EXPECT_TRUE(synthesizer_.SynthesizeWordIds(&output));
-    EXPECT_EQ(label_calls, c.calls);
+    EXPECT_EQ(synthesizer_.SynthesizeWordIds(&output), !c.labels);
   }
   synthesizer_.set_params(&params_);
 }
@@ -191,7 +201,6 @@ TEST_F(FrontEndTest, FailuresAreLogged) {
   // The word before keeps what it got.
   EXPECT_EQ(output_.utterance->specification_stream()->Size(), 3);
 
-  SetHmmLabelGenerator(nullptr);
   Define("synthesis_method \"hmm\" ;");
   SynthesisOutput empty;
   empty.utterance.reset(new LinguisticUtterance);

@@ -91,7 +91,7 @@ bool HmmLabelGenerator::Generate(const TreeMap& params,
   const bool phone_mode = params.Get("unit_type")->GetString() != "diphone";
   const bool quinphone = params.IsTrue("hmm_quinphone_context");
 
-  for (LinguisticItem* item = utterance->phoneme_stream()->head();
+  for (LinguisticItem* item = utterance->specification_stream()->head();
        item != nullptr; item = item->next()) {
     std::string label = quinphone ? QuinphoneContext(item, phone_mode)
                                   : PhoneContext(item, phone_mode);

@@ -24,7 +24,9 @@ namespace lyrra {
 
 class HmmLabelGenerator {
  public:
-  // Stores every "phoneme" item's label under "hmm_label". Reads
+  // Stores every segment's label under "hmm_label". The segments are the
+  // specification items: they carry the builder's "mf" map and, for diphone
+  // units, the "left-right" names. Reads
   // "hts_features", "unit_type" ("diphone" selects diphone units) and
   // "hmm_quinphone_context" from `params`. False after one logged error;
   // segments before the failing one keep their labels.

@@ -16,13 +16,13 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// One phoneme item per (name, mf entries).
+// One specification item per (name, mf entries).
 typedef std::vector<std::pair<std::string, std::string>> Features;
 std::unique_ptr<LinguisticUtterance> Utterance(
     const std::vector<std::pair<std::string, Features>>& segments) {
   auto utterance = std::make_unique<LinguisticUtterance>();
   for (const auto& segment : segments) {
-    LinguisticItem* item = utterance->phoneme_stream()->AppendNew();
+    LinguisticItem* item = utterance->specification_stream()->AppendNew();
     item->features().SetString("name", segment.first);
     TreeMap* mf = item->features().AddFeats("mf");
     mf->SetString("phon_pos", "1");
@@ -47,7 +47,7 @@ std::unique_ptr<TreeMap> Params(bool diphone, bool quinphone) {
 
 std::vector<std::string> Labels(const LinguisticUtterance& utterance) {
   std::vector<std::string> labels;
-  for (const LinguisticItem* item = utterance.phoneme_stream()->head();
+  for (const LinguisticItem* item = utterance.specification_stream()->head();
        item != nullptr; item = item->next()) {
     labels.push_back(item->features().Contains("hmm_label")
                          ? item->features().Get("hmm_label")->GetString()
