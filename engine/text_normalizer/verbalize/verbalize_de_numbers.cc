@@ -74,8 +74,9 @@ void VerbalizeDe::VerbalizeDigit(LinguisticUtterance* utterance,
 void VerbalizeDe::VerbalizeCardinal(LinguisticUtterance* utterance,
                                     LinguisticItem* token, bool full_one) {
   std::string article;
-  if (NonEmptyParseString(token, "article", &article))
+  if (NonEmptyParseString(token, "article", &article)) {
     SpeakName(utterance, token);
+  }
   int64_t number = 0, range = 0;
   if (OptionalParseInt(token, "number", &number)) {
     AppendWords(utterance, token, CardinalWords(number, full_one));
