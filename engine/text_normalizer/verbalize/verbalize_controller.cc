@@ -288,6 +288,17 @@ void VerbalizeController::VerbalizeRange(LinguisticUtterance* /*utterance*/,
                   NameForLog(token).c_str());
 }
 
+const std::vector<std::string>* VerbalizeController::MeasureEntry(
+    const std::string& units, size_t min_size) const {
+  const std::vector<std::string>* entry = StringList(*measure_table_, units);
+  if (entry == nullptr || entry->size() < min_size) {
+    LYRRA_LOG_WARNING("Params does not contain a definition for measure \"%s\"",
+                      units.c_str());
+    return nullptr;
+  }
+  return entry;
+}
+
 const std::string* VerbalizeController::VerbatimWordId(
     const std::string& spelling) const {
   auto it = verbatim_table_.find(spelling);

@@ -153,6 +153,11 @@ class VerbalizeController : public TextNormalizerModule {
     return negative_number_wordid_;
   }
   const Utf8CaseConverter& case_converter() const { return *case_converter_; }
+  // The measure table's list for `units` when it holds at least
+  // `min_size` texts; null after the warning "Params does not contain a
+  // definition for measure" otherwise.
+  const std::vector<std::string>* MeasureEntry(const std::string& units,
+                                               size_t min_size) const;
   // The verbatim table's word ID for `spelling`; null when it has none.
   const std::string* VerbatimWordId(const std::string& spelling) const;
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/common/core/string_util.h"
+#include "engine/text_normalizer/verbalize/parse_readings.h"
 #include "engine/text_normalizer/verbalize/verbalize_de.h"
 
 namespace speech {
@@ -11,15 +12,6 @@ namespace lyrra {
 namespace {
 
 const char kDefaultTag[] = ". __MAS,NOM,WK";
-
-// "s1" for a missing or empty "style".
-std::string TokenStyle(const LinguisticItem* token) {
-  std::string style;
-  if (!OptionalParseString(token, "style", &style) || style.empty()) {
-    return "s1";
-  }
-  return style;
-}
 
 // Clock fields are 32-bit, so the arithmetic on them cannot overflow.
 bool ParseClock(const LinguisticItem* token, int64_t* h, int64_t* m) {
@@ -30,9 +22,6 @@ bool ParseClock(const LinguisticItem* token, int64_t* h, int64_t* m) {
   *m = static_cast<int32_t>(*m);
   return true;
 }
-
-// The hour after the reduced hour h: 12 is followed by 1.
-int64_t NextHour(int64_t h) { return h == 12 ? 1 : h + 1; }
 
 const char* PeriodWord(int64_t h, bool morning) {
   if (morning) return "morgens";
@@ -54,7 +43,7 @@ bool HasDateFields(const LinguisticItem* token) {
   }
   if (!HasParseField(token, "year")) return true;
   if (!ParseInt(token, "year", &value)) return false;
-  const std::string style = TokenStyle(token);
+  const std::string style = StyleOrDefault(token);
   if (style == "s2" || style == "s3" || style == "s4") {
     const bool day = ParseInt(token, "day", &value);
     return ParseInt(token, "month", &value) && day;
@@ -108,7 +97,7 @@ void VerbalizeDe::VerbalizeDate(LinguisticUtterance* utterance,
     return;
   }
   if (HasParseField(token, "year")) {
-    const std::string style = TokenStyle(token);
+    const std::string style = StyleOrDefault(token);
     if (style == "s1") {
       DateStyle1(utterance, token, tag);
     } else if (style == "s2") {
@@ -194,7 +183,7 @@ void VerbalizeDe::VerbalizeTime(LinguisticUtterance* utterance,
     AppendWords(utterance, token, "uhr");
     return;
   }
-  const std::string style = TokenStyle(token);
+  const std::string style = StyleOrDefault(token);
   if (style == "s1") {
     TimeStyle1(utterance, token);
   } else if (style == "s2") {
@@ -226,7 +215,7 @@ void VerbalizeDe::TimeStyle2(LinguisticUtterance* utterance,
     return;
   }
   // The phrases after the half hour name the next hour; after 12 it is 1.
-  int64_t hour = NextHour(h);
+  int64_t hour = NextClockHour(h);
   if (m == 15) {
     AppendWords(utterance, token, "viertel nach");
     hour = h;
@@ -259,7 +248,7 @@ void VerbalizeDe::TimeStyle3(LinguisticUtterance* utterance,
   int64_t r = 5 * ((m + 2) / 5);
   if (r > 59) {
     r -= 60;
-    h = NextHour(h);
+    h = NextClockHour(h);
   }
   if (r != m) AppendWords(utterance, token, "circa");
   if (r == 0) {
@@ -268,7 +257,7 @@ void VerbalizeDe::TimeStyle3(LinguisticUtterance* utterance,
     AppendWords(utterance, token, PeriodWord(h, morning));
     return;
   }
-  int64_t hour = NextHour(h);
+  int64_t hour = NextClockHour(h);
   if (r == 15) {
     AppendWords(utterance, token, "viertel nach");
     hour = h;

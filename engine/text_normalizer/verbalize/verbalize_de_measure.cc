@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
 #include "engine/text_normalizer/verbalize/verbalize_de.h"
 
@@ -108,18 +107,10 @@ void VerbalizeDe::VerbalizeMeasure(LinguisticUtterance* utterance,
     }
   } else {
     const bool singular = has_number && number == 1;
-    const TreeMap::FeatureMap& table = measure_table()->features();
-    auto it = table.find(units);
-    if (it == table.end() || it->second->type() != Val::STRING_LIST ||
-        it->second->GetStringList()->size() < 2) {
-      LYRRA_LOG_WARNING(
-          "Params does not contain a definition for measure "
-          "\"%s\"",
-          units.c_str());
-      return;
+    const std::vector<std::string>* entry = MeasureEntry(units, 2);
+    if (entry != nullptr) {
+      AppendWords(utterance, token, (*entry)[singular ? 0 : 1]);
     }
-    AppendWords(utterance, token,
-                (*it->second->GetStringList())[singular ? 0 : 1]);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/text_normalizer/verbalize/parse_readings.h"
 #include "engine/text_normalizer/verbalize/verbalize_de.h"
 
 namespace speech {
@@ -20,25 +21,14 @@ void VerbalizeDe::VerbalizeMoney(LinguisticUtterance* utterance,
     fields[4].clear();
     fields[5].clear();
   }
-  std::string style;
   // Markup always sends a style, empty when none was asked for.
-  if (!OptionalParseString(token, "style", &style) || style.empty()) {
-    style = "s1";
-  }
+  const std::string style = StyleOrDefault(token);
   int64_t major = 0;
   const bool has_major = OptionalParseInt(token, "major", &major);
   const std::string unit = has_major ? fields[major == 1 ? 2 : 3] : "";
   const std::string qualifier = has_major ? fields[major == 1 ? 0 : 1] : "";
   int64_t minor = 0;
-  bool has_minor = false;
-  if (const Val* nested = OptionalParseField(token, "minor", Val::FEATS)) {
-    const TreeMap::FeatureMap& map = nested->GetFeats()->features();
-    auto it = map.find("number");
-    if (it != map.end() && it->second->type() == Val::INT) {
-      minor = it->second->GetInt();
-      has_minor = minor != 0;
-    }
-  }
+  const bool has_minor = ParseMinorAmount(token, &minor);
   const std::string minor_unit = has_minor ? fields[minor == 1 ? 4 : 5] : "";
   const std::string minor_words = has_minor ? CardinalWords(minor, false) : "";
   const bool spoken_major = has_major && major != 0;

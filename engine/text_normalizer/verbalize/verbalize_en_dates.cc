@@ -3,21 +3,13 @@
 #include <string>
 
 #include "engine/common/core/string_util.h"
+#include "engine/text_normalizer/verbalize/parse_readings.h"
 #include "engine/text_normalizer/verbalize/verbalize_en.h"
 
 namespace speech {
 namespace lyrra {
 
 namespace {
-
-// The parse "style", "s1" when missing or empty.
-std::string TokenStyle(const LinguisticItem* token) {
-  std::string style;
-  if (!OptionalParseString(token, "style", &style) || style.empty()) {
-    return "s1";
-  }
-  return style;
-}
 
 // A 12-hour reading of a time: the hour spoken and whether it is p.m.
 struct Clock {
@@ -53,8 +45,6 @@ bool ReadClock(const LinguisticItem* token, bool am_suffix_reduces,
   return true;
 }
 
-int64_t NextHour(int64_t h) { return h == 12 ? 1 : h + 1; }
-
 }  // namespace
 
 void VerbalizeEn::SpeakZone(LinguisticUtterance* utterance,
@@ -67,7 +57,7 @@ void VerbalizeEn::SpeakZone(LinguisticUtterance* utterance,
 
 void VerbalizeEn::VerbalizeTime(LinguisticUtterance* utterance,
                                 LinguisticItem* token) {
-  const std::string style = TokenStyle(token);
+  const std::string style = StyleOrDefault(token);
   if (style == "s1") {
     TimeTwentyFourHour(utterance, token);
   } else if (style == "s2") {
@@ -129,13 +119,13 @@ void VerbalizeEn::TimePastTo(LinguisticUtterance* utterance,
     AppendWords(utterance, token, CardinalWords(h));
   } else if (m == 45) {
     AppendWords(utterance, token, "a_determiner quarter to");
-    AppendWords(utterance, token, CardinalWords(NextHour(h)));
+    AppendWords(utterance, token, CardinalWords(NextClockHour(h)));
   } else if (m < 30) {
     AppendWords(utterance, token, CardinalWords(m) + " past");
     AppendWords(utterance, token, CardinalWords(h));
   } else {
     AppendWords(utterance, token, CardinalWords(60 - m) + " to");
-    AppendWords(utterance, token, CardinalWords(NextHour(h)));
+    AppendWords(utterance, token, CardinalWords(NextClockHour(h)));
   }
   AppendWords(utterance, token, clock.pm ? "p_letter" : "a_letter");
   AppendWords(utterance, token, "m_letter");
@@ -156,7 +146,7 @@ void VerbalizeEn::TimeRounded(LinguisticUtterance* utterance,
     int64_t r = 5 * ((m + 2) / 5);
     if (r > 59) {
       r -= 60;
-      h = NextHour(h);
+      h = NextClockHour(h);
     }
     if (r != m) AppendWords(utterance, token, "about");
     spoken = h;
@@ -170,14 +160,14 @@ void VerbalizeEn::TimeRounded(LinguisticUtterance* utterance,
       AppendWords(utterance, token, "half past");
       AppendWords(utterance, token, CardinalWords(h));
     } else if (r == 45) {
-      spoken = NextHour(h);
+      spoken = NextClockHour(h);
       AppendWords(utterance, token, "a_determiner quarter to");
       AppendWords(utterance, token, CardinalWords(spoken));
     } else if (r < 30) {
       AppendWords(utterance, token, CardinalWords(r) + " past");
       AppendWords(utterance, token, CardinalWords(h));
     } else {
-      spoken = NextHour(h);
+      spoken = NextClockHour(h);
       AppendWords(utterance, token, CardinalWords(60 - r) + " to");
       AppendWords(utterance, token, CardinalWords(spoken));
     }
@@ -216,7 +206,7 @@ void VerbalizeEn::VerbalizeDate(LinguisticUtterance* utterance,
   int64_t year = 0;
   // A decade needs its year; without it the token gets no words.
   if (HasParseField(token, "s") && !ParseInt(token, "year", &year)) return;
-  const std::string style = TokenStyle(token);
+  const std::string style = StyleOrDefault(token);
   if (style == "s1") {
     DateDayOfMonth(utterance, token);
   } else if (style == "s2") {

@@ -5,6 +5,7 @@
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
+#include "engine/text_normalizer/verbalize/parse_readings.h"
 #include "engine/text_normalizer/verbalize/verbalize_en.h"
 
 namespace speech {
@@ -23,15 +24,7 @@ void VerbalizeEn::VerbalizeMoney(LinguisticUtterance* utterance,
   std::string style;
   if (!OptionalParseString(token, "style", &style)) style = "s1";
   int64_t minor = 0;
-  bool has_minor = false;
-  if (const Val* nested = OptionalParseField(token, "minor", Val::FEATS)) {
-    const TreeMap::FeatureMap& map = nested->GetFeats()->features();
-    auto it = map.find("number");
-    if (it != map.end() && it->second->type() == Val::INT) {
-      minor = it->second->GetInt();
-      has_minor = minor != 0;
-    }
-  }
+  const bool has_minor = ParseMinorAmount(token, &minor);
   int64_t major = 0;
   const bool has_major = OptionalParseInt(token, "major", &major);
   const std::string& major_name = names[has_major && major == 1 ? 1 : 2];
@@ -58,16 +51,12 @@ void VerbalizeEn::AppendUnitWords(LinguisticUtterance* utterance,
   if (!OptionalParseString(token, unit_key, &unit)) return;
   OptionalParseString(token, prefix_key, &prefix);
   ReplaceAll(&unit, " ", "_");
-  const TreeMap::FeatureMap& table = measure_table()->features();
-  auto it = table.find(unit);
-  if (it == table.end() || it->second->type() != Val::STRING_LIST ||
-      it->second->GetStringList()->size() < 2) {
+  const std::vector<std::string>* entry = MeasureEntry(unit, 2);
+  if (entry == nullptr) {
     AppendWords(utterance, token, prefix);
-    LYRRA_LOG_WARNING("Params does not contain a definition for measure \"%s\"",
-                      unit.c_str());
     return;
   }
-  const std::string& word = (*it->second->GetStringList())[singular ? 0 : 1];
+  const std::string& word = (*entry)[singular ? 0 : 1];
   const std::string joined = prefix + word;
   if (lexicon()->ContainsPron(joined, params()->Get("language")->GetString())) {
     AppendWords(utterance, token, joined);

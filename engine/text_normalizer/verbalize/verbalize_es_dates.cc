@@ -2,21 +2,13 @@
 
 #include <string>
 
+#include "engine/text_normalizer/verbalize/parse_readings.h"
 #include "engine/text_normalizer/verbalize/verbalize_es.h"
 
 namespace speech {
 namespace lyrra {
 
 namespace {
-
-// The parse "style", "s1" when missing or empty.
-std::string TokenStyle(const LinguisticItem* token) {
-  std::string style;
-  if (!OptionalParseString(token, "style", &style) || style.empty()) {
-    return "s1";
-  }
-  return style;
-}
 
 // The hours and minutes as 32-bit values; markup leaves the minutes out
 // of a full hour, which reads as minute 0.
@@ -35,13 +27,11 @@ void TwelveHour(int64_t hours, int64_t* h, bool* afternoon) {
   *h = *afternoon ? hours - 12 : hours;
 }
 
-int64_t NextHour(int64_t h) { return h == 12 ? 1 : h + 1; }
-
 }  // namespace
 
 void VerbalizeEs::VerbalizeTime(LinguisticUtterance* utterance,
                                 LinguisticItem* token) {
-  const std::string style = TokenStyle(token);
+  const std::string style = StyleOrDefault(token);
   if (style == "s1") {
     TimeTwentyFourHour(utterance, token);
   } else if (style == "s2") {
@@ -93,13 +83,13 @@ void VerbalizeEs::TimePastTo(LinguisticUtterance* utterance,
     AppendWords(utterance, token, CardinalWords(h));
     AppendWords(utterance, token, "y media");
   } else if (m == 45) {
-    AppendWords(utterance, token, CardinalWords(NextHour(h)));
+    AppendWords(utterance, token, CardinalWords(NextClockHour(h)));
     AppendWords(utterance, token, "menos cuarto");
   } else if (m < 30) {
     AppendWords(utterance, token, CardinalWords(h));
     AppendWords(utterance, token, "y " + CardinalWords(m));
   } else {
-    AppendWords(utterance, token, CardinalWords(NextHour(h)));
+    AppendWords(utterance, token, CardinalWords(NextClockHour(h)));
     AppendWords(utterance, token, "menos " + CardinalWords(60 - m));
   }
   AppendWords(utterance, token, afternoon ? "p" : "a");
@@ -115,7 +105,7 @@ void VerbalizeEs::TimeRounded(LinguisticUtterance* utterance,
   int64_t r = 5 * ((m + 2) / 5);
   if (r > 59) {
     r -= 60;
-    h = NextHour(h);
+    h = NextClockHour(h);
   }
   if (r == 0) {
     AppendWords(utterance, token, CardinalWords(h));
@@ -126,14 +116,14 @@ void VerbalizeEs::TimeRounded(LinguisticUtterance* utterance,
     AppendWords(utterance, token, CardinalWords(h));
     AppendWords(utterance, token, "y media");
   } else if (r == 45) {
-    h = NextHour(h);
+    h = NextClockHour(h);
     AppendWords(utterance, token, CardinalWords(h));
     AppendWords(utterance, token, "menos cuarto");
   } else if (r < 30) {
     AppendWords(utterance, token, CardinalWords(h));
     AppendWords(utterance, token, "y " + CardinalWords(r));
   } else {
-    h = NextHour(h);
+    h = NextClockHour(h);
     AppendWords(utterance, token, CardinalWords(h));
     AppendWords(utterance, token, "menos " + CardinalWords(60 - r));
   }
@@ -147,7 +137,7 @@ void VerbalizeEs::TimeRounded(LinguisticUtterance* utterance,
 
 void VerbalizeEs::VerbalizeDate(LinguisticUtterance* utterance,
                                 LinguisticItem* token) {
-  const std::string style = TokenStyle(token);
+  const std::string style = StyleOrDefault(token);
   if (style == "s1") {
     DateDayOfMonth(utterance, token);
   } else if (style == "s2") {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/common/core/logger.h"
+#include "engine/text_normalizer/verbalize/parse_readings.h"
 #include "engine/text_normalizer/verbalize/verbalize_es.h"
 
 namespace speech {
@@ -24,15 +25,7 @@ void VerbalizeEs::VerbalizeMoney(LinguisticUtterance* utterance,
   int64_t major = 0, minor = 0;
   const bool has_major = OptionalParseInt(token, "major", &major);
   const bool major_counts = has_major && major != 0;
-  bool minor_counts = false;
-  if (const Val* nested = OptionalParseField(token, "minor", Val::FEATS)) {
-    const TreeMap::FeatureMap& map = nested->GetFeats()->features();
-    auto it = map.find("number");
-    if (it != map.end() && it->second->type() == Val::INT) {
-      minor = it->second->GetInt();
-      minor_counts = minor != 0;
-    }
-  }
+  const bool minor_counts = ParseMinorAmount(token, &minor);
   // An amount above one agrees with the unit's word for one.
   auto amount_words = [this](int64_t amount, const std::string& one) {
     if (amount <= 1) return one;
@@ -75,15 +68,9 @@ void VerbalizeEs::VerbalizeMeasure(LinguisticUtterance* utterance,
     return;
   }
   const bool one = number == 1;
-  const TreeMap::FeatureMap& table = measure_table()->features();
-  auto it = table.find(units);
-  if (it == table.end() || it->second->type() != Val::STRING_LIST ||
-      it->second->GetStringList()->size() < 3) {
-    LYRRA_LOG_WARNING("Params does not contain a definition for measure \"%s\"",
-                      units.c_str());
-    return;
-  }
-  const std::vector<std::string>& entry = *it->second->GetStringList();
+  const std::vector<std::string>* found = MeasureEntry(units, 3);
+  if (found == nullptr) return;
+  const std::vector<std::string>& entry = *found;
   AppendWords(utterance, token, one ? entry[2] : CardinalWords(number));
   std::string fraction;
   if (OptionalParseString(token, "fraction", &fraction)) {
