@@ -1,7 +1,9 @@
 #include "engine/hmm/synthesizer/pdf2speech_converter.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/common/core/logger.h"
 #include "engine/hmm/parameter_generator/ml_parameter_generator.h"
@@ -70,6 +72,15 @@ void FillRow(const hmm::Gaussian& pdf, int values, int statics, bool edge,
   }
 }
 
+void AddRecord(int state, int pdf, const hmm::Gaussian& gaussian, int values,
+               std::vector<LmgeFrameRecord>* sequence) {
+  LmgeFrameRecord record;
+  record.state = state;
+  record.pdf = pdf;
+  for (int i = 0; i < values; ++i) record.means.push_back(gaussian[i].mean);
+  sequence->push_back(std::move(record));
+}
+
 // Takes the static dimension from the windows unless set; false, logged,
 // without windows or when the values per frame are not a multiple of them.
 bool Shape(const char* name, MlpgWorkspace* ws) {
@@ -118,6 +129,24 @@ bool ConvertStreams(HmmSynthesisState* state, const hmm::HmmVoice& voice,
   if (ap_spectrum) {
     set.fourth.values_per_frame = fft_size;
     set.fourth.static_dimension = fft_size;
+  }
+
+  std::unique_ptr<Lmge> lmge;
+  if (control.cougar_hybrid) {
+    const TreeMap& params = state->params();
+    if (!params.Contains("lmge")) {
+      LYRRA_LOG_ERROR("Feature 'lmge' not found");
+      return false;
+    }
+    // Fails the conversion rather than the process.
+    if (!params.Contains("unit_type") ||
+        params.Get("unit_type")->type() != Val::STRING) {
+      LYRRA_LOG_ERROR("Feature 'unit_type' not found");
+      return false;
+    }
+    const bool diphone = params.Get("unit_type")->GetString() == "diphone";
+    lmge = std::make_unique<Lmge>(params, *state->utterance(), diphone,
+                                  inputs.natural_tracks);
   }
 
   // Voicing and silence flags over the frames the states give.
@@ -203,9 +232,17 @@ bool ConvertStreams(HmmSynthesisState* state, const hmm::HmmVoice& voice,
       for (uint32_t k = 0; k < s.duration; ++k, ++t) {
         FillRow(s.mcp, set.mcep.values_per_frame, set.mcep.static_dimension,
                 edge, &set.mcep, t);
+        if (lmge != nullptr) {
+          AddRecord(i, s.mcp_pdf, s.mcp, set.mcep.values_per_frame,
+                    lmge->FrameSequence("spectrum"));
+        }
         if (with_me) {
           FillRow(s.me, set.ap.values_per_frame, set.ap.static_dimension,
                   edge, &set.ap, t);
+          if (lmge != nullptr) {
+            AddRecord(i, s.me_pdf, s.me, set.ap.values_per_frame,
+                      lmge->FrameSequence("me"));
+          }
         }
         if (frame_aligned) {
           FillRow(s.lf0, set.lf0.values_per_frame, set.lf0.values_per_frame,
@@ -272,9 +309,15 @@ bool ConvertStreams(HmmSynthesisState* state, const hmm::HmmVoice& voice,
     LYRRA_LOG_ERROR("Parameter generation for me failed");
     return false;
   }
-  if (control.cougar_hybrid) {
-    LYRRA_LOG_ERROR("LMGE refinement is not available");
-    return false;
+  if (lmge != nullptr) {
+    if (!lmge->Initialize(&set.mcep, &set.ap)) {
+      LYRRA_LOG_ERROR("Failed to initialize LMGE");
+      return false;
+    }
+    if (!lmge->Run(set.voicing, state->models(), inputs.diagnostics)) {
+      LYRRA_LOG_ERROR("Failed to apply LMGE algorithm");
+      return false;
+    }
   }
   return true;
 }

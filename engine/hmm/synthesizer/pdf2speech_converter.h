@@ -17,6 +17,7 @@
 #include "engine/common/core/tree_map.h"
 #include "engine/hmm/synthesizer/hmm_synthesis_state.h"
 #include "engine/hmm/synthesizer/specialized_hmm_voice.h"
+#include "engine/hmm/synthesizer_common/lmge.h"
 #include "engine/hmm/voice_modification/hmm_voice_modification.h"
 
 namespace speech {
@@ -32,6 +33,11 @@ struct Pdf2SpeechInputs {
   const hmm::HmmVoiceModification* modification = nullptr;
   // The directory "param_scale_factors_file" is relative to.
   std::string data_dir;
+  // For the "cougar" hybrid: the natural tracks the refinement pulls
+  // towards (taken as given, never from option values), and the
+  // diagnostics it fills when given.
+  LmgeNaturalTracks natural_tracks;
+  LmgeDiagnostics* diagnostics = nullptr;
 };
 
 // The frame and sample-rate rule of the aperiodicity spectrum: 512 at

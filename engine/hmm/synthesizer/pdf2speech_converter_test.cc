@@ -251,6 +251,63 @@ TEST(Pdf2SpeechConverterTest, OtherSampleRatesStillConvert) {
               ElementsAre(HasSubstr("No matching DspApFFTSize")));
 }
 
+TEST(Pdf2SpeechConverterTest, CougarRefinement) {
+  struct Case {
+    bool lmge;
+    bool unit_type;
+    bool natural;
+    const char* error;  // null: converts
+  };
+  const Case cases[] = {
+      {false, true, true, "Feature 'lmge' not found"},
+      {true, false, true, "Feature 'unit_type' not found"},
+      {true, true, false, "Failed to initialize LMGE"},
+      {true, true, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error == nullptr ? "converts" : c.error);
+    Fixture f;
+    f.state->control().cougar_hybrid = true;
+    if (c.lmge) {
+      TreeMap* lmge = f.params.AddFeats("lmge");
+      lmge->SetFloat("s_l", 0.0f);
+      lmge->SetFloat("s_m", 0.25f);
+      lmge->SetFloat("s_u", 0.5f);
+      lmge->SetInt("swop_frame_shift", 80);
+      lmge->Set("use_join_cost", Val::NewBool(false));
+      lmge->SetString("cepstral_warping", "time");
+      f.params.SetInt("engine_sample_rate", 16000);
+    }
+    if (c.unit_type) f.params.SetString("unit_type", "phone");
+    f.AddModels({{"sil", {State(5, false, 0.0f)}}, {"a", {State(10, true)}},
+                 {"sil", {State(5, false, 0.0f)}}});
+    for (LinguisticItem* item = f.utterance.phoneme_stream()->head();
+         item != nullptr; item = item->next()) {
+      item->features().AddFeats("uf")->SetFloat("val_duration", 0.0334f);
+    }
+    // Natural mel-cepstra a little above the generated ones.
+    Track natural;
+    natural.Resize(20, 3 * kStatics);
+    for (int t = 0; t < 20; ++t) {
+      natural.value(t, 0) = t >= 5 && t < 15 ? 1.5f : 0.5f;
+    }
+    Pdf2SpeechInputs inputs;
+    if (c.natural) inputs.natural_tracks.spectrum = &natural;
+    LmgeDiagnostics diagnostics;
+    inputs.diagnostics = &diagnostics;
+    ScopedLogCapture log;
+    if (c.error != nullptr) {
+      EXPECT_FALSE(f.Convert(inputs));
+      EXPECT_THAT(log.Texts(kLogLevelError).back(), HasSubstr(c.error));
+      continue;
+    }
+    ASSERT_TRUE(f.Convert(inputs));
+    EXPECT_EQ(diagnostics.size(), static_cast<size_t>(3 * kStatics));
+    // The vowel's first coefficient moved up towards 1.5.
+    EXPECT_GT(f.set().mcep.output[10 * kStatics], 1.0f);
+  }
+}
+
 // The voice's own models for sil a i u sil, converted.
 template <typename Traits>
 void ConvertUtterance(const hmm::SpecializedHmmVoice<Traits>& voice,
