@@ -25,6 +25,8 @@
 #include "engine/text_normalizer/verbalize/verbalize_de.h"
 #include "engine/text_normalizer/verbalize/verbalize_en.h"
 #include "engine/text_normalizer/verbalize/verbalize_es.h"
+#include "engine/text_normalizer/verbalize/verbalize_fr.h"
+#include "engine/text_normalizer/verbalize/verbalize_it.h"
 
 namespace speech {
 namespace lyrra {
@@ -101,6 +103,43 @@ const char kSpanishRules[] =
     "ORDINAL_NUMBER_NAME\t3\xC2\xBA\ttercero\n"
     "SINGLE_DIGIT\t1\tuno\n";
 
+const char kFrenchParams[] =
+    "language \"fr\" ; language_code \"fr\" ;"
+    "text_norm.verbalize.fr.measure.km { \"kilome<tre\" \"kilome<tres\" "
+    "\" __MAS\" } ;"
+    "text_norm.verbalize.fr.measure.m { \"m_x\" } ;"
+    "text_norm.verbalize.fr.currency.eur { \"\" \"euro\" \"euros\" "
+    "\"centime\" \"centimes\" \" __MAS\" \"\" \"de \" \"\" } ;"
+    "text_norm.verbalize.fr.phrase_punct { \".\" } ;"
+    "text_norm.verbalize.fr.date.months { \"-\" \"janvier\" } ;";
+
+const char kFrenchRules[] =
+    "SINGLE_DIGIT\t1\tun\n"
+    "DOUBLE_DIGIT\t01\tzéro un\n"
+    "TRIPLE_DIGIT\t123\tcent vingt-trois\n"
+    "ORDINAL_NUMBER_NAME\t1er\tpremier\n"
+    "CARDINAL_NUMBER_NAME\t0\tzéro\n"
+    "CARDINAL_NUMBER_NAME\t1\tun\n"
+    "CARDINAL_NUMBER_NAME_INFLECTED\t1 __FEM\tune __FEM\n"
+    "CARDINAL_NUMBER_NAME_INFLECTED\t2 __MAS\tdeux\n";
+
+const char kItalianParams[] =
+    "language \"it\" ; language_code \"it\" ;"
+    "text_norm.verbalize.it.measure.m { \"metro\" \"metri\" \"__MAS\" } ;"
+    "text_norm.verbalize.it.measure.s { \"s\" } ;"
+    "text_norm.verbalize.it.currency.eur { \"\" \"euro\" \"euro\" "
+    "\"centesimo\" \"centesimi\" \"__MAS\" \"__MAS\" } ;"
+    "text_norm.verbalize.it.phrase_punct { \".\" } ;"
+    "text_norm.verbalize.it.date.months { \"-\" \"gennaio\" } ;";
+
+const char kItalianRules[] =
+    "SINGLE_DIGIT\t8\totto\n"
+    "DOUBLE_DIGIT\t12\tdodici\n"
+    "ORDINAL_NUMBER_NAME\t1\xC2\xBA\tprimo\n"
+    "ORDINAL_NUMBER_NAME\t3i\tt\n"
+    "CARDINAL_NUMBER_NAME\t1\tuno\n"
+    "CARDINAL_NUMBER_NAME\t12\tdodici e l'otto\n";
+
 std::vector<std::string> MakeSeeds() {
   return {"cardinal\nsinteger=21\n",
           "cardinal\niinteger=21\n--\nverbatim\nsverbatim=ab\n",
@@ -127,7 +166,18 @@ std::vector<std::string> MakeSeeds() {
           "time\nihours=9\niminutes=58\nssuffix=pm\nsstyle=s4\nszone=a\n",
           "date\nsweekday=Monday\niday=5\nimonth=1\niyear=1990\nbs=1\n",
           "percent\nsnumber=25\nsfraction=5\n--\n"
-          "fraction\ninumber=2\ninumerator=1\nidenominator=8\n"};
+          "fraction\ninumber=2\ninumerator=1\nidenominator=8\n",
+          "money\nscurrency=EUR\nimajor=2\nnminor=5\nsstyle=\n--\n"
+          "money\nscurrency=EUR\nnminor=1\n",
+          "measure\ninumber=1\nsunits=km\nsunits_prefix=k_\nsnumber2=01\n--\n"
+          "fraction\nsglyphs=un demi\n",
+          "telephone\nsstyle=s2\nspart0=800\nspart1=33355\nspart9=1\n--\n"
+          "telephone\nsstyle=s3\nspart1=0612\n",
+          "ordinal\ninumber=1\nssuffix=\xC2\xB0\n--\n"
+          "time\nihours=12\niminutes=45\nsstyle=s5\n--\n"
+          "time\nihours=10\niminutes=33\niseconds=1\nsstyle=s4\n",
+          "percent\ninumber=12\n--\ndate\niday=1\nimonth=1\niyear=5\n"
+          "sstyle=s2\n"};
 }
 
 struct Fixture {
@@ -147,6 +197,8 @@ struct Fixture {
     VerbalizeDe(&params, lexicon.get());
     VerbalizeEn(&params, lexicon.get());
     VerbalizeEs(&params, lexicon.get());
+    VerbalizeFr(&params, lexicon.get());
+    VerbalizeIt(&params, lexicon.get());
     if (!german.Make("VerbalizeDe", kGermanParams,
                      {"sil", "null", "eins", "zwei", "drei", "zwoelf",
                       "neunzehn", "einund", "zwanzig", "dritte", "dritten",
@@ -159,7 +211,15 @@ struct Fixture {
         !spanish.Make("VerbalizeEs", kSpanishParams,
                       {"sil", "cero", "uno", "diecise^is", "veintiuna",
                        "tercero", "menos", "euros"},
-                      RuleTableArchive(kSpanishRules))) {
+                      RuleTableArchive(kSpanishRules)) ||
+        !french.Make("VerbalizeFr", kFrenchParams,
+                     {"sil", "ze>ro", "un", "une", "deux", "premier", "cent",
+                      "vingt-trois", "moins_adverb", "virgule", "euros"},
+                     RuleTableArchive(kFrenchRules)) ||
+        !italian.Make("VerbalizeIt", kItalianParams,
+                      {"sil", "otto", "uno", "dodici", "e", "primo", "meno",
+                       "virgola", "metro", "euro"},
+                      RuleTableArchive(kItalianRules))) {
       abort();
     }
   }
@@ -170,6 +230,8 @@ struct Fixture {
   VerbalizerFixture german;
   VerbalizerFixture english;
   VerbalizerFixture spanish;
+  VerbalizerFixture french;
+  VerbalizerFixture italian;
 };
 
 void AddField(TreeMap* parse, const std::string& line) {
@@ -222,7 +284,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
        {static_cast<VerbalizeController*>(fixture->verbalizer.get()),
         static_cast<VerbalizeController*>(fixture->german.verbalizer()),
         static_cast<VerbalizeController*>(fixture->english.verbalizer()),
-        static_cast<VerbalizeController*>(fixture->spanish.verbalizer())}) {
+        static_cast<VerbalizeController*>(fixture->spanish.verbalizer()),
+        static_cast<VerbalizeController*>(fixture->french.verbalizer()),
+        static_cast<VerbalizeController*>(fixture->italian.verbalizer())}) {
     SynthesisOutput output;
     output.utterance.reset(new LinguisticUtterance());
     std::istringstream input(text);
