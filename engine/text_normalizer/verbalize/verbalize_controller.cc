@@ -299,6 +299,27 @@ const std::vector<std::string>* VerbalizeController::MeasureEntry(
   return entry;
 }
 
+std::string VerbalizeController::SpellBytes(
+    const std::string& text,
+    const std::function<std::string(int digit)>& digit_words) const {
+  std::string result;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      result += digit_words(c - '0') + " ";
+      continue;
+    }
+    const std::string spelling(1, c);
+    const std::string* word_id = VerbatimWordId(spelling);
+    if (word_id == nullptr) {
+      LYRRA_LOG_WARNING("Failed to find verbatim rule for character %s",
+                        spelling.c_str());
+      continue;
+    }
+    result += *word_id + " ";
+  }
+  return result;
+}
+
 const std::string* VerbalizeController::VerbatimWordId(
     const std::string& spelling) const {
   auto it = verbatim_table_.find(spelling);

@@ -24,6 +24,7 @@
 #define ENGINE_TEXT_NORMALIZER_VERBALIZE_VERBALIZE_CONTROLLER_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -158,6 +159,12 @@ class VerbalizeController : public TextNormalizerModule {
   // definition for measure" otherwise.
   const std::vector<std::string>* MeasureEntry(const std::string& units,
                                                size_t min_size) const;
+  // One word per byte of `text`, each followed by a blank: a digit's
+  // through `digit_words`, any other byte's through the verbatim table (a
+  // byte it lacks is logged and skipped).
+  std::string SpellBytes(
+      const std::string& text,
+      const std::function<std::string(int digit)>& digit_words) const;
   // The verbatim table's word ID for `spelling`; null when it has none.
   const std::string* VerbatimWordId(const std::string& spelling) const;
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
 #include "engine/text_normalizer/verbalize/verbalize_de.h"
 
@@ -16,22 +15,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 std::string VerbalizeDe::SpellCharacters(const std::string& text) const {
-  std::string result;
-  for (char c : text) {
-    if (IsDigit(c)) {
-      result += CardinalWords(c - '0', true) + " ";
-      continue;
-    }
-    const std::string spelling(1, c);
-    const std::string* word_id = VerbatimWordId(spelling);
-    if (word_id == nullptr) {
-      LYRRA_LOG_WARNING("Failed to find verbatim rule for character %s",
-                        spelling.c_str());
-      continue;
-    }
-    result += *word_id + " ";
-  }
-  return result;
+  return SpellBytes(text,
+                    [this](int digit) { return CardinalWords(digit, true); });
 }
 
 std::string VerbalizeDe::SpellElectronicText(const std::string& text) const {

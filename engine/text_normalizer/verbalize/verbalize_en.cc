@@ -233,22 +233,7 @@ std::string VerbalizeEn::MonthName(int64_t month) const {
 }
 
 std::string VerbalizeEn::SpellCharacters(const std::string& text) const {
-  std::string result;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') {
-      result += CardinalWords(c - '0') + " ";
-      continue;
-    }
-    const std::string spelling(1, c);
-    const std::string* word_id = VerbatimWordId(spelling);
-    if (word_id == nullptr) {
-      LYRRA_LOG_WARNING("Failed to find verbatim rule for character %s",
-                        spelling.c_str());
-      continue;
-    }
-    result += *word_id + " ";
-  }
-  return result;
+  return SpellBytes(text, [this](int digit) { return CardinalWords(digit); });
 }
 
 void VerbalizeEn::VerbalizeLetters(LinguisticUtterance* utterance,
