@@ -33,9 +33,8 @@ VerbalizeFr::VerbalizeFr(TreeMap* params, Lexicon* lexicon)
 VerbalizeFr::~VerbalizeFr() = default;
 
 bool VerbalizeFr::LoadGrammarRules() {
-  for (const char* rule : {kSingleDigitRule, kDoubleDigitRule,
-                           kTripleDigitRule, kOrdinalRule, kCardinalRule,
-                           kInflectedRule}) {
+  for (const char* rule : {kSingleDigitRule, kDoubleDigitRule, kTripleDigitRule,
+                           kOrdinalRule, kCardinalRule, kInflectedRule}) {
     if (!grammar()->HasRule(rule)) return false;
   }
   return true;

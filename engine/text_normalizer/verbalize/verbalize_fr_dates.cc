@@ -4,6 +4,7 @@
 
 #include "engine/common/core/logger.h"
 #include "engine/text_normalizer/verbalize/month_names.h"
+#include "engine/text_normalizer/verbalize/parse_readings.h"
 #include "engine/text_normalizer/verbalize/verbalize_fr.h"
 
 namespace speech {
@@ -60,9 +61,7 @@ void VerbalizeFr::VerbalizeDate(LinguisticUtterance* utterance,
   if (OptionalField32(token, "day", &value)) words = DayWords(value);
   if (OptionalField32(token, "month", &value)) words += " " + MonthName(value);
   if (OptionalField32(token, "year", &value)) {
-    std::string style;
-    if (!NonEmptyParseString(token, "style", &style)) style = "s1";
-    words += " " + YearWords(value, style);
+    words += " " + YearWords(value, StyleOrDefault(token));
   }
   AppendWords(utterance, token, words);
 }
@@ -89,23 +88,21 @@ void VerbalizeFr::TimeWithUnits(LinguisticUtterance* utterance,
   if (!ParseInt(token, "hours", &h)) return;
   h = static_cast<int32_t>(h);
   const bool has_seconds = OptionalField32(token, "seconds", &s);
-  std::string words = h == 0   ? "ze>ro heure "
-                      : h == 1 ? "une heure "
-                               : InflectedCardinalWords(h, kFeminine) +
-                                     " heures ";
+  std::string words = h == 0 ? "ze>ro heure "
+                      : h == 1
+                          ? "une heure "
+                          : InflectedCardinalWords(h, kFeminine) + " heures ";
   if (OptionalField32(token, "minutes", &m)) {
     if (!has_seconds) words += "et ";
     words += m == 0   ? "ze>ro minute "
              : m == 1 ? "une minute "
-                      : InflectedCardinalWords(m, kFeminine) +
-                            " minutes_noun ";
+                      : InflectedCardinalWords(m, kFeminine) + " minutes_noun ";
   }
   if (has_seconds) {
     words += "et ";
     words += s == 0   ? "ze>ro seconde"
              : s == 1 ? "une seconde"
-                      : InflectedCardinalWords(s, kFeminine) +
-                            " secondes_noun";
+                      : InflectedCardinalWords(s, kFeminine) + " secondes_noun";
   }
   AppendWords(utterance, token, words);
 }
@@ -117,9 +114,9 @@ void VerbalizeFr::TimeTwentyFourHour(LinguisticUtterance* utterance,
   h = static_cast<int32_t>(h);
   std::string words = h == 24 || h == 0 ? "minuit"
                       : h == 1          ? "une heure"
-                      : h == 12         ? "midi"
-                                        : InflectedCardinalWords(h, kFeminine) +
-                                      " heures";
+                      : h == 12
+                          ? "midi"
+                          : InflectedCardinalWords(h, kFeminine) + " heures";
   if (OptionalField32(token, "minutes", &m) && m > 0) {
     words += " " + InflectedCardinalWords(m, kFeminine);
   }

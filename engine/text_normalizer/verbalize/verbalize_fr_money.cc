@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/common/core/logger.h"
+#include "engine/text_normalizer/verbalize/parse_readings.h"
 #include "engine/text_normalizer/verbalize/verbalize_fr.h"
 
 namespace speech {
@@ -53,14 +54,14 @@ void VerbalizeFr::VerbalizeMoney(LinguisticUtterance* utterance,
 
   int64_t parsed = 0;
   std::string minor_unit, minor_words;
-  const Val* minor = OptionalParseField(token, "minor", Val::FEATS);
-  const TreeMap* minor_map = minor == nullptr ? nullptr : minor->GetFeats();
-  if (minor_map != nullptr && minor_map->Contains("number") &&
-      NestedInt(*minor_map, "number", &parsed) && parsed != 0) {
+  if (ParseMinorAmount(token, &parsed)) {
     int64_t mn = parsed;
     if (major != 0) {
       int64_t zeros = 0;
-      if (!NestedInt(*minor_map, "zeros", &zeros)) return;
+      if (!NestedInt(*ParseValue(token, "minor")->GetFeats(), "zeros",
+                     &zeros)) {
+        return;
+      }
       // One written digit after the separator counts tenths.
       if (static_cast<int32_t>(zeros) == 0 && mn < 10) mn *= 10;
     }

@@ -75,7 +75,9 @@ std::string VerbalizeIt::DigitWords(const std::string& digits) const {
 std::string VerbalizeIt::DecimalWords(int64_t n,
                                       const std::string& fraction) const {
   std::string words = CardinalWords(n) + " virgola ";
-  if (fraction.empty() || fraction.size() > 3) return words + DigitWords(fraction);
+  if (fraction.empty() || fraction.size() > 3) {
+    return words + DigitWords(fraction);
+  }
   std::string rest;
   const size_t zeros = SplitLeadingZeros(fraction, false, &rest);
   for (size_t i = 0; i < zeros; ++i) words += "zero ";

@@ -2,19 +2,13 @@
 
 #include <string>
 
+#include "engine/text_normalizer/verbalize/parse_readings.h"
 #include "engine/text_normalizer/verbalize/verbalize_it.h"
 
 namespace speech {
 namespace lyrra {
 
 namespace {
-
-// The parse "style", "s1" when missing or empty.
-std::string TokenStyle(const LinguisticItem* token) {
-  std::string style;
-  if (!NonEmptyParseString(token, "style", &style)) style = "s1";
-  return style;
-}
 
 // An optional clock or calendar field as a 32-bit value.
 bool OptionalField32(const LinguisticItem* token, const char* name,
@@ -29,7 +23,7 @@ bool OptionalField32(const LinguisticItem* token, const char* name,
 
 void VerbalizeIt::VerbalizeTime(LinguisticUtterance* utterance,
                                 LinguisticItem* token) {
-  const std::string style = TokenStyle(token);
+  const std::string style = StyleOrDefault(token);
   int64_t hours = 0;
   if (!ParseInt(token, "hours", &hours)) return;
   int32_t h = static_cast<int32_t>(hours);
@@ -71,7 +65,7 @@ void VerbalizeIt::VerbalizeTime(LinguisticUtterance* utterance,
 
 void VerbalizeIt::VerbalizeDate(LinguisticUtterance* utterance,
                                 LinguisticItem* token) {
-  const std::string style = TokenStyle(token);
+  const std::string style = StyleOrDefault(token);
   if (style != "s1" && style != "s2" && style != "s3" && style != "s4") return;
   // "s1" and "s3" name the month and the first day; "s3" and "s4" shorten
   // the year.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/common/core/logger.h"
+#include "engine/text_normalizer/verbalize/parse_readings.h"
 #include "engine/text_normalizer/verbalize/verbalize_it.h"
 
 namespace speech {
@@ -34,17 +34,11 @@ void VerbalizeIt::VerbalizeMoney(LinguisticUtterance* utterance,
 
   int64_t minor = 0;
   std::string minor_unit, minor_words;
-  if (const Val* nested = OptionalParseField(token, "minor", Val::FEATS)) {
-    const TreeMap::FeatureMap& map = nested->GetFeats()->features();
-    auto it = map.find("number");
-    if (it != map.end() && it->second->type() == Val::INT &&
-        it->second->GetInt() != 0) {
-      minor = it->second->GetInt();
-      minor_unit = c[minor == 1 ? 3 : 4];
-      minor_words = CardinalWords(minor);
-      if (minor_words == "uno" && !(style == "s2" && major != 0)) {
-        minor_words = IndefiniteArticle(minor_unit, c[6]);
-      }
+  if (ParseMinorAmount(token, &minor)) {
+    minor_unit = c[minor == 1 ? 3 : 4];
+    minor_words = CardinalWords(minor);
+    if (minor_words == "uno" && !(style == "s2" && major != 0)) {
+      minor_words = IndefiniteArticle(minor_unit, c[6]);
     }
   }
 
@@ -67,8 +61,8 @@ void VerbalizeIt::VerbalizeMoney(LinguisticUtterance* utterance,
 void VerbalizeIt::VerbalizeMeasure(LinguisticUtterance* utterance,
                                    LinguisticItem* token) {
   const Val* parse = TokenFeature(token, "parse", Val::FEATS);
-  if (parse == nullptr || !CheckRequiredParams(*parse->GetFeats(),
-                                               "number units")) {
+  if (parse == nullptr ||
+      !CheckRequiredParams(*parse->GetFeats(), "number units")) {
     return;
   }
   int64_t number = 0;
@@ -83,18 +77,10 @@ void VerbalizeIt::VerbalizeMeasure(LinguisticUtterance* utterance,
   std::string prefix;
   OptionalParseString(token, "units_prefix", &prefix);
 
-  const TreeMap::FeatureMap& table = measure_table()->features();
-  auto it = table.find(units);
   std::string unit, gender;
-  if (it == table.end() || it->second->type() != Val::STRING_LIST) {
-    LYRRA_LOG_WARNING("Params does not contain a definition for measure \"%s\"",
-                      units.c_str());
-  } else {
-    // A short entry reads its missing texts as empty.
-    std::vector<std::string> entry = *it->second->GetStringList();
-    entry.resize(3);
-    unit = prefix + entry[singular ? 0 : 1];
-    gender = entry[2];
+  if (const std::vector<std::string>* entry = MeasureEntry(units, 3)) {
+    unit = prefix + (*entry)[singular ? 0 : 1];
+    gender = (*entry)[2];
   }
 
   std::string words;
@@ -112,11 +98,11 @@ void VerbalizeIt::VerbalizeMeasure(LinguisticUtterance* utterance,
 void VerbalizeIt::VerbalizeFraction(LinguisticUtterance* utterance,
                                     LinguisticItem* token) {
   int64_t n = 0, d = 0;
-  if (!ParseInt(token, "numerator", &n) || !ParseInt(token, "denominator", &d)) {
+  if (!ParseInt(token, "numerator", &n) ||
+      !ParseInt(token, "denominator", &d)) {
     return;
   }
-  std::string style;
-  if (!NonEmptyParseString(token, "style", &style)) style = "s1";
+  const std::string style = StyleOrDefault(token);
   std::string words;
   if (style == "s1") {
     std::string denominator;
@@ -127,8 +113,7 @@ void VerbalizeIt::VerbalizeFraction(LinguisticUtterance* utterance,
       // A failed ordinal gives no word, not the lone plural ending.
       if (n != 1 && !denominator.empty()) denominator.back() = 'i';
     }
-    words = n == 1 ? "un " + denominator
-                   : CardinalWords(n) + " " + denominator;
+    words = n == 1 ? "un " + denominator : CardinalWords(n) + " " + denominator;
   } else if (style == "s2") {
     words = CardinalWords(n) + " fratto " + CardinalWords(d);
   } else {
