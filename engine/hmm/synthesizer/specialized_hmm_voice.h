@@ -46,6 +46,14 @@ class SpecializedHmmVoice : public HmmVoice {
   bool Load(FileResource* resource, ProjectFile* project) override;
   // The whole file, header line included.
   bool Save(FileResource* resource) const override;
+  // Whole-utterance and buffered synthesis (hmm_synthesizer_imp.h).
+  bool Synthesize(TreeMap* params, const SpeakerTransformsProto* transforms,
+                  SynthesisOutput* output) override;
+  std::unique_ptr<SynthesisState> InitializeSynthesis(
+      TreeMap* params, const SpeakerTransformsProto* transforms,
+      LinguisticUtterance* utterance) override;
+  int SynthesizeNextBuffer(SynthesisOutput* output, int16_t* buffer,
+                           int capacity, SynthesisState* state) override;
   // Makes this new voice the variant's form of a loaded flexible voice.
   // Fails for the flexible variant itself, whose trees cannot be built
   // from another registry.
