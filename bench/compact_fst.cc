@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 #include <fst/arcsort.h>
@@ -67,6 +68,8 @@ std::unique_ptr<F> Load() {
 
 template <class F>
 void BM_Load(benchmark::State& state) {
+  // Building, converting and writing happen once, outside the timing.
+  Bytes<F>();
   for (auto _ : state) {
     std::unique_ptr<F> fst = Load<F>();
     benchmark::DoNotOptimize(fst.get());
@@ -74,21 +77,34 @@ void BM_Load(benchmark::State& state) {
   state.counters["file_bytes"] = Bytes<F>().size();
 }
 
+// Labels and next states of every arc, summed, and the arc count.
+template <class F>
+std::pair<int64_t, size_t> SumArcs(const F& fst) {
+  int64_t sum = 0;
+  size_t arcs = 0;
+  for (int s = 0; s < kStates; ++s) {
+    for (fst::ArcIterator<F> aiter(fst, s); !aiter.Done(); aiter.Next()) {
+      const fst::StdArc& arc = aiter.Value();
+      sum += arc.ilabel + arc.nextstate;
+      ++arcs;
+    }
+  }
+  return {sum, arcs};
+}
+
 template <class F>
 void BM_IterateArcs(benchmark::State& state) {
   const std::unique_ptr<F> fst = Load<F>();
+  const std::pair<int64_t, size_t> expected = SumArcs(Source());
   size_t arcs = 0;
   for (auto _ : state) {
-    int64_t sum = 0;
-    arcs = 0;
-    for (int s = 0; s < kStates; ++s) {
-      for (fst::ArcIterator<F> aiter(*fst, s); !aiter.Done(); aiter.Next()) {
-        const fst::StdArc& arc = aiter.Value();
-        sum += arc.ilabel + arc.nextstate;
-        ++arcs;
-      }
+    const std::pair<int64_t, size_t> got = SumArcs(*fst);
+    if (got != expected) {
+      state.SkipWithError("arcs differ from the source");
+      break;
     }
-    benchmark::DoNotOptimize(sum);
+    arcs = got.second;
+    benchmark::DoNotOptimize(got);
   }
   state.counters["arcs_per_second"] =
       benchmark::Counter(arcs, benchmark::Counter::kIsIterationInvariantRate);

@@ -1,5 +1,6 @@
 // HalfToFloat beside the F16C conversion instruction, over every half.
 
+#include <cpuid.h>
 #include <immintrin.h>
 
 #include <cstdint>
@@ -41,8 +42,13 @@ __attribute__((target("f16c"))) void BM_F16cHalfToFloat(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * in.size());
 }
 
+bool HasF16c() {
+  unsigned eax, ebx, ecx, edx;
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) && (ecx & bit_F16C) != 0;
+}
+
 // Registered only where the processor has the instruction.
-const bool kF16cRegistered = __builtin_cpu_supports("f16c") &&
+const bool kF16cRegistered = HasF16c() &&
     benchmark::RegisterBenchmark("BM_F16cHalfToFloat", BM_F16cHalfToFloat);
 
 }  // namespace

@@ -7,9 +7,9 @@
 //   std::vector<uint64_t> words;
 //   uint64_t key[2];
 //   ShrunkArray::Build(values.data(), values.size(), 3, key, &words);
-//   std::unique_ptr<ShrunkArray::Reader> reader(ShrunkArray::NewReader());
-//   reader->Init(words.data(), key);
-//   uint64_t v = reader->Get(i);
+//   ShrunkArray::Reader reader;
+//   reader.Init(words.data(), key);
+//   uint64_t v = reader.Get(i);
 //
 // Each value is coded with one of four per-array bit widths (its profile);
 // frequent values are replaced by short indexes into lexicon tables stored
@@ -47,61 +47,219 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#define SHRUNK_ARRAY_INLINE inline __attribute__((always_inline))
+
+namespace shrunk_array_internal {
+
+// Where a sequential Get stopped: the next index, the bit position of its
+// field and, in block mode, its profile word and the profiles still
+// unread in it. A reader keeps one; others may be kept apart from the
+// reader so that one reader serves several sequential walks.
+struct Cursor {
+  uint64_t profile_word = 0;
+  uint64_t profiles_left = 0;
+  uint64_t next_position = 0;
+  int64_t next_index = -1;
+};
+
+[[noreturn]] void WidthCheckFailed(int width);
+
+// The decoding shared by both readers; kSwapWords reads each word as 8
+// little-endian bytes on a big-endian machine.
+template <bool kSwapWords>
+class ReaderBase {
+ public:
+  void Init(const void* data, const uint64_t* key);
+  void InitFixedWidth(const void* data, const uint64_t* key);
+
+  SHRUNK_ARRAY_INLINE uint64_t GetConst(uint64_t index) const {
+    int profile;
+    uint64_t position, profile_word;
+    if (mode_ == kFlat) {
+      profile = 3;
+      position = end_[3] + index * width_main_[3];
+    } else if (mode_ == kBlock) {
+      Locate(index, &profile, &position, &profile_word);
+    } else {
+      WidthCheckFailed(bad_width_);
+    }
+    return Decode(profile, position);
+  }
+
+  SHRUNK_ARRAY_INLINE uint64_t Get(uint64_t index) {
+    return Get(index, &cursor_);
+  }
+
+  // Get through a cursor of the caller's; the reader itself is not changed.
+  SHRUNK_ARRAY_INLINE uint64_t Get(uint64_t index, Cursor* cursor) const {
+    if (mode_ != kBlock) return GetConst(index);
+    int profile;
+    uint64_t position;
+    if (static_cast<int64_t>(index) == cursor->next_index) {
+      if (index % 32 == 0) {
+        // The offset word sits between the profile words of quarters 1
+        // and 2.
+        cursor->profile_word += (index % 128 == 64) ? 2 : 1;
+        cursor->profiles_left = Word(cursor->profile_word);
+      } else {
+        cursor->profiles_left >>= 2;
+      }
+      profile = cursor->profiles_left & 3;
+      position = cursor->next_position;
+    } else {
+      Locate(index, &profile, &position, &cursor->profile_word);
+      cursor->profiles_left = Word(cursor->profile_word) >> (2 * (index % 32));
+    }
+    cursor->next_index = static_cast<int64_t>(index) + 1;
+    cursor->next_position = position + width_main_[profile];
+    return Decode(profile, position);
+  }
+
+  // The checks of ShrunkArray::IsValid that need the unpacked key. The key's
+  // widths and lexicon ends have been checked before Init.
+  bool CheckExtents(uint64_t num_words, uint64_t num_values,
+                    std::string* error) const;
+
+ private:
+  static constexpr uint64_t kOffsetBits = 13;
+  static constexpr uint64_t kSizeMask = (uint64_t{1} << kOffsetBits) - 1;
+  static constexpr uint64_t kLowBits = 0x5555555555555555;
+
+  enum Mode : uint8_t { kFlat, kBlock, kBadWidth };
+
+  SHRUNK_ARRAY_INLINE uint64_t Word(uint64_t i) const {
+    uint64_t word;
+    std::memcpy(&word, data_ + 8 * i, sizeof(word));
+    if (kSwapWords && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) {
+      word = __builtin_bswap64(word);
+    }
+    return word;
+  }
+
+  // A field of 1 to 64 bits; Init has checked every width.
+  SHRUNK_ARRAY_INLINE uint64_t ReadBits(uint64_t position, int width) const {
+    const uint64_t first = position / 64;
+    const uint64_t last = (position + width - 1) / 64;
+    const int shift = position % 64;
+    const uint64_t low = Word(first) >> shift;
+    const uint64_t high = Word(last) << ((64 - shift) % 64);
+    return (low | high) & (~uint64_t{0} >> (64 - width));
+  }
+
+  // Sum of the main widths of the profiles in the 2-bit fields of
+  // `profiles` (fields outside the counted ones hold 0), `count` fields
+  // counted.
+  SHRUNK_ARRAY_INLINE uint64_t FieldBits(uint64_t profiles,
+                                        uint64_t count) const {
+    const uint64_t low = profiles & kLowBits;
+    const uint64_t high = (profiles >> 1) & kLowBits;
+    return count * width_main_[0] + PopCount(low) * step_[0] +
+           PopCount(high) * step_[1] + PopCount(low & high) * step_[2];
+  }
+
+  // Set bits of a word whose set bits all sit at even positions.
+  static SHRUNK_ARRAY_INLINE uint64_t PopCount(uint64_t x) {
+    x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return (x * 0x0101010101010101) >> 56;
+  }
+
+  // Profile and field position of value index, and the word index of its
+  // profile word (block mode).
+  void Locate(uint64_t index, int* profile, uint64_t* position,
+              uint64_t* profile_word) const {
+    const uint64_t header = end_[0] / 64 + 5 * (index / 128);
+    const int quarter = (index % 128) / 32;
+    const int half = quarter / 2;
+    const int j = index % 32;
+    *profile_word = header + quarter + half;
+    const uint64_t profiles = Word(*profile_word);
+    const uint64_t offset_word = Word(header + 2);
+    *profile = (profiles >> (2 * j)) & 3;
+    uint64_t base = offset_word >> kOffsetBits;
+    if (half == 1) base += offset_word & kSizeMask;
+    // Even quarters end at base and are counted from value j to their end;
+    // odd quarters start at base and are counted up to value j.
+    if (quarter % 2 == 0) {
+      *position = base - FieldBits(profiles >> (2 * j) << (2 * j), 32 - j);
+    } else {
+      *position =
+          base + FieldBits(profiles & ((uint64_t{1} << (2 * j)) - 1), j);
+    }
+  }
+
+  SHRUNK_ARRAY_INLINE uint64_t Decode(int profile, uint64_t position) const {
+    const int width = width_main_[profile];
+    const uint64_t field = width == 0 ? 0 : ReadBits(position, width);
+    if (profile < 3) {
+      const int entry_width = width_lex_[profile];
+      if (entry_width == 0) return field;
+      return ReadBits(end_[profile] - (field + 1) * entry_width, entry_width);
+    }
+    if (width_sublex_[0] == 0) return field;
+    return ReadBits(end_[3] - (field >> 2) * sublex_end_[3] -
+                        sublex_end_[field % 4],
+                    width_sublex_[field % 4]);
+  }
+
+  const unsigned char* data_ = nullptr;
+  Mode mode_ = kFlat;
+  // The first width above 64 of the key, reported by the first read.
+  int bad_width_ = 0;
+  int width_main_[4] = {0, 0, 0, 0};
+  // X1 - X0, X2 - X0, X3 - X2 - X1 + X0: the width a set low bit, a set
+  // high bit and both set add to X0.
+  // Kept modulo 2^64, so differences below zero add up right.
+  uint64_t step_[3] = {0, 0, 0};
+  int width_lex_[3] = {0, 0, 0};
+  // S0..S3; S0 is 0 when profile 3 has no lexicon.
+  int width_sublex_[4] = {0, 1, 1, 1};
+  uint64_t end_[4] = {0, 0, 0, 0};
+  // C0..C3: S0, S0 + S1, ...
+  int sublex_end_[4] = {0, 0, 0, 0};
+  Cursor cursor_;
+};
+
+}  // namespace shrunk_array_internal
 
 class ShrunkArray {
  public:
   ShrunkArray() = delete;
 
+  using Cursor = shrunk_array_internal::Cursor;
+
   // Reads an array whose words are native 64-bit words. The words may lie
   // at any address; they are not copied and must outlive every read.
-  class Reader {
-   public:
-    virtual ~Reader();
-
-    // Points the reader at words `data` and the 16-byte key (dk0, dk1),
-    // which is read during the call only. May be called again to point the
-    // reader at another array.
-    void Init(const void* data, const uint64_t* key);
-
-    // Points the reader at a plain array of fixed-width fields described by
-    // dk0 alone (width in bits 0-6, start in bits 13-63); dk0 bits 7-12
-    // must be 0. dk1 is not read.
-    void InitFixedWidth(const void* data, const uint64_t* key);
-
-    // The value at index. Get remembers where it stopped, so that reading
-    // indexes in increasing order is cheaper; GetConst changes nothing and
-    // may be called from several threads at once.
-    uint64_t Get(size_t index);
-    uint64_t GetConst(size_t index) const;
-
-   protected:
-    Reader() = default;
-    Reader(const Reader&) = delete;
-    Reader& operator=(const Reader&) = delete;
-  };
+  //
+  // Init(data, key) points the reader at words `data` and the 16-byte key
+  // (dk0, dk1), which is read during the call only; it may be called again
+  // to point the reader at another array. A key with a width above 64 bits
+  // makes every later read end the process.
+  //
+  // InitFixedWidth(data, key) points the reader at a plain array of
+  // fixed-width fields described by dk0 alone (width in bits 0-6, start in
+  // bits 13-63); dk0 bits 7-12 must be 0. dk1 is not read.
+  //
+  // Get(index) is the value at index. Get remembers where it stopped, so
+  // that reading indexes in increasing order is cheaper; Get(index, cursor)
+  // does the same through the caller's cursor and changes nothing in the
+  // reader. GetConst changes nothing and may be called from several
+  // threads at once, as may Get with a cursor per thread.
+  class Reader : public shrunk_array_internal::ReaderBase<false> {};
 
   // The same, reading each word as 8 little-endian bytes.
-  class UnalignedLittleEndianReader {
-   public:
-    virtual ~UnalignedLittleEndianReader();
-
-    void Init(const void* data, const uint64_t* key);
-    void InitFixedWidth(const void* data, const uint64_t* key);
-    uint64_t Get(size_t index);
-    uint64_t GetConst(size_t index) const;
-
-   protected:
-    UnalignedLittleEndianReader() = default;
-    UnalignedLittleEndianReader(const UnalignedLittleEndianReader&) = delete;
-    UnalignedLittleEndianReader& operator=(const UnalignedLittleEndianReader&) =
-        delete;
-  };
+  class UnalignedLittleEndianReader
+      : public shrunk_array_internal::ReaderBase<true> {};
 
   // New readers, owned by the caller; Init them before reading.
-  static Reader* NewReader();
-  static UnalignedLittleEndianReader* NewUnalignedLittleEndianReader();
+  static Reader* NewReader() { return new Reader; }
+  static UnalignedLittleEndianReader* NewUnalignedLittleEndianReader() {
+    return new UnalignedLittleEndianReader;
+  }
 
   // Compresses values[0..count) (T is uint8_t, uint16_t, uint32_t or
   // uint64_t): writes the decode key into key[0..1] and appends the words to
@@ -124,5 +282,7 @@ class ShrunkArray {
   static bool IsValid(const void* data, uint64_t num_words, const uint64_t* key,
                       uint64_t num_values, std::string* error);
 };
+
+#undef SHRUNK_ARRAY_INLINE
 
 #endif  // UTIL_BITS_SHRUNK_ARRAY_H_

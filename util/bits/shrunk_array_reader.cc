@@ -2,31 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 
-#include "base/casts.h"
 #include "base/logging.h"
 #include "util/bits/shrunk_array.h"
 
 namespace {
 
-// Entry x counts the profiles held in the four 2-bit fields of byte x, the
-// count of profile c in byte lane c.
-struct ProfileCounts {
-  uint32_t lanes[256];
-  constexpr ProfileCounts() : lanes() {
-    for (int x = 0; x < 256; ++x) {
-      for (int field = 0; field < 4; ++field) {
-        lanes[x] += uint32_t{1} << (8 * ((x >> (2 * field)) & 3));
-      }
-    }
-  }
-};
-
-constexpr ProfileCounts kProfileCounts;
-
 constexpr uint64_t kOffsetBits = 13;
-constexpr uint64_t kSizeMask = (uint64_t{1} << kOffsetBits) - 1;
 
 // The bits a lexicon of 2^index_width entries of entry_width bits takes.
 // A profile without lexicon may have any main width, 64 included.
@@ -34,198 +16,84 @@ uint64_t LexiconBits(uint64_t entry_width, int index_width) {
   return entry_width == 0 ? 0 : entry_width << index_width;
 }
 
-// The checks of ReadBits, kept off the read path.
+}  // namespace
+
+namespace shrunk_array_internal {
+
+// The width check of the reads, made once by Init and reported here.
 [[noreturn]] __attribute__((noinline, cold)) void WidthCheckFailed(int width) {
   CHECK_LE(width, 64);
   CHECK_GE(width, 1);
   __builtin_unreachable();
 }
 
-template <typename Base>
-class ReaderImpl : public Base {
- public:
-  ReaderImpl() = default;
-
-  void Init(const void* data, const uint64_t* key) {
-    data_ = static_cast<const unsigned char*>(data);
-    uint64_t dk0, dk1;
-    std::memcpy(&dk0, key, sizeof(dk0));
-    std::memcpy(&dk1, reinterpret_cast<const char*>(key) + 8, sizeof(dk1));
-    width_main_[0] = dk1 & 0x7F;
-    width_lex_[0] = (dk1 >> 7) & 0x7F;
-    width_main_[1] = (dk1 >> 14) & 0x7F;
-    width_lex_[1] = (dk1 >> 21) & 0x7F;
-    width_main_[2] = (dk1 >> 28) & 0x7F;
-    width_lex_[2] = (dk1 >> 35) & 0x7F;
-    width_main_[3] = dk0 & 0x7F;
-    width_sublex_[0] = (dk1 >> 42) & 0x7F;
-    width_sublex_[1] = ((dk1 >> 49) & 0x3F) + 1;
-    width_sublex_[2] = ((dk1 >> 55) & 0x3F) + 1;
-    width_sublex_[3] = ((dk0 >> 7) & 0x3F) + 1;
-    block_mode_ = (dk1 >> 63) != 0;
-    end_[0] = dk0 >> kOffsetBits;
-    for (int p = 0; p < 3; ++p) {
-      end_[p + 1] = end_[p] - LexiconBits(width_lex_[p], width_main_[p]);
-    }
-    int cumulative = 0;
-    for (int s = 0; s < 4; ++s) {
-      cumulative += width_sublex_[s];
-      sublex_end_[s] = cumulative;
-    }
-    next_index_ = -1;
+template <bool kSwapWords>
+void ReaderBase<kSwapWords>::Init(const void* data, const uint64_t* key) {
+  data_ = static_cast<const unsigned char*>(data);
+  uint64_t dk0, dk1;
+  std::memcpy(&dk0, key, sizeof(dk0));
+  std::memcpy(&dk1, reinterpret_cast<const char*>(key) + 8, sizeof(dk1));
+  width_main_[0] = dk1 & 0x7F;
+  width_lex_[0] = (dk1 >> 7) & 0x7F;
+  width_main_[1] = (dk1 >> 14) & 0x7F;
+  width_lex_[1] = (dk1 >> 21) & 0x7F;
+  width_main_[2] = (dk1 >> 28) & 0x7F;
+  width_lex_[2] = (dk1 >> 35) & 0x7F;
+  width_main_[3] = dk0 & 0x7F;
+  width_sublex_[0] = (dk1 >> 42) & 0x7F;
+  width_sublex_[1] = ((dk1 >> 49) & 0x3F) + 1;
+  width_sublex_[2] = ((dk1 >> 55) & 0x3F) + 1;
+  width_sublex_[3] = ((dk0 >> 7) & 0x3F) + 1;
+  mode_ = (dk1 >> 63) != 0 ? kBlock : kFlat;
+  end_[0] = dk0 >> kOffsetBits;
+  for (int p = 0; p < 3; ++p) {
+    end_[p + 1] = end_[p] - LexiconBits(width_lex_[p], width_main_[p]);
   }
+  int cumulative = 0;
+  for (int s = 0; s < 4; ++s) {
+    cumulative += width_sublex_[s];
+    sublex_end_[s] = cumulative;
+  }
+  step_[0] = static_cast<uint64_t>(width_main_[1] - width_main_[0]);
+  step_[1] = static_cast<uint64_t>(width_main_[2] - width_main_[0]);
+  step_[2] = static_cast<uint64_t>(width_main_[3] - width_main_[2] -
+                                   width_main_[1] + width_main_[0]);
+  // Reads need no width check of their own: a key with a field wider than
+  // a word sends every read to the failure.
+  bad_width_ = 0;
+  for (int width : {width_main_[0], width_main_[1], width_main_[2],
+                    width_main_[3], width_lex_[0], width_lex_[1],
+                    width_lex_[2], width_sublex_[0]}) {
+    if (width > 64 && bad_width_ == 0) bad_width_ = width;
+  }
+  if (bad_width_ != 0) mode_ = kBadWidth;
+  cursor_ = Cursor();
+}
 
-  void InitFixedWidth(const void* data, const uint64_t* key) {
-    data_ = static_cast<const unsigned char*>(data);
-    uint64_t dk0;
-    std::memcpy(&dk0, key, sizeof(dk0));
+template <bool kSwapWords>
+void ReaderBase<kSwapWords>::InitFixedWidth(const void* data,
+                                            const uint64_t* key) {
+  data_ = static_cast<const unsigned char*>(data);
+  uint64_t dk0;
+  std::memcpy(&dk0, key, sizeof(dk0));
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wsign-compare"
-    CHECK_EQ((dk0 >> 7) & 0x3F, 0);
+  CHECK_EQ((dk0 >> 7) & 0x3F, 0);
 #pragma GCC diagnostic pop
-    width_main_[3] = dk0 & 0x7F;
-    end_[3] = dk0 >> kOffsetBits;
-    width_lex_[0] = width_lex_[1] = width_lex_[2] = 0;
-    width_sublex_[0] = 0;
-    block_mode_ = false;
+  width_main_[3] = dk0 & 0x7F;
+  end_[3] = dk0 >> kOffsetBits;
+  width_lex_[0] = width_lex_[1] = width_lex_[2] = 0;
+  width_sublex_[0] = 0;
+  mode_ = kFlat;
+  bad_width_ = 0;
+  if (width_main_[3] > 64) {
+    bad_width_ = width_main_[3];
+    mode_ = kBadWidth;
   }
+}
 
-  uint64_t GetConst(uint64_t index) const {
-    int profile;
-    uint64_t position, profile_word;
-    Locate(index, &profile, &position, &profile_word);
-    return Decode(profile, position);
-  }
-
-  uint64_t Get(uint64_t index) {
-    if (!block_mode_) return GetConst(index);
-    int profile;
-    uint64_t position;
-    if (static_cast<int64_t>(index) == next_index_) {
-      if (index % 32 == 0) {
-        // The offset word sits between the profile words of quarters 1
-        // and 2.
-        profile_word_ += (index % 128 == 64) ? 2 : 1;
-        profiles_left_ = Word(profile_word_);
-      } else {
-        profiles_left_ >>= 2;
-      }
-      profile = profiles_left_ & 3;
-      position = next_position_;
-    } else {
-      Locate(index, &profile, &position, &profile_word_);
-      profiles_left_ = Word(profile_word_) >> (2 * (index % 32));
-    }
-    next_index_ = static_cast<int64_t>(index) + 1;
-    next_position_ = position + width_main_[profile];
-    return Decode(profile, position);
-  }
-
-  // The checks of ShrunkArray::IsValid that need the unpacked key. The key's
-  // widths and lexicon ends have been checked before Init.
-  bool CheckExtents(uint64_t num_words, uint64_t num_values,
-                    std::string* error) const;
-
- private:
-  uint64_t Word(uint64_t i) const {
-    uint64_t word;
-    std::memcpy(&word, data_ + 8 * i, sizeof(word));
-    if (std::is_same<Base, ShrunkArray::UnalignedLittleEndianReader>::value &&
-        __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) {
-      word = __builtin_bswap64(word);
-    }
-    return word;
-  }
-
-  uint64_t ReadBits(uint64_t position, int width) const {
-    if (width > 64 || width < 1) WidthCheckFailed(width);
-    const uint64_t first = position / 64;
-    const uint64_t last = (position + width - 1) / 64;
-    const int shift = position % 64;
-    const uint64_t low = Word(first) >> shift;
-    const uint64_t high = Word(last) << ((64 - shift) % 64);
-    const uint64_t mask =
-        width == 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1;
-    return (low | high) & mask;
-  }
-
-  // Profile and field position of value index, and in block mode the word
-  // index of its profile word.
-  void Locate(uint64_t index, int* profile, uint64_t* position,
-              uint64_t* profile_word) const {
-    if (!block_mode_) {
-      *profile = 3;
-      *position = end_[3] + index * width_main_[3];
-      return;
-    }
-    const uint64_t header = end_[0] / 64 + 5 * (index / 128);
-    const int quarter = (index % 128) / 32;
-    const int half = quarter / 2;
-    const int j = index % 32;
-    *profile_word = header + quarter + half;
-    const uint64_t profiles = Word(*profile_word);
-    const uint64_t offset_word = Word(header + 2);
-    *profile = (profiles >> (2 * j)) & 3;
-    uint64_t base = offset_word >> kOffsetBits;
-    if (half == 1) base += offset_word & kSizeMask;
-    // Even quarters end at base and are counted from value j to their end;
-    // odd quarters start at base and are counted up to value j. Masked-out
-    // fields count as profile 0.
-    uint64_t lanes;
-    if (quarter % 2 == 0) {
-      lanes = CountLanes(profiles >> (2 * j) << (2 * j)) - j;
-    } else {
-      lanes = CountLanes(profiles & ((uint64_t{1} << (2 * j)) - 1)) - (32 - j);
-    }
-    uint64_t bits = 0;
-    for (int p = 0; p < 4; ++p) {
-      bits += ((lanes >> (8 * p)) & 0xFF) * width_main_[p];
-    }
-    *position = quarter % 2 == 0 ? base - bits : base + bits;
-  }
-
-  static uint64_t CountLanes(uint64_t profiles) {
-    uint64_t lanes = 0;
-    for (int byte = 0; byte < 8; ++byte) {
-      lanes += kProfileCounts.lanes[(profiles >> (8 * byte)) & 0xFF];
-    }
-    return lanes;
-  }
-
-  uint64_t Decode(int profile, uint64_t position) const {
-    const int width = width_main_[profile];
-    const uint64_t field = width == 0 ? 0 : ReadBits(position, width);
-    if (profile < 3) {
-      const int entry_width = width_lex_[profile];
-      if (entry_width == 0) return field;
-      return ReadBits(end_[profile] - (field + 1) * entry_width, entry_width);
-    }
-    if (width_sublex_[0] == 0) return field;
-    return ReadBits(LastLexiconEntry(field), width_sublex_[field % 4]);
-  }
-
-  uint64_t LastLexiconEntry(uint64_t field) const {
-    return end_[3] - (field >> 2) * sublex_end_[3] - sublex_end_[field % 4];
-  }
-
-  const unsigned char* data_ = nullptr;
-  int width_main_[4] = {0, 0, 0, 0};
-  int width_lex_[3] = {0, 0, 0};
-  // S0..S3; S0 is 0 when profile 3 has no lexicon.
-  int width_sublex_[4] = {0, 1, 1, 1};
-  bool block_mode_ = false;
-  uint64_t end_[4] = {0, 0, 0, 0};
-  // C0..C3: S0, S0 + S1, ...
-  int sublex_end_[4] = {0, 0, 0, 0};
-  // Sequential cache of Get.
-  uint64_t profile_word_ = 0;
-  uint64_t profiles_left_ = 0;
-  uint64_t next_position_ = 0;
-  int64_t next_index_ = -1;
-};
-
-template <typename Base>
-bool ReaderImpl<Base>::CheckExtents(uint64_t num_words, uint64_t num_values,
+template <bool kSwapWords>
+bool ReaderBase<kSwapWords>::CheckExtents(uint64_t num_words, uint64_t num_values,
                                     std::string* error) const {
   if (num_values == 0) return true;
   const uint64_t total_bits = num_words * 64;
@@ -234,7 +102,7 @@ bool ReaderImpl<Base>::CheckExtents(uint64_t num_words, uint64_t num_values,
                        : width_main_[3] == 64
                            ? ~uint64_t{0}
                            : (uint64_t{1} << width_main_[3]) - 1;
-  if (!block_mode_) {
+  if (mode_ == kFlat) {
     if (width_main_[3] > 0 &&
         num_values > (total_bits - end_[3]) / width_main_[3]) {
       *error = "values run past the words";
@@ -267,9 +135,14 @@ bool ReaderImpl<Base>::CheckExtents(uint64_t num_words, uint64_t num_values,
       uint64_t bits_used = 0;
       for (int q = 0; q < quarters; ++q) {
         const uint64_t profiles = Word(header + q + q / 2);
-        for (int j = 0; j < 32; ++j) {
-          bits[q] += width_main_[(profiles >> (2 * j)) & 3];
-          if (q == quarters - 1 && j + 1 == last_count) bits_used = bits[q];
+        bits[q] = FieldBits(profiles, 32);
+        if (q == quarters - 1) {
+          bits_used = last_count == 32
+                          ? bits[q]
+                          : FieldBits(profiles & ((uint64_t{1}
+                                                   << (2 * last_count)) -
+                                                  1),
+                                      last_count);
         }
       }
       const uint64_t start[4] = {offset - bits[0], offset,
@@ -301,9 +174,10 @@ bool ReaderImpl<Base>::CheckExtents(uint64_t num_words, uint64_t num_values,
   max_field = 0;
   bool any = false;
   for (uint64_t i = 0; i < num_values; ++i) {
-    int profile;
-    uint64_t position, profile_word;
-    Locate(i, &profile, &position, &profile_word);
+    int profile = 3;
+    uint64_t position = end_[3] + i * width_main_[3];
+    uint64_t profile_word;
+    if (mode_ == kBlock) Locate(i, &profile, &position, &profile_word);
     if (profile != 3) continue;
     const uint64_t field = ReadBits(position, width_main_[3]);
     if (!any || field > max_field) max_field = field;
@@ -316,56 +190,10 @@ bool ReaderImpl<Base>::CheckExtents(uint64_t num_words, uint64_t num_values,
   return true;
 }
 
-}  // namespace
+template class ReaderBase<false>;
+template class ReaderBase<true>;
 
-ShrunkArray::Reader::~Reader() {}
-
-void ShrunkArray::Reader::Init(const void* data, const uint64_t* key) {
-  down_cast<ReaderImpl<Reader>*>(this)->Init(data, key);
-}
-
-void ShrunkArray::Reader::InitFixedWidth(const void* data,
-                                         const uint64_t* key) {
-  down_cast<ReaderImpl<Reader>*>(this)->InitFixedWidth(data, key);
-}
-
-uint64_t ShrunkArray::Reader::Get(size_t index) {
-  return down_cast<ReaderImpl<Reader>*>(this)->Get(index);
-}
-
-uint64_t ShrunkArray::Reader::GetConst(size_t index) const {
-  return down_cast<const ReaderImpl<Reader>*>(this)->GetConst(index);
-}
-
-ShrunkArray::UnalignedLittleEndianReader::~UnalignedLittleEndianReader() {}
-
-void ShrunkArray::UnalignedLittleEndianReader::Init(const void* data,
-                                                    const uint64_t* key) {
-  down_cast<ReaderImpl<UnalignedLittleEndianReader>*>(this)->Init(data, key);
-}
-
-void ShrunkArray::UnalignedLittleEndianReader::InitFixedWidth(
-    const void* data, const uint64_t* key) {
-  down_cast<ReaderImpl<UnalignedLittleEndianReader>*>(this)->InitFixedWidth(
-      data, key);
-}
-
-uint64_t ShrunkArray::UnalignedLittleEndianReader::Get(size_t index) {
-  return down_cast<ReaderImpl<UnalignedLittleEndianReader>*>(this)->Get(index);
-}
-
-uint64_t ShrunkArray::UnalignedLittleEndianReader::GetConst(
-    size_t index) const {
-  return down_cast<const ReaderImpl<UnalignedLittleEndianReader>*>(this)
-      ->GetConst(index);
-}
-
-ShrunkArray::Reader* ShrunkArray::NewReader() { return new ReaderImpl<Reader>; }
-
-ShrunkArray::UnalignedLittleEndianReader*
-ShrunkArray::NewUnalignedLittleEndianReader() {
-  return new ReaderImpl<UnalignedLittleEndianReader>;
-}
+}  // namespace shrunk_array_internal
 
 uint64_t* ShrunkArray::CopyWords(const std::vector<uint64_t>& words) {
   uint64_t* copy = new uint64_t[words.size()];
@@ -412,7 +240,7 @@ bool ShrunkArray::IsValid(const void* data, uint64_t num_words,
     }
     end -= LexiconBits(width_lex[p], width_main[p]);
   }
-  ReaderImpl<Reader> reader;
+  Reader reader;
   reader.Init(data, key);
   return reader.CheckExtents(num_words, num_values, error);
 }

@@ -26,27 +26,48 @@ inline uint16_t FloatToHalf(float f) {
   return sign | static_cast<uint16_t>(0x7c00 | mantissa);  // inf or NaN
 }
 
-inline float HalfToFloat(uint16_t h) {
-  const uint32_t sign = static_cast<uint32_t>(h & 0x8000) << 16;
-  uint32_t exponent = (h >> 10) & 0x1f;
-  uint32_t mantissa = static_cast<uint32_t>(h & 0x3ff) << 13;
-  uint32_t bits;
-  if (exponent == 0) {
-    if (mantissa == 0) {
-      bits = sign;
-    } else {  // denormal: normalise
-      exponent = 113;
+namespace half_float_internal {
+
+// The conversion by table, without branches: the float bits of a half h
+// are mantissas[offsets[h >> 10] + (h & 0x3ff)] + exponents[h >> 10]. The
+// mantissa entries of denormals hold the whole normalised value.
+struct HalfTables {
+  uint32_t mantissas[2048];
+  uint32_t exponents[64];
+  uint16_t offsets[64];
+
+  constexpr HalfTables() : mantissas(), exponents(), offsets() {
+    for (uint32_t m = 1; m < 1024; ++m) {
+      uint32_t mantissa = m << 13;
+      uint32_t exponent = 113;
       while ((mantissa & 0x800000) == 0) {
         mantissa <<= 1;
         --exponent;
       }
-      bits = sign | (exponent << 23) | (mantissa & 0x7fffff);
+      mantissas[m] = (exponent << 23) | (mantissa & 0x7fffff);
     }
-  } else if (exponent == 31) {
-    bits = sign | 0x7f800000 | mantissa;
-  } else {
-    bits = sign | ((exponent + 112) << 23) | mantissa;
+    for (uint32_t m = 0; m < 1024; ++m) {
+      mantissas[1024 + m] = 0x38000000 + (m << 13);
+    }
+    for (uint32_t e = 1; e < 31; ++e) {
+      exponents[e] = (e - 15 + 127 - 112) << 23;
+      exponents[32 + e] = 0x80000000 | exponents[e];
+    }
+    exponents[31] = 0x47800000;
+    exponents[63] = 0xc7800000;
+    exponents[32] = 0x80000000;
+    for (uint32_t e = 0; e < 64; ++e) offsets[e] = e % 32 == 0 ? 0 : 1024;
   }
+};
+
+inline constexpr HalfTables kHalfTables;
+
+}  // namespace half_float_internal
+
+inline float HalfToFloat(uint16_t h) {
+  const half_float_internal::HalfTables& t = half_float_internal::kHalfTables;
+  const uint32_t bits =
+      t.mantissas[t.offsets[h >> 10] + (h & 0x3ff)] + t.exponents[h >> 10];
   float f;
   memcpy(&f, &bits, sizeof(f));
   return f;

@@ -44,6 +44,41 @@ TEST(HalfFloatTest, FloatToHalfTruncates) {
   EXPECT_EQ(0x7c00, FloatToHalf(nan));
 }
 
+// The conversion by cases, bit by bit, as a reference.
+float ReferenceHalfToFloat(uint16_t h) {
+  const uint32_t sign = static_cast<uint32_t>(h & 0x8000) << 16;
+  uint32_t exponent = (h >> 10) & 0x1f;
+  uint32_t mantissa = static_cast<uint32_t>(h & 0x3ff) << 13;
+  uint32_t bits;
+  if (exponent == 0) {
+    if (mantissa == 0) {
+      bits = sign;
+    } else {
+      exponent = 113;
+      while ((mantissa & 0x800000) == 0) {
+        mantissa <<= 1;
+        --exponent;
+      }
+      bits = sign | (exponent << 23) | (mantissa & 0x7fffff);
+    }
+  } else if (exponent == 31) {
+    bits = sign | 0x7f800000 | mantissa;
+  } else {
+    bits = sign | ((exponent + 112) << 23) | mantissa;
+  }
+  float f;
+  memcpy(&f, &bits, sizeof(f));
+  return f;
+}
+
+TEST(HalfFloatTest, EveryHalfConvertsToTheReferenceBits) {
+  for (uint32_t h = 0; h <= 0xffff; ++h) {
+    ASSERT_EQ(Bits(ReferenceHalfToFloat(static_cast<uint16_t>(h))),
+              Bits(HalfToFloat(static_cast<uint16_t>(h))))
+        << std::hex << h;
+  }
+}
+
 TEST(HalfFloatTest, EveryHalfRoundTripsExactly) {
   for (uint32_t h = 0; h <= 0xffff; ++h) {
     const float f = HalfToFloat(static_cast<uint16_t>(h));

@@ -48,14 +48,19 @@ bool CheckCompactData(size_t nstates, size_t narcs, int64_t start,
     problem = "start state out of range";
   }
   // All offsets first: only then are the elements of every state known to
-  // lie below states(nstates).
+  // lie below states(nstates). Both walks read the offsets, and the
+  // elements, in increasing order, each once.
+  uint64_t end = nstates == 0 ? 0 : states(0);
   for (size_t s = 0; s < nstates && problem == nullptr; ++s) {
-    if (states(s + 1) < states(s)) problem = "state offsets decrease";
+    const uint64_t begin = end;
+    end = states(s + 1);
+    if (end < begin) problem = "state offsets decrease";
   }
   size_t arcs = 0;
+  end = nstates == 0 || problem != nullptr ? 0 : states(0);
   for (size_t s = 0; s < nstates && problem == nullptr; ++s) {
-    const uint64_t begin = states(s);
-    const uint64_t end = states(s + 1);
+    const uint64_t begin = end;
+    end = states(s + 1);
     for (uint64_t i = begin; i < end; ++i) {
       const auto element = elements(i);
       using ILabel = decltype(element.ilabel);

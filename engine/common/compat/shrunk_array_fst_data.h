@@ -16,11 +16,12 @@
 // the start state come from the header, the element count is the last
 // states value.
 //
-// The store is immutable once built or read; copies share the columns.
-// Every access makes its own column readers, so any number of threads may
+// The store is immutable once built or read; copies share the columns and
+// their readers, which are set up once. Sequential reads go through
+// cursors that each access keeps for itself, so any number of threads may
 // read one store. The compact transducer's arc state over this store
-// (specialised below) keeps five readers for as long as it lives and reads
-// neighbouring elements from their block caches.
+// (specialised below) keeps five cursors for as long as it lives, so that
+// neighbouring elements are read without locating them again.
 
 #ifndef ENGINE_COMMON_COMPAT_SHRUNK_ARRAY_FST_DATA_H_
 #define ENGINE_COMMON_COMPAT_SHRUNK_ARRAY_FST_DATA_H_
@@ -54,13 +55,13 @@ class ShrunkArrayFstData {
   using CompactWeight = decltype(E::weight);
   using CompactStateId = decltype(E::nextstate);
 
-  // The readers of one access, one per column, each made on first use.
+  // The sequential read positions of one access, one per column.
   struct ReaderSet {
-    std::unique_ptr<ShrunkArray::Reader> states;
-    std::unique_ptr<ShrunkArray::Reader> ilabels;
-    std::unique_ptr<ShrunkArray::Reader> olabels;
-    std::unique_ptr<ShrunkArray::Reader> weights;
-    std::unique_ptr<ShrunkArray::Reader> nextstates;
+    ShrunkArray::Cursor states;
+    ShrunkArray::Cursor ilabels;
+    ShrunkArray::Cursor olabels;
+    ShrunkArray::Cursor weights;
+    ShrunkArray::Cursor nextstates;
   };
 
   ShrunkArrayFstData() : columns_(std::make_shared<Columns>()) {}
@@ -83,11 +84,12 @@ class ShrunkArrayFstData {
   bool Write(std::ostream& strm, const FstWriteOptions& opts) const;
 
   // Index of state i's first element; States(NumStates()) is the element
-  // count. Makes a reader for the call.
-  U States(ssize_t i) const;
+  // count.
+  U States(ssize_t i) const {
+    return static_cast<U>(columns_->states_reader.GetConst(i));
+  }
 
-  // Element i, by value (there is no element array). Makes four readers
-  // for the call.
+  // Element i, by value (there is no element array).
   Element Compacts(size_t i) const;
 
   size_t NumStates() const { return nstates_; }
@@ -101,27 +103,66 @@ class ShrunkArrayFstData {
     return *type;
   }
 
-  // Points all five readers of *readers at the columns.
-  void InitReaders(ReaderSet* readers) const;
+  // Sets the five cursors of *readers to the start.
+  void InitReaders(ReaderSet* readers) const { *readers = ReaderSet(); }
 
-  // Element i through readers set up by InitReaders, using their block
-  // caches: cheap for neighbouring indexes.
-  Element ReadElement(ReaderSet* readers, size_t i) const {
+  // Element i and its single fields through cursors set up by InitReaders:
+  // cheap for the index after the one each cursor read last.
+  __attribute__((always_inline)) Element ReadElement(ReaderSet* readers, size_t i) const {
     Element element;
-    element.weight = static_cast<CompactWeight>(readers->weights->Get(i));
-    element.ilabel = static_cast<ILabel>(readers->ilabels->Get(i));
-    element.olabel = static_cast<OLabel>(readers->olabels->Get(i));
-    element.nextstate = static_cast<CompactStateId>(readers->nextstates->Get(i));
+    element.weight = ReadWeight(readers, i);
+    element.ilabel = ReadILabel(readers, i);
+    element.olabel = ReadOLabel(readers, i);
+    element.nextstate = ReadNextState(readers, i);
     return element;
+  }
+  __attribute__((always_inline)) U ReadState(ReaderSet* readers, size_t s) const {
+    return static_cast<U>(columns_->states_reader.Get(s, &readers->states));
+  }
+  __attribute__((always_inline)) ILabel ReadILabel(ReaderSet* readers, size_t i) const {
+    return static_cast<ILabel>(
+        columns_->ilabels_reader.Get(i, &readers->ilabels));
+  }
+  __attribute__((always_inline)) OLabel ReadOLabel(ReaderSet* readers, size_t i) const {
+    return static_cast<OLabel>(
+        columns_->olabels_reader.Get(i, &readers->olabels));
+  }
+  __attribute__((always_inline)) CompactWeight ReadWeight(ReaderSet* readers, size_t i) const {
+    return static_cast<CompactWeight>(
+        columns_->weights_reader.Get(i, &readers->weights));
+  }
+  __attribute__((always_inline)) CompactStateId ReadNextState(ReaderSet* readers, size_t i) const {
+    return static_cast<CompactStateId>(
+        columns_->nextstates_reader.Get(i, &readers->nextstates));
   }
 
  private:
   struct Columns {
+    // Points the readers at the regions; called once they are filled.
+    void InitReaders() {
+      InitReader(states, &states_reader);
+      InitReader(ilabels, &ilabels_reader);
+      InitReader(olabels, &olabels_reader);
+      InitReader(weights, &weights_reader);
+      InitReader(nextstates, &nextstates_reader);
+    }
+    static void InitReader(const ShrunkArrayRegion& region,
+                           ShrunkArray::Reader* reader) {
+      const uint64_t key[2] = {region.dk0, region.dk1};
+      reader->Init(region.words, key);
+    }
+
     ShrunkArrayRegion states;
     ShrunkArrayRegion ilabels;
     ShrunkArrayRegion olabels;
     ShrunkArrayRegion weights;
     ShrunkArrayRegion nextstates;
+    // Only read through cursors or GetConst once set up.
+    ShrunkArray::Reader states_reader;
+    ShrunkArray::Reader ilabels_reader;
+    ShrunkArray::Reader olabels_reader;
+    ShrunkArray::Reader weights_reader;
+    ShrunkArray::Reader nextstates_reader;
   };
 
   template <class T>
@@ -183,6 +224,7 @@ ShrunkArrayFstData<E, U>::ShrunkArrayFstData(const Fst<Arc>& fst,
   BuildColumn(olabels, &columns_->olabels);
   BuildColumn(weights, &columns_->weights);
   BuildColumn(nextstates, &columns_->nextstates);
+  columns_->InitReaders();
 }
 
 template <class E, class U>
@@ -254,9 +296,8 @@ ShrunkArrayFstData<E, U>* ShrunkArrayFstData<E, U>::Read(
                   data->nstates_ + 1, &columns.states)) {
     return nullptr;
   }
-  ReaderSet readers;
-  columns.states.GetReader(&readers.states);
-  const uint64_t ncompacts = readers.states->GetConst(data->nstates_);
+  Columns::InitReader(columns.states, &columns.states_reader);
+  const uint64_t ncompacts = columns.states_reader.GetConst(data->nstates_);
   if (ncompacts > static_cast<uint64_t>(kMaxCount)) {
     LOG(ERROR) << "Read: Corrupt compact data: element count out of range: "
                << opts.source;
@@ -273,12 +314,18 @@ ShrunkArrayFstData<E, U>* ShrunkArrayFstData<E, U>::Read(
                   ncompacts, &columns.nextstates)) {
     return nullptr;
   }
-  data->InitReaders(&readers);
+  columns.InitReaders();
+  // The check reads each column in order and only the fields it checks.
+  ReaderSet readers;
+  const ShrunkArrayFstData& read = *data;
   if (!CheckCompactData(
           data->nstates_, data->narcs_, data->start_,
-          [&readers](size_t s) { return readers.states->Get(s); },
-          [&data, &readers](size_t i) {
-            return data->ReadElement(&readers, i);
+          [&read, &readers](size_t s) { return read.ReadState(&readers, s); },
+          [&read, &readers](size_t i) {
+            Element element = Element();
+            element.ilabel = read.ReadILabel(&readers, i);
+            element.nextstate = read.ReadNextState(&readers, i);
+            return element;
           },
           opts.source)) {
     return nullptr;
@@ -304,40 +351,20 @@ bool ShrunkArrayFstData<E, U>::Write(std::ostream& strm,
 }
 
 template <class E, class U>
-U ShrunkArrayFstData<E, U>::States(ssize_t i) const {
-  ReaderSet readers;
-  columns_->states.GetReader(&readers.states);
-  return static_cast<U>(readers.states->Get(i));
-}
-
-template <class E, class U>
 E ShrunkArrayFstData<E, U>::Compacts(size_t i) const {
-  ReaderSet readers;
-  columns_->ilabels.GetReader(&readers.ilabels);
-  columns_->olabels.GetReader(&readers.olabels);
-  columns_->weights.GetReader(&readers.weights);
-  columns_->nextstates.GetReader(&readers.nextstates);
+  const Columns& columns = *columns_;
   Element element;
-  element.weight = static_cast<CompactWeight>(readers.weights->GetConst(i));
-  element.ilabel = static_cast<ILabel>(readers.ilabels->GetConst(i));
-  element.olabel = static_cast<OLabel>(readers.olabels->GetConst(i));
+  element.weight = static_cast<CompactWeight>(columns.weights_reader.GetConst(i));
+  element.ilabel = static_cast<ILabel>(columns.ilabels_reader.GetConst(i));
+  element.olabel = static_cast<OLabel>(columns.olabels_reader.GetConst(i));
   element.nextstate =
-      static_cast<CompactStateId>(readers.nextstates->GetConst(i));
+      static_cast<CompactStateId>(columns.nextstates_reader.GetConst(i));
   return element;
-}
-
-template <class E, class U>
-void ShrunkArrayFstData<E, U>::InitReaders(ReaderSet* readers) const {
-  columns_->states.GetReader(&readers->states);
-  columns_->ilabels.GetReader(&readers->ilabels);
-  columns_->olabels.GetReader(&readers->olabels);
-  columns_->weights.GetReader(&readers->weights);
-  columns_->nextstates.GetReader(&readers->nextstates);
 }
 
 // The compact transducer's state accessor over this store, used by its arc
 // iterator and for final weights and arc counts: it keeps its own five
-// readers, so that a state's arcs decode their column blocks once.
+// cursors, so that a state's elements are located once per column.
 template <class AC, class U>
 class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
  public:
@@ -346,6 +373,8 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
   using Weight = typename Arc::Weight;
   using Store = ShrunkArrayFstData<typename AC::Element, U>;
   using Compactor = CompactArcCompactor<AC, U, Store>;
+  using Element = typename AC::Element;
+  using ILabel = typename Store::ILabel;
 
   CompactArcState() = default;
 
@@ -358,9 +387,14 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
     store_ = compactor->GetCompactStore();
     store_->InitReaders(&readers_);
     s_ = s;
-    offset_ = readers_.states->Get(s);
-    num_arcs_ = readers_.states->Get(s + 1) - offset_;
-    has_final_ = num_arcs_ > 0 && ElementArc(offset_).ilabel == kNoLabel;
+    offset_ = store_->ReadState(&readers_, s);
+    num_arcs_ = store_->ReadState(&readers_, s + 1) - offset_;
+    has_final_ = false;
+    if (num_arcs_ > 0) {
+      // Kept for the first arc, which the cursor has passed.
+      first_ilabel_ = store_->ReadILabel(&readers_, offset_);
+      has_final_ = first_ilabel_ == internal::Unsigned<ILabel>::kMax;
+    }
     if (has_final_) {
       ++offset_;
       --num_arcs_;
@@ -370,26 +404,39 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
   StateId GetStateId() const { return s_; }
 
   Weight Final() const {
-    return has_final_ ? ElementArc(offset_ - 1).weight : Weight::Zero();
+    if (!has_final_) return Weight::Zero();
+    Element element;
+    element.weight = store_->ReadWeight(&readers_, offset_ - 1);
+    element.ilabel = first_ilabel_;
+    element.olabel = store_->ReadOLabel(&readers_, offset_ - 1);
+    element.nextstate = store_->ReadNextState(&readers_, offset_ - 1);
+    return arc_compactor_->Expand(s_, element).weight;
   }
 
   size_t NumArcs() const { return num_arcs_; }
 
   // The whole arc is always computed, whatever the flags.
-  Arc GetArc(size_t i, uint8) const { return ElementArc(offset_ + i); }
-
- private:
-  Arc ElementArc(size_t i) const {
-    return arc_compactor_->Expand(s_, store_->ReadElement(&readers_, i));
+  __attribute__((always_inline)) Arc GetArc(size_t i, uint8) const {
+    const size_t index = offset_ + i;
+    Element element;
+    element.weight = store_->ReadWeight(&readers_, index);
+    element.ilabel = i == 0 && !has_final_
+                         ? first_ilabel_
+                         : store_->ReadILabel(&readers_, index);
+    element.olabel = store_->ReadOLabel(&readers_, index);
+    element.nextstate = store_->ReadNextState(&readers_, index);
+    return arc_compactor_->Expand(s_, element);
   }
 
+ private:
   const AC* arc_compactor_ = nullptr;
   const Store* store_ = nullptr;
-  // Reading moves the readers' block caches.
+  // Reading moves the cursors.
   mutable typename Store::ReaderSet readers_;
   StateId s_ = kNoStateId;
   size_t offset_ = 0;
   size_t num_arcs_ = 0;
+  ILabel first_ilabel_ = 0;
   bool has_final_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -213,6 +214,73 @@ TEST(ShrunkArrayFstDataTest, ColumnsAreCheckedOnReading) {
   for (const Case& c : cases) {
     EXPECT_EQ(nullptr, Read(ShrunkFile(2, 1, c.columns), &log)) << c.reason;
     EXPECT_THAT(log, HasSubstr(c.reason));
+  }
+}
+
+// Every way of reading the shrunk store gives what the default store over
+// the same transducer gives, bit for bit: arcs in order, arcs reached by
+// seeking (so not in order), final weights, arc counts and elements,
+// before and after a round trip through bytes.
+TEST(ShrunkArrayFstDataTest, ReadsLikeTheDefaultStore) {
+  StdVectorFst source;
+  std::mt19937 random(11);
+  const int kStates = 3000;
+  for (int s = 0; s < kStates; ++s) source.AddState();
+  source.SetStart(0);
+  for (int s = 0; s < kStates; ++s) {
+    // Up to 300 arcs, so that states span the column blocks.
+    const int arcs = s % 97 == 0 ? 300 : static_cast<int>(random() % 6);
+    for (int a = 0; a < arcs; ++a) {
+      const int label = static_cast<int>(random() % (s % 2 ? 8 : 250));
+      source.AddArc(s, StdArc(label, static_cast<int>(random() % 250),
+                              (random() % 5000) / 7.0f,
+                              static_cast<int>(random() % kStates)));
+    }
+    if (s % 3 == 0) source.SetFinal(s, (random() % 100) / 3.0f);
+  }
+  const LowOrderCompactFst1124 expected(source);
+  const CompactFst built(source);
+  std::stringstream strm;
+  ASSERT_TRUE(built.Write(strm, FstWriteOptions("test")));
+  std::unique_ptr<CompactFst> read(
+      CompactFst::Read(strm, FstReadOptions("test")));
+  ASSERT_NE(nullptr, read);
+  auto same = [](const StdArc& a, const StdArc& b) {
+    return a.ilabel == b.ilabel && a.olabel == b.olabel &&
+           a.nextstate == b.nextstate &&
+           a.weight.Value() == b.weight.Value();
+  };
+  const CompactFst* const both[] = {&built, read.get()};
+  for (const CompactFst* fst : both) {
+    const Store& store = StoreOf(*fst);
+    const auto& plain = *expected.GetCompactor()->GetCompactStore();
+    ASSERT_EQ(plain.NumCompacts(), store.NumCompacts());
+    for (size_t i = 0; i < store.NumCompacts(); ++i) {
+      const auto a = plain.Compacts(i);
+      const auto b = store.Compacts(i);
+      ASSERT_TRUE(a.ilabel == b.ilabel && a.olabel == b.olabel &&
+                  a.weight == b.weight && a.nextstate == b.nextstate)
+          << i;
+    }
+    for (int s = 0; s < kStates; ++s) {
+      ASSERT_EQ(plain.States(s), store.States(s));
+      ASSERT_EQ(expected.NumArcs(s), fst->NumArcs(s)) << s;
+      ASSERT_EQ(expected.Final(s), fst->Final(s)) << s;
+      ArcIterator<LowOrderCompactFst1124> want(expected, s);
+      ArcIterator<CompactFst> got(*fst, s);
+      for (; !want.Done(); want.Next(), got.Next()) {
+        ASSERT_FALSE(got.Done());
+        ASSERT_TRUE(same(want.Value(), got.Value())) << s;
+      }
+      EXPECT_TRUE(got.Done());
+      const size_t n = expected.NumArcs(s);
+      for (size_t k = 0; k < 2 * n; ++k) {
+        const size_t position = (k * 7919 + s) % n;
+        want.Seek(position);
+        got.Seek(position);
+        ASSERT_TRUE(same(want.Value(), got.Value())) << s << " " << position;
+      }
+    }
   }
 }
 

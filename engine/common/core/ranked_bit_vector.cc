@@ -12,10 +12,41 @@ namespace {
 constexpr uint32_t kBlockBits = 256;
 constexpr uint32_t kWordsPerBlock = 8;
 
-// The bit index of the r-th (from 1) set bit of a word that has at least r.
+constexpr uint32_t kSelectSample = 512;
+
+// Entry [r][x]: the bit index of the (r + 1)-th set bit of byte x, when x
+// has that many.
+struct SelectInByteTable {
+  uint8_t position[8][256];
+  constexpr SelectInByteTable() : position() {
+    for (int x = 0; x < 256; ++x) {
+      int r = 0;
+      for (int bit = 0; bit < 8; ++bit) {
+        if ((x >> bit) & 1) position[r++][x] = static_cast<uint8_t>(bit);
+      }
+    }
+  }
+};
+
+constexpr SelectInByteTable kSelectInByte;
+
+// The bit index of the r-th (from 1) set bit of a word that has at least r:
+// halves, then bytes, by their counts, and a table for the last byte.
 uint32_t SelectInWord(uint32_t word, uint32_t r) {
-  for (; r > 1; --r) word &= word - 1;
-  return __builtin_ctz(word);
+  uint32_t position = 0;
+  const uint32_t low_half = __builtin_popcount(word & 0xFFFF);
+  if (r > low_half) {
+    r -= low_half;
+    word >>= 16;
+    position += 16;
+  }
+  const uint32_t low_byte = __builtin_popcount(word & 0xFF);
+  if (r > low_byte) {
+    r -= low_byte;
+    word >>= 8;
+    position += 8;
+  }
+  return position + kSelectInByte.position[r - 1][word & 0xFF];
 }
 
 }  // namespace
@@ -25,7 +56,9 @@ RankedBitVector::RankedBitVector(const RankedBitVector& other)
       block_count_(other.block_count_),
       block_ranks_(other.block_ranks_),
       sub_block_count_(other.sub_block_count_),
-      sub_block_ranks_(other.sub_block_ranks_) {
+      sub_block_ranks_(other.sub_block_ranks_),
+      select1_blocks_(other.select1_blocks_),
+      select0_blocks_(other.select0_blocks_) {
   set_owns(other.owns());
   if (block_count_ != 0 && other.block_ranks_ == other.block_storage_.get()) {
     block_storage_.reset(new uint32_t[block_count_]);
@@ -68,6 +101,8 @@ void RankedBitVector::ClearIndex() {
   sub_block_ranks_ = nullptr;
   block_storage_.reset();
   sub_block_storage_.reset();
+  select1_blocks_.clear();
+  select0_blocks_.clear();
 }
 
 void RankedBitVector::BuildIndex() {
@@ -87,17 +122,50 @@ void RankedBitVector::BuildIndex() {
       if (p / 32 < word_count()) running += __builtin_popcount(Word(p / 32));
     }
   }
+  BuildSelectDirectory();
+}
+
+uint64_t RankedBitVector::SelectWords() const {
+  // Only the words that hold the vector's bits, and their index entries,
+  // take part; a loaded index of any content cannot lead outside them.
+  return std::min<uint64_t>(
+      {word_count(), sub_block_count_, (uint64_t{size()} + 31) / 32});
+}
+
+uint64_t RankedBitVector::SelectBlocks() const {
+  return std::min<uint64_t>(
+      block_count_, (SelectWords() + kWordsPerBlock - 1) / kWordsPerBlock);
+}
+
+void RankedBitVector::BuildSelectDirectory() {
+  select1_blocks_.clear();
+  select0_blocks_.clear();
+  const uint64_t num_blocks = SelectBlocks();
+  if (num_blocks == 0) return;
+  for (const bool ones : {true, false}) {
+    std::vector<uint32_t>* blocks = ones ? &select1_blocks_ : &select0_blocks_;
+    auto before_block = [&](uint64_t b) -> uint32_t {
+      return ones ? BlockRank(b) : kBlockBits * b - BlockRank(b);
+    };
+    // No block holds more than kBlockBits bits, so the directory stays
+    // within the index's size whatever the ranks say.
+    const uint64_t entries = num_blocks * kBlockBits / kSelectSample + 1;
+    blocks->reserve(entries);
+    uint64_t b = 0;
+    for (uint64_t k = 0; k < entries; ++k) {
+      const uint64_t target = k * kSelectSample + 1;
+      while (b + 1 < num_blocks && before_block(b + 1) < target) ++b;
+      blocks->push_back(static_cast<uint32_t>(b));
+      if (b + 1 == num_blocks) break;
+    }
+  }
 }
 
 uint32_t RankedBitVector::Select(uint32_t i, bool ones) const {
   if (i == 0) return 0;
   const uint32_t n = size();
-  // Only the words that hold the vector's bits, and their index entries,
-  // take part; a loaded index of any content cannot lead outside them.
-  const uint64_t num_words = std::min<uint64_t>(
-      {word_count(), sub_block_count_, (uint64_t{n} + 31) / 32});
-  const uint64_t num_blocks = std::min<uint64_t>(
-      block_count_, (num_words + kWordsPerBlock - 1) / kWordsPerBlock);
+  const uint64_t num_words = SelectWords();
+  const uint64_t num_blocks = SelectBlocks();
   if (num_blocks == 0) return kNotFound;
 
   // Counts of set (clear) bits before a block and, within its block, before
@@ -109,9 +177,22 @@ uint32_t RankedBitVector::Select(uint32_t i, bool ones) const {
     return ones ? SubBlockRank(w) : 32 * (w % kWordsPerBlock) - SubBlockRank(w);
   };
 
-  // The block before the first one with at least i bits before it.
+  // The block before the first one with at least i bits before it, which
+  // lies after the directory's block for i and up to the block after the
+  // next entry's.
+  const std::vector<uint32_t>& directory =
+      ones ? select1_blocks_ : select0_blocks_;
+  const uint64_t k = (i - 1) / kSelectSample;
   uint64_t lo = 0;
   uint64_t hi = num_blocks;
+  if (!directory.empty()) {
+    const uint64_t entry = std::min<uint64_t>(k, directory.size() - 1);
+    lo = std::min<uint64_t>(directory[entry] + 1, num_blocks);
+    if (k + 1 < directory.size()) {
+      hi = std::min<uint64_t>(directory[k + 1] + 1, num_blocks);
+    }
+    if (hi < lo) hi = lo;
+  }
   while (lo < hi) {
     const uint64_t mid = (lo + hi) / 2;
     if (before_block(mid) >= i) {
@@ -196,6 +277,7 @@ bool RankedBitVector::LoadMapped(FileResource* resource) {
   block_ranks_ = reinterpret_cast<const uint32_t*>(block_data);
   sub_block_count_ = sub_blocks;
   sub_block_ranks_ = reinterpret_cast<const uint8_t*>(sub_block_data);
+  BuildSelectDirectory();
   return true;
 }
 

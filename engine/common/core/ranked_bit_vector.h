@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "engine/common/core/bit_vector.h"
 
@@ -19,7 +20,9 @@ class FileResource;
 // Blocks are 256 bits (8 words), sub-blocks one word. Block rank b counts the
 // set bits before block b; sub-block rank w counts those from the start of
 // word w's block up to word w. The index is valid after BuildIndex() until
-// the bits change.
+// the bits change. Beside the index, and not stored, a select directory
+// names the block of every 512th set and every 512th clear bit, so that
+// Select searches only the blocks between two of them.
 //
 // File form, after the BitVector form: block count B (uint32), B block
 // ranks (uint32), sub-block count S (uint32), S sub-block ranks (one byte
@@ -79,6 +82,11 @@ class RankedBitVector : public BitVector {
  private:
   uint32_t Select(uint32_t i, bool ones) const;
   void ClearIndex();
+  // The select directory from the index, whatever its content.
+  void BuildSelectDirectory();
+  // The number of words and blocks Select may read.
+  uint64_t SelectWords() const;
+  uint64_t SelectBlocks() const;
 
   uint32_t block_count_ = 0;
   const uint32_t* block_ranks_ = nullptr;
@@ -88,6 +96,9 @@ class RankedBitVector : public BitVector {
   // index is read in place or shared.
   std::unique_ptr<uint32_t[]> block_storage_;
   std::unique_ptr<uint8_t[]> sub_block_storage_;
+  // Entry k: the block holding set (clear) bit k * kSelectSample + 1.
+  std::vector<uint32_t> select1_blocks_;
+  std::vector<uint32_t> select0_blocks_;
 };
 
 }  // namespace lyrra

@@ -64,7 +64,8 @@ TEST(RankedBitVectorTest, IndexLayout) {
 // around the word and block boundaries.
 TEST(RankedBitVectorTest, AgreesWithCounting) {
   std::mt19937 random(5);
-  for (uint32_t n : {1u, 31u, 32u, 33u, 255u, 256u, 257u, 1000u, 4096u}) {
+  for (uint32_t n :
+       {1u, 31u, 32u, 33u, 255u, 256u, 257u, 1000u, 4096u, 70000u}) {
     for (double density : {0.02, 0.5, 0.97}) {
       std::vector<bool> bits(n);
       for (uint32_t i = 0; i < n; ++i) {
