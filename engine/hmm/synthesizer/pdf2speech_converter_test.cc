@@ -353,39 +353,44 @@ TEST(Pdf2SpeechConverterTest, FiniteStreamsForEveryExcitation) {
   };
   for (const Case& c : {Case{0, "pulses"}, Case{5, "pulses"},
                         Case{5, "ap_server"}, Case{10, "ap_embedded"}}) {
-    SCOPED_TRACE(std::to_string(c.voice_type) + " " + c.excitation);
-    VoiceOptions options;
-    options.voice_type = c.voice_type;
-    TreeMap params;
-    params.AddFeats("hmms")->SetString("excitation_type", c.excitation);
-    LinguisticUtterance utterance;
-    const std::vector<std::string> phones = {"sil", "a", "i", "s", "u", "sil"};
-    for (size_t i = 0; i < phones.size(); ++i) {
-      const std::string left = i > 0 ? phones[i - 1] : "x";
-      const std::string right = i + 1 < phones.size() ? phones[i + 1] : "x";
-      utterance.phoneme_stream()->AppendNew()->features().SetString(
-          "hmm_label", "x^" + left + "-" + phones[i] + "+" + right + "=x");
-    }
-    auto voice = LoadFlexible(FlexibleVoice(options));
-    ASSERT_NE(voice, nullptr);
-    auto state = CreateSynthesisState(*voice, params, &utterance);
-    ASSERT_NE(state, nullptr);
-    ASSERT_TRUE(hmm::SetupModelsFromTrees(
-        *voice, &state->control(), utterance, state->models(), nullptr,
-        nullptr, false, state->use_mixed_excitation()));
-    ASSERT_TRUE(Converter::Convert(state.get(), *voice, Pdf2SpeechInputs()));
-    const ParameterGeneratorSet& set = *state->generator_set();
-    auto finite = [](const hmm::MlpgWorkspace& ws) {
-      if (ws.output == nullptr) return true;
-      for (int i = 0; i < ws.frames * ws.static_dimension; ++i) {
-        if (!std::isfinite(ws.output[i])) return false;
+    for (bool use_gv : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.voice_type) + " " + c.excitation +
+                   (use_gv ? " gv" : ""));
+      VoiceOptions options;
+      options.voice_type = c.voice_type;
+      TreeMap params;
+      params.AddFeats("hmms")->SetString("excitation_type", c.excitation);
+      LinguisticUtterance utterance;
+      const std::vector<std::string> phones = {"sil", "a", "i",
+                                               "s",   "u", "sil"};
+      for (size_t i = 0; i < phones.size(); ++i) {
+        const std::string left = i > 0 ? phones[i - 1] : "x";
+        const std::string right = i + 1 < phones.size() ? phones[i + 1] : "x";
+        utterance.phoneme_stream()->AppendNew()->features().SetString(
+            "hmm_label", "x^" + left + "-" + phones[i] + "+" + right + "=x");
       }
-      return true;
-    };
-    EXPECT_TRUE(finite(set.mcep));
-    EXPECT_TRUE(finite(set.lf0));
-    EXPECT_TRUE(finite(set.ap));
-    for (float f0 : set.f0) ASSERT_TRUE(std::isfinite(f0));
+      auto voice = LoadFlexible(FlexibleVoice(options));
+      ASSERT_NE(voice, nullptr);
+      auto state = CreateSynthesisState(*voice, params, &utterance);
+      ASSERT_NE(state, nullptr);
+      state->control().use_gv = use_gv;
+      ASSERT_TRUE(hmm::SetupModelsFromTrees(
+          *voice, &state->control(), utterance, state->models(), nullptr,
+          nullptr, false, state->use_mixed_excitation()));
+      ASSERT_TRUE(Converter::Convert(state.get(), *voice, Pdf2SpeechInputs()));
+      const ParameterGeneratorSet& set = *state->generator_set();
+      auto finite = [](const hmm::MlpgWorkspace& ws) {
+        if (ws.output == nullptr) return true;
+        for (int i = 0; i < ws.frames * ws.static_dimension; ++i) {
+          if (!std::isfinite(ws.output[i])) return false;
+        }
+        return true;
+      };
+      EXPECT_TRUE(finite(set.mcep));
+      EXPECT_TRUE(finite(set.lf0));
+      EXPECT_TRUE(finite(set.ap));
+      for (float f0 : set.f0) ASSERT_TRUE(std::isfinite(f0));
+    }
   }
 }
 
