@@ -1,5 +1,6 @@
 #include "engine/hmm/synthesizer/models_from_trees.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,6 +159,32 @@ TEST(ModelsFromTreesTest, TotalLength) {
   EXPECT_THAT(short_run.errors,
               ElementsAre(HasSubstr("Specified utterance length is too short")));
   EXPECT_THAT(short_run.models.models(), IsEmpty());
+}
+
+TEST(ModelsFromTreesTest, TotalLengthWithoutDurationVariances) {
+  // The duration pool after "<MODELS>": S, K, then per PDF S means and S
+  // variances; every variance becomes 0.
+  BaseVoiceFile file = FlexibleVoice(VoiceOptions());
+  std::string& text = file.trees_and_models;
+  size_t at = text.find('\n', text.find("<MODELS>")) + 1;
+  int32_t states = 0, pdfs = 0;
+  memcpy(&states, &text[at], 4);
+  memcpy(&pdfs, &text[at + 4], 4);
+  at += 8;
+  const float zero = 0.0f;
+  for (int p = 0; p < pdfs; ++p) {
+    at += 4 * states;
+    for (int s = 0; s < states; ++s, at += 4) memcpy(&text[at], &zero, 4);
+  }
+  auto voice = LoadFlexible(file);
+  ASSERT_NE(voice, nullptr);
+  Outcome run;
+  Build(*voice, {"sil", "a", "sil"}, &run,
+        [](SynthesisControlParams* p) { p->total_length_secs = 1.0f; });
+  ASSERT_TRUE(run.ok);
+  // No factor can be taken: the means stand.
+  EXPECT_EQ(run.params.dur_factor, 0.0f);
+  EXPECT_THAT(Durations(*run.models.models()[1]), ElementsAre(8, 3, 4, 5, 6));
 }
 
 TEST(ModelsFromTreesTest, CustomModels) {
