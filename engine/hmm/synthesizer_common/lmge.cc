@@ -167,6 +167,10 @@ bool Lmge::Align() {
 
 bool Lmge::Run(const BitVector& voiced, hmm::ModelList* models,
                LmgeDiagnostics* diagnostics) {
+  if (weights_ == nullptr) {
+    LYRRA_LOG_ERROR("LMGE is not initialised");
+    return false;
+  }
   hmm::MlpgWorkspace& spectrum = *workspaces_.at(kSpectrum);
   const auto me = workspaces_.find(kMe);
   if (iterations_ > 0) {

@@ -66,8 +66,9 @@ class Lmge {
   // generated) is left out of the refinement.
   bool Initialize(hmm::MlpgWorkspace* spectrum, hmm::MlpgWorkspace* me);
   // Runs the iterations over `models`, whose states the update changes.
-  // Fills `diagnostics` when given. False, logged, when a step fails; the
-  // workspaces then keep what was written.
+  // Fills `diagnostics` when given. False, logged, before a successful
+  // Initialize or when a step fails; the workspaces then keep what was
+  // written.
   bool Run(const BitVector& voiced, hmm::ModelList* models,
            LmgeDiagnostics* diagnostics);
 

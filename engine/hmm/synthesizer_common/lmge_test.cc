@@ -280,6 +280,7 @@ TEST(LmgeTest, Failures) {
     Options setup(1);
     Lmge lmge(setup.options, setup.utterance, false, {nullptr, nullptr});
     EXPECT_FALSE(lmge.Initialize(&stream.ws, nullptr));
+    EXPECT_FALSE(lmge.Run(stream.voiced, &stream.models, nullptr));
   }
   {
     Options setup(1, nullptr);
@@ -302,6 +303,7 @@ TEST(LmgeTest, Failures) {
   }
   EXPECT_THAT(log.Texts(kLogLevelError),
               ElementsAre(HasSubstr("No natural spectrum track for LMGE"),
+                          HasSubstr("LMGE is not initialised"),
                           HasSubstr("LMGE needs \"cepstral_warping\" \"time\""),
                           HasSubstr("LMGE: invalid frame shift"),
                           HasSubstr("frame records do not cover")));
