@@ -7,6 +7,7 @@
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/val.h"
+#include "engine/hmm/synthesizer/segments.h"
 #include "engine/ling_arch/linguistic_item.h"
 #include "engine/ling_arch/linguistic_stream.h"
 
@@ -145,7 +146,7 @@ void BuildTargetF0Contour(const SynthesisControlParams& control,
   std::vector<float> xs, ys;
   int s = 0;
   size_t i = 0;
-  for (const LinguisticItem* segment = utterance.phoneme_stream()->head();
+  for (const LinguisticItem* segment = hmm::SegmentStream(utterance).head();
        segment != nullptr && i < models.models().size();
        segment = segment->next(), ++i) {
     const hmm::Model* model = models.models()[i].get();
@@ -195,7 +196,7 @@ void ApplyF0Emphasis(const LinguisticUtterance& utterance,
   bool inside = false;
   int s = 0;
   size_t i = 0;
-  for (const LinguisticItem* segment = utterance.phoneme_stream()->head();
+  for (const LinguisticItem* segment = hmm::SegmentStream(utterance).head();
        segment != nullptr && i < models.models().size();
        segment = segment->next(), ++i) {
     const int d = Duration(models.models()[i].get());

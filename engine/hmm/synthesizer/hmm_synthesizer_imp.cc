@@ -13,6 +13,7 @@
 #include "engine/hmm/synthesizer/pdf2speech_converter.h"
 #include "engine/hmm/synthesizer/pdfs_to_wave.h"
 #include "engine/hmm/synthesizer/prosody_to_utterance.h"
+#include "engine/hmm/synthesizer/segments.h"
 #include "engine/hmm/synthesizer/tree_paths.h"
 #include "engine/hmm/voice_modification/hmm_voice_modification.h"
 
@@ -88,7 +89,7 @@ void WriteSegmentTimes(const SynthesisControlParams& control,
   if (models.models().empty()) return;
   float t = 0.0f;
   size_t i = 0;
-  for (LinguisticItem* item = utterance->phoneme_stream()->head();
+  for (LinguisticItem* item = SegmentStream(utterance)->head();
        item != nullptr && i < models.models().size();
        item = item->next(), ++i) {
     const float end =

@@ -85,25 +85,30 @@ struct VoiceTypeSynthesizer {
   std::unique_ptr<HmmSynthesizer> synthesizer;
 };
 
-// One labelled segment per phone; the trees ask for the centre phone.
+// The front end's shape: one phoneme per phone with one labelled
+// specification item, the segment, below it. The trees ask for the centre
+// phone.
 std::unique_ptr<SynthesisOutput> Output(const std::vector<std::string>& phones) {
   auto output = std::make_unique<SynthesisOutput>();
   output->utterance = std::make_unique<LinguisticUtterance>();
   for (size_t i = 0; i < phones.size(); ++i) {
     const std::string left = i > 0 ? phones[i - 1] : "sil";
     const std::string right = i + 1 < phones.size() ? phones[i + 1] : "sil";
-    LinguisticItem* item = output->utterance->phoneme_stream()->AppendNew();
-    item->features().SetString("name", phones[i]);
-    item->features().SetString(
+    LinguisticItem* phoneme = output->utterance->phoneme_stream()->AppendNew();
+    phoneme->features().SetString("name", phones[i]);
+    LinguisticItem* segment =
+        output->utterance->specification_stream()->AppendNew();
+    segment->features().SetString("name", phones[i]);
+    segment->features().SetString(
         "hmm_label", "^" + left + "-" + phones[i] + "+" + right + "=/N:" +
                          phones[i] + ":");
-    // The front end's shape: one specification item below each phoneme.
-    LinguisticItem* specification =
-        output->utterance->specification_stream()->AppendNew();
-    specification->features().SetString("name", phones[i]);
-    item->SetFirstDaughter(specification);
+    phoneme->SetFirstDaughter(segment);
   }
   return output;
+}
+
+const LinguisticStream& Segments(const SynthesisOutput& output) {
+  return *output.utterance->specification_stream();
 }
 
 const std::vector<std::string> kVowels = {"sil", "a", "i", "u", "sil"};
@@ -179,7 +184,7 @@ bool Speaks(const std::vector<int16_t>& samples) {
 // Frames of each segment from the written-back durations.
 std::vector<int> SegmentFrames(const LinguisticUtterance& utterance) {
   std::vector<int> frames;
-  for (const LinguisticItem* item = utterance.phoneme_stream()->head();
+  for (const LinguisticItem* item = utterance.specification_stream()->head();
        item != nullptr; item = item->next()) {
     const float d =
         item->features().Get("uf")->GetFeats()->Get("duration")->GetFloat();
@@ -214,8 +219,8 @@ TEST(HmmSynthesisTest, WholeUtterance) {
   for (int d : segment_frames) total += d;
   EXPECT_EQ(total, frames);
   int i = 0;
-  for (const LinguisticItem* item = output->utterance->phoneme_stream()->head();
-       item != nullptr; item = item->next(), ++i) {
+  for (const LinguisticItem* item = Segments(*output).head(); item != nullptr;
+       item = item->next(), ++i) {
     const TreeMap& uf = *item->features().Get("uf")->GetFeats();
     EXPECT_EQ(uf.Get("unit_name")->GetString(), kVowels[i]);
     for (const char* key : {"f0_first", "f0_leftmid", "f0_mid",
@@ -305,17 +310,21 @@ TEST(HmmSynthesisTest, BufferedEqualsWhole) {
     ASSERT_EQ(streamed.size(), expected.size());
     EXPECT_TRUE(streamed == expected);
     EXPECT_EQ(calls_after, 0);
-    // Segment times, without "mid" for phone units.
-    const LinguisticItem* a = output->utterance->phoneme_stream()->ItemAt(1);
+    // Segment times, without "mid" for phone units; the phonemes take
+    // their segments' ends.
+    const LinguisticItem* a = Segments(*output).ItemAt(1);
     const float start = a->features().Get("start")->GetFloat();
     const float end = a->features().Get("end")->GetFloat();
-    EXPECT_FLOAT_EQ(start, output->utterance->phoneme_stream()
-                               ->head()
-                               ->features()
-                               .Get("end")
-                               ->GetFloat());
+    EXPECT_FLOAT_EQ(start,
+                    Segments(*output).head()->features().Get("end")->GetFloat());
     EXPECT_GT(end, start);
     EXPECT_FALSE(a->features().Contains("mid"));
+    EXPECT_FLOAT_EQ(output->utterance->phoneme_stream()
+                        ->ItemAt(1)
+                        ->features()
+                        .Get("end")
+                        ->GetFloat(),
+                    end);
   }
 }
 
@@ -327,8 +336,8 @@ TEST(HmmSynthesisTest, BufferedDiphoneUnitsWriteMid) {
   std::unique_ptr<SynthesisState> state =
       flexible.common()->StartStreaming(output.get());
   ASSERT_NE(state, nullptr);
-  for (const LinguisticItem* item = output->utterance->phoneme_stream()->head();
-       item != nullptr; item = item->next()) {
+  for (const LinguisticItem* item = Segments(*output).head(); item != nullptr;
+       item = item->next()) {
     const float start = item->features().Get("start")->GetFloat();
     const float end = item->features().Get("end")->GetFloat();
     EXPECT_FLOAT_EQ(item->features().Get("mid")->GetFloat(),
@@ -468,8 +477,7 @@ TEST_F(HmmSynthesisDiagnosticsTest, LmgeFile) {
   EXPECT_THAT(log.Texts(kLogLevelError),
               Contains(HasSubstr("Error building LMGE diagnostics")));
   EXPECT_TRUE(Speaks(Samples(*failed)));
-  EXPECT_FALSE(failed->utterance->phoneme_stream()->head()->features().Contains(
-      "uf"));
+  EXPECT_FALSE(Segments(*failed).head()->features().Contains("uf"));
 }
 
 }  // namespace

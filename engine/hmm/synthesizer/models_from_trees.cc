@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/common/core/logger.h"
+#include "engine/hmm/synthesizer/segments.h"
 #include "engine/hmm/core/model_setup.h"
 #include "engine/hmm/synthesizer/f0_generator.h"
 #include "engine/ling_arch/linguistic_item.h"
@@ -97,7 +98,7 @@ bool SetupModelsFromTrees(const SpecializedHmmVoice<Traits>& voice,
                           const CustomModelList* custom, bool morph,
                           bool mixed_excitation) {
   using Pools = typename Traits::Pools;
-  const LinguisticStream& segments = *utterance.phoneme_stream();
+  const LinguisticStream& segments = SegmentStream(utterance);
   int count = 0;
   for (const LinguisticItem* item = segments.head(); item != nullptr;
        item = item->next()) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/common/core/logger.h"
+#include "engine/hmm/synthesizer/segments.h"
 
 namespace speech {
 namespace lyrra {
@@ -31,7 +32,7 @@ bool ProsodyToUtt(float frame_shift, const ModelList& models, const Track& f0,
     return false;
   }
   int t = 0;
-  LinguisticItem* item = utterance->phoneme_stream()->head();
+  LinguisticItem* item = SegmentStream(utterance)->head();
   for (const std::unique_ptr<Model>& model : models.models()) {
     if (item == nullptr) break;
     TreeMap* uf = item->features().AddFeats("uf");

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/hmm/core/model_type.h"
+#include "engine/hmm/synthesizer/segments.h"
 
 namespace speech {
 namespace lyrra {
@@ -26,7 +27,7 @@ std::unique_ptr<TreePathMap> CollectTreePaths(
   const RegularDecisionTreeRegistry& registry = voice.trees();
   std::vector<std::string> names;
   std::vector<bool> answers;
-  for (const LinguisticItem* item = utterance.phoneme_stream()->head();
+  for (const LinguisticItem* item = SegmentStream(utterance).head();
        item != nullptr; item = item->next()) {
     // A missing label is fatal in Get; one of another kind reads as empty.
     const Val* value = item->features().Get("hmm_label");
