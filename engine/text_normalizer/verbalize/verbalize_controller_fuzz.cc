@@ -6,7 +6,8 @@
 // Input: lines. The first is the token's class; each later line is one
 // parse field, a kind byte ('s' text, 'i' integer read from the value, 'b'
 // bool, 'l' text list, 'n' a map whose "number" is the integer, anything
-// else a nested map) then "name=value". A line "--" starts the next token.
+// else a nested map) then "name=value"; a kind 'r' puts the text field into
+// the token's "re_match" group instead. A line "--" starts the next token.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,9 @@
 #include "engine/text_normalizer/verbalize/verbalize_es.h"
 #include "engine/text_normalizer/verbalize/verbalize_fr.h"
 #include "engine/text_normalizer/verbalize/verbalize_it.h"
+#include "engine/text_normalizer/verbalize/verbalize_ko.h"
+#include "engine/text_normalizer/verbalize/verbalize_zh.h"
+#include "engine/text_normalizer/verbalize/verbalize_zh_hk.h"
 
 namespace speech {
 namespace lyrra {
@@ -140,6 +144,64 @@ const char kItalianRules[] =
     "CARDINAL_NUMBER_NAME\t1\tuno\n"
     "CARDINAL_NUMBER_NAME\t12\tdodici e l'otto\n";
 
+const char kKoreanParams[] =
+    "language \"ko\" ; language_code \"ko\" ;"
+    "text_norm.verbalize.ko.measure.km { \"x\" } ;"
+    "text_norm.verbalize.ko.currency.krw { \"x\" } ;"
+    "text_norm.verbalize.ko.phrase_punct { \".\" } ;";
+
+const char kKoreanRules[] =
+    "DATE\t3\xEC\x9B\x94\t\xEC\x82\xBC\xEC\x9B\x94\n"
+    "DATE_RANGE\t3-5\t\xEC\x82\xBC \xEC\x98\xA4\n"
+    "DIGIT_SEQUENCE\t12\t\xEC\x9D\xBC \xEC\x9D\xB4\n"
+    "EMAIL\ta@b\t\xEC\x97\x90\xEC\x9D\xB4 \xEB\xB9\x84\n"
+    "ALPHABET_DIGIT_SEQUENCE\tA1\t\xEC\x97\x90\xEC\x9D\xB4 \xEC\x9D\xBC\n"
+    "MEASURE\t3km\t\xEC\x82\xBC km\n"
+    "MONEY\t5\t\xEC\x98\xA4 \xEC\x9B\x90\n"
+    "NATIVE_CARDINAL_NUMBER_NAME\t3\t\xEC\x85\x8B\n"
+    "REAL_NUMBER\t3\t\xEC\x82\xBC\n"
+    "REAL_NUMBER\t1.5\t \xEC\x9D\xBC  \xEC\xA0\x90 \n"
+    "SINO_CARDINAL\t2\t\xEC\x9D\xB4\n"
+    "TELEPHONE_NUMBER\t010\t\xEA\xB3\xB5\n"
+    "TIME\t3\t\xEC\x84\xB8 \xEC\x8B\x9C\n"
+    "URL\ta.kr\t\xEC\xA0\x90\n"
+    "VERBATIM_GONG\t0\t\xEA\xB3\xB5\n"
+    "WITH_COUNTER_WORD\t3\t\xEC\x84\xB8\n"
+    "WITH_COUNTER_WORD\t5x\t\n"
+    "SPOKEN_PHRASE\tab\t\xEC\x95\x84\n";
+
+const char kChineseParams[] =
+    "language \"zh\" ; language_code \"zh\" ;"
+    "text_norm.verbalize.zh.measure.km { \"km\" } ;"
+    "text_norm.verbalize.zh.measure.m { } ;"
+    "text_norm.verbalize.zh.currency.cny { \"a\" \"yuan\" \"c\" \"fen\" } ;"
+    "text_norm.verbalize.zh.phrase_punct { \".\" } ;"
+    "text_norm.verbalize.zh.verbatim_spellings { \"a\" \"1\" } ;"
+    "text_norm.verbalize.zh.verbatim_wordids { \"a_letter\" \"yi\" } ;"
+    "text_norm.verbalize.zh.date.months { \"-\" \"m1\" } ;";
+
+// Readings whose characters the number reading cuts; 一 before the units
+// that fix its tone.
+const char kMandarinRules[] =
+    "CARDINAL_2_LIANG3\t2\t\xE4\xB8\xA4\n"
+    "CARDINAL_NUMBER_NAME_ER4\t2\t\xE4\xBA\x8C\n"
+    "ORDINAL_NUMBER_NAME\t1\t\xE7\xAC\xAC\xE4\xB8\x80\n"
+    "DECIMAL_NUMBER\t1\t\xE4\xB8\x80\n"
+    "DECIMAL_NUMBER\t-1\t\xE8\xB4\x9F\xE4\xB8\x80\n"
+    "DECIMAL_NUMBER\t11000\t\xE4\xB8\x80\xE4\xB8\x87\xE4\xB8\x80\xE5\x8D\x83\n"
+    "DECIMAL_NUMBER\t3.05\t\xE4\xB8\x89\xE7\x82\xB9\xE9\x9B\xB6\xE4\xBA\x94\n"
+    "GENERAL_CARDINAL_NUMBER\t12%\t\xE7\x99\xBE\xE5\x88\x86\xE4\xB9\x8B"
+    "\xE5\x8D\x81\xE4\xBA\x8C\n"
+    "DIGIT_STRING\t01\t\xE9\x9B\xB6\xE4\xB8\x80\n";
+
+const char kCantoneseRules[] =
+    "ORDINAL_NUMBER_NAME\t1\t\xE7\xAC\xAC\xE4\xB8\x80\n"
+    "DECIMAL_NUMBER\t1\t\xE4\xB8\x80\n"
+    "DECIMAL_NUMBER\t2\t\xE5\x85\xA9\n"
+    "GENERAL_CARDINAL_NUMBER\t12%\t\xE7\x99\xBE\xE5\x88\x86\xE4\xB9\x8B"
+    "\xE5\x8D\x81\xE4\xBA\x8C\n"
+    "DIGIT_STRING\t01\t\xE9\x9B\xB6\xE4\xB8\x80\n";
+
 std::vector<std::string> MakeSeeds() {
   return {"cardinal\nsinteger=21\n",
           "cardinal\niinteger=21\n--\nverbatim\nsverbatim=ab\n",
@@ -177,7 +239,24 @@ std::vector<std::string> MakeSeeds() {
           "time\nihours=12\niminutes=45\nsstyle=s5\n--\n"
           "time\nihours=10\niminutes=33\niseconds=1\nsstyle=s4\n",
           "percent\ninumber=12\n--\ndate\niday=1\nimonth=1\niyear=5\n"
-          "sstyle=s2\n"};
+          "sstyle=s2\n",
+          "cardinal\nrnumber=3\n--\ncardinal\nrnumber=3\nsstyle=native\n--\n"
+          "score\nrscore1=3\nrscore2=3\nrdelimiter=:\nrsuffix=x\n",
+          "electronic\nremail_url=a.kr\n--\nfraction\nrnumerator=2\n"
+          "rdenominator=2\n--\nmoney\nrnumber=5\nrsuffix=y\n",
+          "range\nsstart=3\nsend=5\nsstart_metric=\nsstart_suffix=\n"
+          "send_metric=x\n--\nrange\nsstyle=time_range\nsstart=3\nsend=3\n",
+          "verbatim\nsstyle=address\nsprefix=a\nsarea_number=\n"
+          "sarea_suffix=b\nsstreet_number_a=3\nistreet_number_b=3\n--\n"
+          "date\nsstyle=date_season\nsdate_season=3\xEC\x9B\x94\n",
+          "cardinal\ninumber=11000\ninumber2=-1\nsstyle=cardinal_yi2\n--\n"
+          "digit\nsdigit_seq=1\nsstyle=digit_zero_single\n",
+          "money\nscurrency=CNY\nimajor=2\nnminor=5\nsstyle=money_major_minor\n"
+          "--\nmoney\nscurrency=cny\nimajor=3\nnminor=0\nsstyle=\n",
+          "time\nihours=1\niminutes=1\niseconds=0\n--\ndate\niyear=2000\n"
+          "sstyle=date_year_number\nimonth=1\niday=1\nsword=\n",
+          "measure\ninumber=1\nsunits=km\nsfraction=5\n--\nmeasure\nsper=h\n"
+          "--\npercent\ninumber=12\nsfraction=\n--\nlseq\nsletters=A1\n"};
 }
 
 struct Fixture {
@@ -199,6 +278,9 @@ struct Fixture {
     VerbalizeEs(&params, lexicon.get());
     VerbalizeFr(&params, lexicon.get());
     VerbalizeIt(&params, lexicon.get());
+    VerbalizeKo(&params, lexicon.get());
+    VerbalizeZh(&params, lexicon.get());
+    VerbalizeZhHk(&params, lexicon.get());
     if (!german.Make("VerbalizeDe", kGermanParams,
                      {"sil", "null", "eins", "zwei", "drei", "zwoelf",
                       "neunzehn", "einund", "zwanzig", "dritte", "dritten",
@@ -219,7 +301,19 @@ struct Fixture {
         !italian.Make("VerbalizeIt", kItalianParams,
                       {"sil", "otto", "uno", "dodici", "e", "primo", "meno",
                        "virgola", "metro", "euro"},
-                      RuleTableArchive(kItalianRules))) {
+                      RuleTableArchive(kItalianRules)) ||
+        !korean.Make("VerbalizeKo", kKoreanParams,
+                     {"sil", "\xEC\x82\xBC", "\xEC\x84\xB8", "\xEA\xB3\xB5"},
+                     RuleTableArchive(kKoreanRules)) ||
+        !mandarin.Make(
+            "VerbalizeZh", kChineseParams,
+            {"sil", "\xE4\xB8\x80_yi1", "\xE4\xB8\x80_yi2", "\xE4\xB8\x80_yi4",
+             "\xE4\xB8\xA4", "yuan", "a_letter", "m1"},
+            RuleTableArchive(kMandarinRules)) ||
+        !cantonese.Make("VerbalizeZhHk", kChineseParams,
+                        {"sil", "\xE4\xB8\x80", "\xE5\x85\xA9_leong5", "yuan",
+                         "a_letter", "m1"},
+                        RuleTableArchive(kCantoneseRules))) {
       abort();
     }
   }
@@ -232,10 +326,14 @@ struct Fixture {
   VerbalizerFixture spanish;
   VerbalizerFixture french;
   VerbalizerFixture italian;
+  VerbalizerFixture korean;
+  VerbalizerFixture mandarin;
+  VerbalizerFixture cantonese;
 };
 
-void AddField(TreeMap* parse, const std::string& line) {
+void AddField(LinguisticItem* token, const std::string& line) {
   if (line.empty()) return;
+  TreeMap* parse = token->features().Get("parse")->GetFeats();
   const size_t equals = line.find('=');
   const std::string name = line.substr(1, equals == std::string::npos
                                               ? std::string::npos
@@ -243,6 +341,11 @@ void AddField(TreeMap* parse, const std::string& line) {
   const std::string value =
       equals == std::string::npos ? "" : line.substr(equals + 1);
   switch (line[0]) {
+    case 'r':
+      if (TreeMap* re_match = token->features().AddFeats("re_match")) {
+        re_match->SetString(name, value);
+      }
+      break;
     case 's':
       parse->SetString(name, value);
       break;
@@ -286,7 +389,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         static_cast<VerbalizeController*>(fixture->english.verbalizer()),
         static_cast<VerbalizeController*>(fixture->spanish.verbalizer()),
         static_cast<VerbalizeController*>(fixture->french.verbalizer()),
-        static_cast<VerbalizeController*>(fixture->italian.verbalizer())}) {
+        static_cast<VerbalizeController*>(fixture->italian.verbalizer()),
+        static_cast<VerbalizeController*>(fixture->korean.verbalizer()),
+        static_cast<VerbalizeController*>(fixture->mandarin.verbalizer()),
+        static_cast<VerbalizeController*>(fixture->cantonese.verbalizer())}) {
     SynthesisOutput output;
     output.utterance.reset(new LinguisticUtterance());
     std::istringstream input(text);
@@ -303,7 +409,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       } else if (line == "--") {
         token = nullptr;
       } else {
-        AddField(token->features().Get("parse")->GetFeats(), line);
+        AddField(token, line);
       }
     }
     verbalizer->Process(&output);
