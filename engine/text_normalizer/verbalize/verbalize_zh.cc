@@ -13,8 +13,17 @@ const char* const kRequiredRules[] = {
     "DECIMAL_NUMBER",    "GENERAL_CARDINAL_NUMBER",  "DIGIT_STRING"};
 
 const ChineseWords kWords = {
-    "负", "分_fen4 之", "时", "分_fen1",           "秒",
-    "年", "日",         "比", "CARDINAL_2_LIANG3", true};
+    "负",                 // minus
+    "分_fen4 之",         // fraction_join
+    "时",                 // hour
+    "分_fen1",            // minute
+    "秒",                 // second
+    "年",                 // year
+    "日",                 // day
+    "比",                 // score
+    "CARDINAL_2_LIANG3",  // two_rule
+    true,                 // digit_yao1
+};
 
 // In order: the first four take 一 out before the units that fix its tone,
 // leaving a mark; the rest end each character's word.

@@ -12,8 +12,18 @@ const char* const kRequiredRules[] = {"ORDINAL_NUMBER_NAME", "DECIMAL_NUMBER",
                                       "GENERAL_CARDINAL_NUMBER",
                                       "DIGIT_STRING"};
 
-const ChineseWords kWords = {"負", "分_fan6 之", "時",      "分_fan1", "秒",
-                             "年", "日_jat6",    "比_bei2", nullptr,   false};
+const ChineseWords kWords = {
+    "負",          // minus
+    "分_fan6 之",  // fraction_join
+    "時",          // hour
+    "分_fan1",     // minute
+    "秒",          // second
+    "年",          // year
+    "日_jat6",     // day
+    "比_bei2",     // score
+    nullptr,       // two_rule
+    false,         // digit_yao1
+};
 
 // In order; each ends a character's word.
 const char* const kSteps[][2] = {

@@ -243,10 +243,12 @@ TEST_F(VerbalizeZhTest, DigitsDecimalsFractionsPercentsAndMeasures) {
             "三 分_fen4 之");
   EXPECT_EQ(zh_->Words("measure", "number 3 ; units \"mi\" ;"), "三");
   EXPECT_EQ(zh_->Words("measure", "number 3 ; units \"kg\" ;"), "三");
+  EXPECT_EQ(zh_->Words("measure", "number 3 ; units \"km.h\" ;"), "三");
   EXPECT_EQ(zh_->Words("measure", "units \"km\" ;"), "");
   EXPECT_THAT(
       log.Texts(kLogLevelWarning),
-      ElementsAre(HasSubstr("measure \"mi\""), HasSubstr("measure \"kg\"")));
+      ElementsAre(HasSubstr("measure \"mi\""), HasSubstr("measure \"kg\""),
+                  HasSubstr("measure \"km.h\"")));
   EXPECT_THAT(log.Texts(kLogLevelError),
               ElementsAre(HasSubstr("rule DECIMAL_NUMBER for input 4"),
                           HasSubstr("Need 'number'&'units' or 'per' for "
