@@ -53,6 +53,9 @@ class Regexp {
   bool IsValid() const;
   // Number of capturing groups; -1 when nothing is compiled.
   int NumGroups() const { return num_groups_; }
+  // The compiled expression, for callers that walk the matches without
+  // copying them out; null when nothing is compiled.
+  const re2::RE2* expression() const { return expression_.get(); }
 
   // False when not valid; otherwise whether the pattern matches somewhere
   // in (PartialMatch) or all of (FullMatch) the text.

@@ -85,14 +85,17 @@ bool IsHeaderLine(const std::string& line) {
 
 }  // namespace
 
-TreeMap::TreeMap() : owns_(true), table_(new FeatureMap()) {}
+// Buckets made at a table's first entry: most tables hold a handful of
+// features, and growing one bucket at a time reallocates three times.
+constexpr size_t kFirstBuckets = 8;
+
+TreeMap::TreeMap() : owns_(true), table_(&own_) {}
 
 TreeMap::TreeMap(const TreeMap& other) : owns_(false), table_(other.table_) {}
 
 TreeMap::~TreeMap() {
   if (!owns_) return;
   for (auto& entry : *table_) delete entry.second;
-  delete table_;
 }
 
 void TreeMap::Clear() {
@@ -120,8 +123,13 @@ Val* TreeMap::Get(const std::string& name) const {
   return it->second;
 }
 
+Val*& TreeMap::Slot(const std::string& name) {
+  if (table_->bucket_count() == 1) table_->reserve(kFirstBuckets);
+  return (*table_)[name];
+}
+
 void TreeMap::Set(const std::string& name, Val* value) {
-  Val*& slot = (*table_)[name];
+  Val*& slot = Slot(name);
   if (slot != value) delete slot;
   slot = value;
 }
@@ -210,7 +218,7 @@ TreeMap* TreeMap::AddFeats(const std::string& name) {
   const auto it = table_->find(name);
   if (it == table_->end()) {
     TreeMap* nested = new TreeMap();
-    (*table_)[name] = new Val(Val::FEATS, nested);
+    Slot(name) = new Val(Val::FEATS, nested);
     return nested;
   }
   if (!IsFeats(it->second)) {
@@ -250,8 +258,7 @@ void TreeMap::CopyFrom(const TreeMap& other) {
     LYRRA_LOG_ERROR("Cannot use deepcopy to append");
     return;
   }
-  if (owns_) delete table_;
-  table_ = new FeatureMap();
+  table_ = &own_;
   owns_ = true;
   DeepCopyTable(*other.table_, table_);
 }

@@ -121,7 +121,11 @@ class TreeMap {
                               References* references);
 
  private:
+  // The slot of `name`, made when absent.
+  Val*& Slot(const std::string& name);
+
   bool owns_;
+  FeatureMap own_;  // the table of an owning tree; empty in a view
   FeatureMap* table_;
 };
 

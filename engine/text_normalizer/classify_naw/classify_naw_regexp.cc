@@ -17,6 +17,42 @@ namespace n = normalizer;
 constexpr char kLseq[] = "lseq";
 constexpr char kVerbatim[] = "verbatim";
 
+// The feature names and values that Process writes or looks up for every
+// token, made into strings once.
+struct Names {
+  const std::string name = n::kName;
+  const std::string type = n::kType;
+  const std::string status = n::kStatus;
+  const std::string trailing_filler = n::kTrailingFiller;
+  const std::string semiotic_class = n::kSemioticClass;
+  const std::string semiotic_pos = n::kSemioticPos;
+  const std::string semiotic_span = n::kSemioticSpan;
+  const std::string re_match = n::kReMatch;
+  const std::string style = n::kStyle;
+  const std::string parse = n::kParse;
+  const std::string match_start = ClassifyNAWRegexp::kMatchStart;
+  const std::string match_end = ClassifyNAWRegexp::kMatchEnd;
+  const std::string verbatim = kVerbatim;
+  const std::string status_say = n::kStatusSay;
+  const std::string status_skip = n::kStatusSkip;
+  const std::string type_naw = n::kTypeNaw;
+};
+
+const Names& Strings() {
+  static const Names* names = new Names;
+  return *names;
+}
+
+// The offset of the UTF-8 character after the one at `position`.
+size_t NextCharacter(const std::string& text, size_t position) {
+  ++position;
+  while (position < text.size() &&
+         (static_cast<unsigned char>(text[position]) & 0xC0) == 0x80) {
+    ++position;
+  }
+  return position;
+}
+
 // The value under `name` at this level of `tree`; null when absent. Names
 // come from the configuration and may hold dots, which Contains refuses.
 const Val* Find(const TreeMap& tree, const std::string& name) {
@@ -213,10 +249,13 @@ bool ClassifyNAWRegexp::SetupClass(const TreeMap& class_regexp,
 bool ClassifyNAWRegexp::ApplyMatch(const std::string& id,
                                    const ClassRule& rule,
                                    const std::vector<std::string>& names,
-                                   const RegexpMatch& match,
+                                   const std::string& text,
+                                   const Match& match,
                                    const TreeMap* request_styles,
                                    std::vector<TokenSpan>* token_spans) const {
+  const Names& s = Strings();
   std::vector<TokenSpan>& spans = *token_spans;
+  const int num_groups = static_cast<int>(match.group_starts.size());
   int start = match.start;
   int end = match.end;
   if (rule.has_tag_only) {
@@ -269,29 +308,34 @@ bool ClassifyNAWRegexp::ApplyMatch(const std::string& id,
 
   // Made also for a class without groups when a style is to be stored.
   TreeMap* re_match = nullptr;
-  if (match.num_groups > 0 || styled || head.Contains(n::kReMatch)) {
-    re_match = head.AddFeats(n::kReMatch);
+  if (num_groups > 0 || styled || Find(head, s.re_match) != nullptr) {
+    re_match = head.AddFeats(s.re_match);
   }
-  head.SetString(n::kStatus, n::kStatusSay);
+  head.SetString(s.status, s.status_say);
   if (re_match != nullptr) {
-    for (int group = 0; group < match.num_groups; ++group) {
-      re_match->SetString(names[group], match.group_texts[group]);
+    for (int group = 0; group < num_groups; ++group) {
+      const int group_start = match.group_starts[group];
+      re_match->SetString(
+          names[group],
+          group_start < 0
+              ? std::string()
+              : text.substr(group_start, match.group_ends[group] - group_start));
     }
-    if (styled) re_match->SetString(n::kStyle, style);
+    if (styled) re_match->SetString(s.style, style);
   }
 
   int marked = 0;
   for (size_t i = first; i < spans.size() && spans[i].end <= end; ++i) {
     TreeMap& features = spans[i].token->features();
-    features.SetString(n::kSemioticClass, rule.semiotic_class);
-    features.SetInt(n::kSemioticPos, ++marked);
-    features.SetString(n::kType, n::kTypeNaw);
-    if (i != first) features.SetString(n::kStatus, n::kStatusSkip);
+    features.SetString(s.semiotic_class, rule.semiotic_class);
+    features.SetInt(s.semiotic_pos, ++marked);
+    features.SetString(s.type, s.type_naw);
+    if (i != first) features.SetString(s.status, s.status_skip);
     spans[i].has_status = true;
     spans[i].semiotic_class = &rule.semiotic_class;
   }
   for (size_t i = first; i < first + marked; ++i) {
-    spans[i].token->features().SetInt(n::kSemioticSpan, marked);
+    spans[i].token->features().SetInt(s.semiotic_span, marked);
   }
   return true;
 }
@@ -322,38 +366,48 @@ bool ClassifyNAWRegexp::Process(SynthesisOutput* output) {
   LinguisticUtterance* utterance = output->utterance.get();
   if (utterance == nullptr) return true;
 
+  const Names& s = Strings();
+  size_t count = 0;
+  for (const LinguisticItem* token = utterance->token_stream()->head();
+       token != nullptr; token = token->next()) {
+    ++count;
+  }
   std::string text;
+  text.reserve(count * 8);
   std::vector<TokenSpan> spans;
+  spans.reserve(count);
   int start = 0;
   std::string scratch;
   for (LinguisticItem* token = utterance->token_stream()->head();
        token != nullptr; token = token->next()) {
     TreeMap& features = token->features();
-    const std::string& name = TextRef(*features.Get(n::kName), &scratch);
+    const std::string& name = TextRef(*features.Get(s.name), &scratch);
     int end = start + static_cast<int>(name.size());
     if (name.empty() && start != 0) end = start + 1;
     text += name;
-    features.SetInt(kMatchStart, start);
-    features.SetInt(kMatchEnd, end);
-    const Val* semiotic_class = Find(features, n::kSemioticClass);
+    features.SetInt(s.match_start, start);
+    features.SetInt(s.match_end, end);
+    const Val* semiotic_class = Find(features, s.semiotic_class);
     if (semiotic_class != nullptr && semiotic_class->type() != Val::STRING) {
-      features.SetString(n::kSemioticClass, TextOf(*semiotic_class));
-      semiotic_class = Find(features, n::kSemioticClass);
+      features.SetString(s.semiotic_class, TextOf(*semiotic_class));
+      semiotic_class = Find(features, s.semiotic_class);
     }
-    spans.push_back({start, end, token, Find(features, n::kStatus) != nullptr,
+    spans.push_back({start, end, token, Find(features, s.status) != nullptr,
                      semiotic_class == nullptr ? nullptr
                                                : &semiotic_class->GetString()});
     start = end;
-    if (const Val* filler = Find(features, n::kTrailingFiller)) {
+    if (const Val* filler = Find(features, s.trailing_filler)) {
       const std::string& trailing = TextRef(*filler, &scratch);
       text += trailing;
       start += static_cast<int>(trailing.size());
     }
   }
 
-  const TreeMap* request_styles = FindFeats(utterance->features(), n::kStyle);
+  const TreeMap* request_styles = FindFeats(utterance->features(), s.style);
   bool result = true;
-  std::vector<RegexpMatch> matches;
+  const re2::StringPiece input(text);
+  std::vector<re2::StringPiece> pieces;
+  Match match;
   for (const std::string& id : class_order_) {
     const auto compiled = patterns_.find(id);
     if (compiled == patterns_.end()) {
@@ -363,14 +417,41 @@ bool ClassifyNAWRegexp::Process(SynthesisOutput* output) {
     const auto names = subexp_names_.find(id);
     const auto rule = rules_.find(id);
     for (const std::unique_ptr<Regexp>& regexp : compiled->second) {
-      regexp->FindAll(text, &matches);
-      for (const RegexpMatch& match : matches) {
+      if (!regexp->IsValid()) continue;
+      // Every non-overlapping match, left to right, read in place.
+      const re2::RE2& expression = *regexp->expression();
+      const int groups = regexp->NumGroups();
+      pieces.resize(groups + 1);
+      match.group_starts.resize(groups);
+      match.group_ends.resize(groups);
+      size_t position = 0;
+      while (position <= text.size() &&
+             expression.Match(input, position, text.size(),
+                              re2::RE2::UNANCHORED, pieces.data(),
+                              groups + 1)) {
+        match.start = static_cast<int>(pieces[0].data() - text.data());
+        match.end = match.start + static_cast<int>(pieces[0].size());
+        for (int group = 0; group < groups; ++group) {
+          const re2::StringPiece& piece = pieces[group + 1];
+          const bool took_part = piece.data() != nullptr;
+          match.group_starts[group] =
+              took_part ? static_cast<int>(piece.data() - text.data()) : -1;
+          match.group_ends[group] =
+              took_part ? match.group_starts[group] +
+                              static_cast<int>(piece.size())
+                        : -1;
+        }
         if (names == subexp_names_.end() || rule == rules_.end()) {
           LYRRA_LOG_ERROR("Failed to find \"%s\"", id.c_str());
-          continue;
+        } else {
+          ApplyMatch(id, rule->second, names->second, text, match,
+                     request_styles, &spans);
         }
-        ApplyMatch(id, rule->second, names->second, match, request_styles,
-                   &spans);
+        position = static_cast<size_t>(match.end);
+        if (match.start == match.end) {
+          if (position == text.size()) break;
+          position = NextCharacter(text, position);
+        }
       }
     }
   }
@@ -380,18 +461,17 @@ bool ClassifyNAWRegexp::Process(SynthesisOutput* output) {
     if (span.semiotic_class != nullptr && *span.semiotic_class == kLseq) {
       ClassifyLetterSequence(span.token);
     }
-    if (TextRef(*features.Get(n::kType), &scratch) != n::kTypeNaw ||
+    if (TextRef(*features.Get(s.type), &scratch) != s.type_naw ||
         (span.semiotic_class != nullptr && span.has_status)) {
       continue;
     }
-    features.SetString(n::kSemioticClass, kVerbatim);
-    if (TreeMap* parse = features.AddFeats(n::kParse)) {
-      parse->SetString(kVerbatim,
-                       TextRef(*features.Get(n::kName), &scratch));
+    features.SetString(s.semiotic_class, s.verbatim);
+    if (TreeMap* parse = features.AddFeats(s.parse)) {
+      parse->SetString(s.verbatim, TextRef(*features.Get(s.name), &scratch));
     }
-    features.SetString(n::kStatus, n::kStatusSay);
-    features.SetInt(n::kSemioticSpan, 1);
-    features.SetInt(n::kSemioticPos, 1);
+    features.SetString(s.status, s.status_say);
+    features.SetInt(s.semiotic_span, 1);
+    features.SetInt(s.semiotic_pos, 1);
   }
   return result;
 }

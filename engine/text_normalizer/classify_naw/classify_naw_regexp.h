@@ -77,11 +77,22 @@ class ClassifyNAWRegexp : public TextNormalizerModule {
     const std::string* semiotic_class;  // null when it has none
   };
 
+  // One match in the matching text: byte offsets of the whole and of each
+  // group, -1 for a group that took no part. Reused from match to match.
+  struct Match {
+    int start = 0;
+    int end = 0;
+    std::vector<int> group_starts;
+    std::vector<int> group_ends;
+  };
+
   bool SetupClass(const TreeMap& class_regexp, const std::string& id);
-  // Marks the tokens of one match of class `id`; false when it is dropped.
+  // Marks the tokens of one match of class `id` in `text`; false when it
+  // is dropped.
   bool ApplyMatch(const std::string& id, const ClassRule& rule,
                   const std::vector<std::string>& names,
-                  const RegexpMatch& match, const TreeMap* request_styles,
+                  const std::string& text, const Match& match,
+                  const TreeMap* request_styles,
                   std::vector<TokenSpan>* spans) const;
   void ClassifyLetterSequence(LinguisticItem* token);
 

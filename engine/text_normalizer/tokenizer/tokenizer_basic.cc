@@ -14,20 +14,98 @@ namespace {
 
 namespace n = normalizer;
 
-// One character of the text being split.
-struct Character {
-  int32_t code_point;
-  // Its position in the input text, in code points.
-  int input_position;
-  // False for characters a replacement inserted.
-  bool replaceable;
+// Reads a UTF-8 text one code point at a time, decoding it exactly as
+// Utf8ToCodePoints does, without a copy of the whole text.
+class CodePointReader {
+ public:
+  explicit CodePointReader(const std::string& text) : text_(text) {}
+
+  // The next code point; false at the end of the text.
+  bool Read(int32_t* code_point) {
+    while (head_ == queued_) {
+      if (at_ == text_.size()) return false;
+      head_ = queued_ = 0;
+      Feed(static_cast<unsigned char>(text_[at_++]));
+    }
+    *code_point = queue_[head_++];
+    return true;
+  }
+
+ private:
+  static constexpr int32_t kReplacement = 0xFFFD;
+
+  // One byte: emits up to two code points.
+  void Feed(unsigned char b) {
+    static const uint32_t kSmallest[7] = {0,       0,        0x80,     0x800,
+                                          0x10000, 0x200000, 0x4000000};
+    if (pending_ > 0) {
+      if ((b & 0xC0) == 0x80) {
+        value_ = (value_ << 6) | (b & 0x3F);
+        if (--pending_ == 0) {
+          Emit(value_ < kSmallest[length_] ? kReplacement
+                                           : static_cast<int32_t>(value_));
+        }
+        return;
+      }
+      // A broken sequence; the byte is read again as a start.
+      Emit(kReplacement);
+      pending_ = 0;
+    }
+    if (b <= 0x7F) {
+      Emit(b);
+    } else if ((b & 0xE0) == 0xC0) {
+      value_ = b & 0x1F, pending_ = 1;
+    } else if ((b & 0xF0) == 0xE0) {
+      value_ = b & 0x0F, pending_ = 2;
+    } else if ((b & 0xF8) == 0xF0) {
+      value_ = b & 0x07, pending_ = 3;
+    } else if ((b & 0xFC) == 0xF8) {
+      value_ = b & 0x03, pending_ = 4;
+    } else if ((b & 0xFE) == 0xFC) {
+      value_ = b & 0x01, pending_ = 5;
+    } else {
+      Emit(kReplacement);
+    }
+    if (pending_ > 0) length_ = pending_ + 1;
+  }
+
+  void Emit(int32_t code_point) { queue_[queued_++] = code_point; }
+
+  const std::string& text_;
+  size_t at_ = 0;
+  int32_t queue_[2] = {0, 0};
+  int queued_ = 0;
+  int head_ = 0;
+  int pending_ = 0;  // continuation bytes still expected
+  int length_ = 0;   // length of the sequence being read
+  uint32_t value_ = 0;
 };
 
-std::string Encode(int32_t code_point) {
+// Appends the UTF-8 form of `code_point`; nothing when it has none.
+void AppendEncoded(int32_t code_point, std::string* text) {
   char bytes[8];
   int size = 0;
-  if (!EncodeCodePoint(code_point, &size, bytes)) return std::string();
-  return std::string(bytes, size);
+  if (EncodeCodePoint(code_point, &size, bytes)) text->append(bytes, size);
+}
+
+// The feature names and values written for every token, made into strings
+// once.
+struct Names {
+  const std::string type = n::kType;
+  const std::string name = n::kName;
+  const std::string start_char = n::kStartChar;
+  const std::string end_char = n::kEndChar;
+  const std::string foreign_language = n::kForeignLanguage;
+  const std::string trailing_filler = n::kTrailingFiller;
+  const std::string next_space = n::kNextSpace;
+  // By class: "", NUM, WORD, PUNCT, "", OTHER.
+  const std::string types[6] = {"", n::kTypeNum, n::kTypeWord,
+                                n::kTypePunct, "", n::kTypeOther};
+};
+
+const Names& Strings() {
+  static const Names* names = new Names;
+  return *names;
 }
 
 // The encoding name of "text_norm.encoding"; "" when absent.
@@ -47,10 +125,24 @@ const std::vector<std::string>* StringList(const TreeMap& params,
 }  // namespace
 
 TokenizerBasic::TokenizerBasic()
-    : word_internal_({'\''}), locale_(CtypeLocale::ForName("")) {}
+    : word_internal_({'\''}), locale_(CtypeLocale::ForName("")) {
+  TabulateAscii();
+}
+
+void TokenizerBasic::TabulateAscii() {
+  for (int c = 0; c < 128; ++c) {
+    const wint_t w = static_cast<wint_t>(c);
+    ascii_types_[c] = static_cast<uint8_t>(
+        (iswspace_l(w, locale_) ? kIsSpace : 0) |
+        (iswdigit_l(w, locale_) ? kIsDigit : 0) |
+        (iswalpha_l(w, locale_) ? kIsAlpha : 0) |
+        (iswpunct_l(w, locale_) ? kIsPunct : 0));
+  }
+}
 
 bool TokenizerBasic::Setup(const TreeMap* params) {
   locale_ = CtypeLocale::ForName(EncodingName(params));
+  TabulateAscii();
   if (params == nullptr || !params->HasPath("text_norm.tokenizer.utf8")) {
     return true;
   }
@@ -85,19 +177,32 @@ bool TokenizerBasic::Setup(const TreeMap* params) {
   return true;
 }
 
+int TokenizerBasic::Types(int32_t c) const {
+  if (c >= 0 && c < 128) return ascii_types_[c];
+  const wint_t w = static_cast<wint_t>(c);
+  if (iswspace_l(w, locale_)) return kIsSpace;
+  if (iswdigit_l(w, locale_)) return kIsDigit;
+  if (iswalpha_l(w, locale_)) return kIsAlpha;
+  return iswpunct_l(w, locale_) ? kIsPunct : 0;
+}
+
+bool TokenizerBasic::IsAlpha(int32_t c) const {
+  if (c >= 0 && c < 128) return (ascii_types_[c] & kIsAlpha) != 0;
+  return iswalpha_l(static_cast<wint_t>(c), locale_);
+}
+
 TokenizerBasic::Class TokenizerBasic::Classify(int32_t c, int32_t prev,
                                                int32_t next) const {
-  const wint_t w = static_cast<wint_t>(c);
-  if (iswspace_l(w, locale_)) return kSpace;
-  if (iswdigit_l(w, locale_)) return kNum;
-  if (iswalpha_l(w, locale_)) return kWord;
+  const int types = Types(c);
+  if (types & kIsSpace) return kSpace;
+  if (types & kIsDigit) return kNum;
+  if (types & kIsAlpha) return kWord;
   if (std::find(word_internal_.begin(), word_internal_.end(), c) !=
           word_internal_.end() &&
-      iswalpha_l(static_cast<wint_t>(prev), locale_) &&
-      iswalpha_l(static_cast<wint_t>(next), locale_)) {
+      IsAlpha(prev) && IsAlpha(next)) {
     return kWord;
   }
-  if (iswpunct_l(w, locale_)) return kPunct;
+  if (types & kIsPunct) return kPunct;
   if (c == 0) return kEnd;
   return kOther;
 }
@@ -106,90 +211,107 @@ int TokenizerBasic::Tokenize(LinguisticUtterance* utterance,
                              const std::string& text, bool add_phrase_breaks,
                              const std::string& foreign_language) {
   if (utterance == nullptr) return 0;
-  static const char* const kTypeNames[] = {"", n::kTypeNum, n::kTypeWord,
-                                           n::kTypePunct, "", n::kTypeOther};
+  const Names& names = Strings();
   LinguisticStream* tokens = utterance->token_stream();
   int count = 0;
   LinguisticItem* last = nullptr;
+  LinguisticItem* first_break = nullptr;
   if (add_phrase_breaks) {
-    last = tokens->AppendNew();
+    last = first_break = tokens->AppendNew();
     TreeMap& features = last->features();
-    features.SetString(n::kType, n::kTypePunct);
-    features.SetString(n::kName, "");
-    features.SetInt(n::kStartChar, 0);
-    features.SetInt(n::kEndChar, 0);
+    features.SetString(names.type, n::kTypePunct);
+    features.SetString(names.name, "");
+    features.SetInt(names.start_char, 0);
+    features.SetInt(names.end_char, 0);
     features.Set(n::kPhraseBreak, Val::NewBool(true));
-    features.SetString(n::kOrigString, text);
     count = 1;
   }
 
-  const std::vector<int32_t> input = Utf8ToCodePoints(text);
-  const int input_size = static_cast<int>(input.size());
-  std::vector<Character> chars;
-  chars.reserve(input.size());
-  for (int i = 0; i < input_size; ++i) chars.push_back({input[i], i, true});
+  // The characters are read as they go: `ahead` is the input character
+  // after the ones read, and `inserted` holds what a replacement put
+  // before it, which is classified but never replaced again.
+  CodePointReader reader(text);
+  int32_t ahead = 0;
+  bool has_ahead = reader.Read(&ahead);
+  int ahead_position = 0;  // in code points of the input text
+  std::vector<int32_t> inserted;
+  size_t inserted_at = 0;
+  int inserted_position = 0;
 
   Class state = kSpace;
   std::string run;
   int run_first = 0;
   int run_end = 0;
   int32_t prev = 0;
-  for (size_t i = 0; i <= chars.size(); ++i) {
-    const bool inside = i < chars.size();
-    const int32_t next = i + 1 < chars.size() ? chars[i + 1].code_point : 0;
-    int32_t c = inside ? chars[i].code_point : 0;
-    if (inside && chars[i].replaceable) {
-      const auto replacement = replacements_.find(c);
+  for (bool inside = true; inside;) {
+    int32_t c = 0;
+    int32_t next = 0;
+    int position = 0;
+    if (inserted_at < inserted.size()) {
+      c = inserted[inserted_at++];
+      position = inserted_position;
+      next = inserted_at < inserted.size() ? inserted[inserted_at]
+             : has_ahead                   ? ahead
+                                           : 0;
+    } else if (has_ahead) {
+      c = ahead;
+      position = ahead_position++;
+      has_ahead = reader.Read(&ahead);
+      next = has_ahead ? ahead : 0;
+      const auto replacement =
+          replacements_.empty() ? replacements_.end() : replacements_.find(c);
       if (replacement != replacements_.end()) {
         const std::vector<int32_t>& r = replacement->second;
-        const int position = chars[i].input_position;
-        chars[i] = {r[0], position, false};
-        std::vector<Character> inserted;
-        for (size_t k = 1; k < r.size(); ++k) {
-          inserted.push_back({r[k], position, false});
-        }
-        chars.insert(chars.begin() + i + 1, inserted.begin(), inserted.end());
         c = r[0];
+        inserted.assign(r.begin() + 1, r.end());
+        inserted_at = 0;
+        inserted_position = position;
       }
+    } else {
+      inside = false;
+      position = ahead_position;
     }
-    const std::string current = inside ? Encode(c) : std::string();
-    const int position = inside ? chars[i].input_position : input_size;
     const Class cls = Classify(c, prev, next);
     if (cls == state && state != kPunct) {
-      run += current;
+      if (inside) AppendEncoded(c, &run);
       run_end = position + 1;
     } else {
       if (state == kNum || state == kWord || state == kPunct ||
           state == kOther) {
         last = tokens->AppendNew();
         TreeMap& features = last->features();
-        features.SetString(n::kType, kTypeNames[state]);
-        features.SetString(n::kName, run);
-        features.SetInt(n::kStartChar, run_first);
-        features.SetInt(n::kEndChar, run_end);
+        features.SetString(names.type, names.types[state]);
+        features.SetString(names.name, run);
+        features.SetInt(names.start_char, run_first);
+        features.SetInt(names.end_char, run_end);
         if (!foreign_language.empty()) {
-          features.SetString(n::kForeignLanguage, foreign_language);
+          features.SetString(names.foreign_language, foreign_language);
         }
         ++count;
-      } else if (state == kSpace && i > 0 && !run.empty() && last != nullptr) {
-        last->features().SetString(n::kTrailingFiller, run);
-        last->features().Set(n::kNextSpace, Val::NewBool(true));
+      } else if (state == kSpace && !run.empty() && last != nullptr) {
+        last->features().SetString(names.trailing_filler, run);
+        last->features().Set(names.next_space, Val::NewBool(true));
       }
-      run = current;
+      run.clear();
+      if (inside) AppendEncoded(c, &run);
       run_first = position;
       run_end = position + 1;
     }
     state = cls;
     prev = c;
   }
+  const int input_size = ahead_position;
 
   if (add_phrase_breaks) {
+    // Written last: a large allocation merges the allocator's freed small
+    // blocks, which the token writes above reuse.
+    first_break->features().SetString(n::kOrigString, text);
     LinguisticItem* end = tokens->AppendNew();
     TreeMap& features = end->features();
-    features.SetString(n::kType, n::kTypePunct);
-    features.SetString(n::kName, "");
-    features.SetInt(n::kStartChar, input_size + 1);
-    features.SetInt(n::kEndChar, input_size + 1);
+    features.SetString(names.type, n::kTypePunct);
+    features.SetString(names.name, "");
+    features.SetInt(names.start_char, input_size + 1);
+    features.SetInt(names.end_char, input_size + 1);
     features.Set(n::kPhraseBreak, Val::NewBool(true));
     ++count;
   }

@@ -58,9 +58,18 @@ class TokenizerBasic {
  private:
   enum Class { kSpace, kNum, kWord, kPunct, kEnd, kOther };
 
+  // Character-type bits, the same the locale's iswspace/iswdigit/
+  // iswalpha/iswpunct give.
+  enum { kIsSpace = 1, kIsDigit = 2, kIsAlpha = 4, kIsPunct = 8 };
+
   Class Classify(int32_t c, int32_t prev, int32_t next) const;
+  int Types(int32_t c) const;
+  bool IsAlpha(int32_t c) const;
+  // Fills ascii_types_ from locale_.
+  void TabulateAscii();
 
   std::vector<int32_t> word_internal_;
+  uint8_t ascii_types_[128];
   std::map<int32_t, std::vector<int32_t>> replacements_;
   std::map<std::string, std::string> escapes_;
   locale_t locale_;
