@@ -410,6 +410,45 @@ TEST(HmmSynthesisTest, CompressedVoicesAgreeWithFlexible) {
   }
 }
 
+// Parameter scaling with none of its three settings given uses their
+// defaults instead of ending the process.
+TEST(HmmSynthesisTest, ParameterScalingWithoutItsSettings) {
+  char pattern[] = "/tmp/hmm_synthesis_scale_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  {
+    std::ofstream scale(dir + "/scale.txt");
+    for (const char* model : {"sil-a+i", "a-i+u", "i-u+sil"}) {
+      for (int s = 0; s < 5; ++s) {
+        scale << "{abcdef" << model << " -s" << s << "}=0.01,0.01\n";
+      }
+    }
+  }
+  ProjectSynthesizer flexible("flexible");
+  ASSERT_NE(flexible.synthesizer, nullptr);
+  const std::vector<int16_t> plain = Speak(flexible.common(), kVowels);
+  // The scale file is a data file: a path relative to the voice's data,
+  // here the working directory.
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  flexible.synthesizer->params()->SetString("param_scale_factors_file",
+                                            "scale.txt");
+  ScopedLogCapture log;
+  const std::vector<int16_t> scaled = Speak(flexible.common(), kVowels);
+  // Settings of the wrong kind count as absent.
+  flexible.synthesizer->params()->SetString("mcep_do_deemphasis", "yes");
+  flexible.synthesizer->params()->SetString("param_scale_over_emphasis", "x");
+  const std::vector<int16_t> defaults = Speak(flexible.common(), kVowels);
+  ASSERT_EQ(chdir(cwd), 0);
+  std::remove((dir + "/scale.txt").c_str());
+  rmdir(dir.c_str());
+  EXPECT_THAT(log.Texts(kLogLevelError), IsEmpty());
+  ASSERT_EQ(scaled.size(), plain.size());
+  EXPECT_TRUE(Speaks(scaled));
+  EXPECT_TRUE(defaults == scaled);
+}
+
 // A fresh diagnostics directory, unset afterwards.
 class HmmSynthesisDiagnosticsTest : public ::testing::Test {
  protected:

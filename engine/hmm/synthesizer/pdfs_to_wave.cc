@@ -90,6 +90,8 @@ bool ConvertPdfsToWave(HmmSynthesisState* state,
     }
   }
 
+  // Without frames there is no row 0 to set the vocoder up with.
+  if (frames == 0) return true;
   if (options != nullptr && options->Contains("param_scale_factors_file")) {
     vocoder.StartUtterance(
         control, &set,
