@@ -292,6 +292,37 @@ TEST(HmmSynthesisTest, SavedParametersAndNoVocoder) {
   EXPECT_EQ(calls_after, 0);
 }
 
+// Words through the synthesizer's own front end, then both roads.
+TEST(HmmSynthesisTest, WordsThroughTheFrontEnd) {
+  ProjectSynthesizer flexible("flexible");
+  ASSERT_NE(flexible.synthesizer, nullptr);
+  auto words = [] {
+    auto output = std::make_unique<SynthesisOutput>();
+    output->utterance = std::make_unique<LinguisticUtterance>();
+    for (const char* word : {"sass", "pita", "tutu"}) {
+      TreeMap& features =
+          output->utterance->word_stream()->AppendNew()->features();
+      features.SetString("name", word);
+      features.SetString("variant", "0");
+    }
+    return output;
+  };
+  std::unique_ptr<SynthesisOutput> whole = words();
+  ScopedLogCapture log;
+  ASSERT_TRUE(flexible.synthesizer->Synthesize(whole.get()));
+  ASSERT_TRUE(flexible.synthesizer->GenerateWaveform(whole.get()));
+  EXPECT_THAT(log.Texts(kLogLevelError), IsEmpty());
+  EXPECT_TRUE(Speaks(Samples(*whole)));
+  EXPECT_EQ(Segments(*whole).Size(),
+            whole->utterance->phoneme_stream()->Size());
+
+  std::unique_ptr<SynthesisOutput> buffered = words();
+  ASSERT_TRUE(flexible.synthesizer->Synthesize(buffered.get()));
+  std::vector<int16_t> expected = Samples(*whole);
+  expected.resize(expected.size() - 2 * kPeriod);
+  EXPECT_TRUE(Stream(flexible.common(), buffered.get(), 1024) == expected);
+}
+
 // The buffered road gives the whole road's first (N - 2) P samples for any
 // capacity.
 TEST(HmmSynthesisTest, BufferedEqualsWhole) {
