@@ -100,14 +100,7 @@ class ReaderBase {
     int profile;
     uint64_t position;
     if (static_cast<int64_t>(index) == cursor->next_index) {
-      if (index % 32 == 0) {
-        // The offset word sits between the profile words of quarters 1
-        // and 2.
-        cursor->profile_word += (index % 128 == 64) ? 2 : 1;
-        cursor->profiles_left = Word(cursor->profile_word);
-      } else {
-        cursor->profiles_left >>= 2;
-      }
+      Step(index, &cursor->profile_word, &cursor->profiles_left);
       profile = cursor->profiles_left & 3;
       position = cursor->next_position;
     } else {
@@ -119,6 +112,67 @@ class ReaderBase {
     return Decode(profile, position);
   }
 
+  // Values begin .. begin + count - 1 into out[0 .. count): the values one
+  // Get each would give, decoded in one pass. With a cursor, a run that
+  // starts where the cursor's last run or Get stopped is not located
+  // again, and the cursor is left after the run.
+  template <typename T>
+  SHRUNK_ARRAY_INLINE void GetRange(uint64_t begin, size_t count,
+                                    T* out) const {
+    Cursor cursor;
+    GetRange(begin, count, out, &cursor);
+  }
+
+  template <typename T>
+  SHRUNK_ARRAY_INLINE void GetRange(uint64_t begin, size_t count,
+                                    T* __restrict out,
+                                    Cursor* __restrict cursor) const {
+    if (count == 0) return;
+    // `out` and `cursor` alias nothing else, so that the reader's fields
+    // stay in registers over the loop.
+    if (mode_ == kFlat) {
+      const int width = width_main_[3];
+      uint64_t position = end_[3] + begin * width;
+      if (width == 0 || width_sublex_[0] != 0) {
+        for (size_t k = 0; k < count; ++k, position += width) {
+          out[k] = static_cast<T>(Decode(3, position));
+        }
+      } else {
+#pragma clang loop vectorize(disable) unroll(disable)
+        for (size_t k = 0; k < count; ++k, position += width) {
+          out[k] = static_cast<T>(ReadBits(position, width));
+        }
+      }
+      return;
+    }
+    if (mode_ != kBlock) WidthCheckFailed(bad_width_);
+    int profile;
+    uint64_t position, profile_word, profiles;
+    uint64_t index = begin;
+    if (static_cast<int64_t>(begin) == cursor->next_index) {
+      profile_word = cursor->profile_word;
+      profiles = cursor->profiles_left;
+      position = cursor->next_position;
+      Step(index, &profile_word, &profiles);
+      profile = profiles & 3;
+    } else {
+      Locate(begin, &profile, &position, &profile_word);
+      profiles = Word(profile_word) >> (2 * (begin % 32));
+    }
+    for (size_t k = 0;;) {
+      out[k] = static_cast<T>(Decode(profile, position));
+      position += width_main_[profile];
+      ++index;
+      if (++k == count) break;
+      Step(index, &profile_word, &profiles);
+      profile = profiles & 3;
+    }
+    cursor->profile_word = profile_word;
+    cursor->profiles_left = profiles;
+    cursor->next_position = position;
+    cursor->next_index = static_cast<int64_t>(index);
+  }
+
   // The checks of ShrunkArray::IsValid that need the unpacked key. The key's
   // widths and lexicon ends have been checked before Init.
   bool CheckExtents(uint64_t num_words, uint64_t num_values,
@@ -127,7 +181,6 @@ class ReaderBase {
  private:
   static constexpr uint64_t kOffsetBits = 13;
   static constexpr uint64_t kSizeMask = (uint64_t{1} << kOffsetBits) - 1;
-  static constexpr uint64_t kLowBits = 0x5555555555555555;
 
   enum Mode : uint8_t { kFlat, kBlock, kBadWidth };
 
@@ -138,6 +191,19 @@ class ReaderBase {
       word = __builtin_bswap64(word);
     }
     return word;
+  }
+
+  // Moves the profiles of a sequential read on to value index.
+  SHRUNK_ARRAY_INLINE void Step(uint64_t index, uint64_t* profile_word,
+                                uint64_t* profiles) const {
+    if (index % 32 == 0) {
+      // The offset word sits between the profile words of quarters 1
+      // and 2.
+      *profile_word += (index % 128 == 64) ? 2 : 1;
+      *profiles = Word(*profile_word);
+    } else {
+      *profiles >>= 2;
+    }
   }
 
   // A field of 1 to 64 bits; Init has checked every width.
@@ -155,17 +221,12 @@ class ReaderBase {
   // counted.
   SHRUNK_ARRAY_INLINE uint64_t FieldBits(uint64_t profiles,
                                         uint64_t count) const {
-    const uint64_t low = profiles & kLowBits;
-    const uint64_t high = (profiles >> 1) & kLowBits;
-    return count * width_main_[0] + PopCount(low) * step_[0] +
-           PopCount(high) * step_[1] + PopCount(low & high) * step_[2];
-  }
-
-  // Set bits of a word whose set bits all sit at even positions.
-  static SHRUNK_ARRAY_INLINE uint64_t PopCount(uint64_t x) {
-    x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
-    return (x * 0x0101010101010101) >> 56;
+    uint64_t bits = 0;
+    for (int byte = 0; byte < 8; ++byte) {
+      bits += byte_bits_[(profiles >> (8 * byte)) & 0xFF];
+    }
+    // The fields not counted took profile 0's width.
+    return bits - (32 - count) * width_main_[0];
   }
 
   // Profile and field position of value index, and the word index of its
@@ -211,10 +272,9 @@ class ReaderBase {
   // The first width above 64 of the key, reported by the first read.
   int bad_width_ = 0;
   int width_main_[4] = {0, 0, 0, 0};
-  // X1 - X0, X2 - X0, X3 - X2 - X1 + X0: the width a set low bit, a set
-  // high bit and both set add to X0.
-  // Kept modulo 2^64, so differences below zero add up right.
-  uint64_t step_[3] = {0, 0, 0};
+  // Entry x: the main widths of the four profiles in the 2-bit fields of
+  // byte x, added up (block mode only).
+  uint16_t byte_bits_[256] = {};
   int width_lex_[3] = {0, 0, 0};
   // S0..S3; S0 is 0 when profile 3 has no lexicon.
   int width_sublex_[4] = {0, 1, 1, 1};
@@ -248,7 +308,8 @@ class ShrunkArray {
   // that reading indexes in increasing order is cheaper; Get(index, cursor)
   // does the same through the caller's cursor and changes nothing in the
   // reader. GetConst changes nothing and may be called from several
-  // threads at once, as may Get with a cursor per thread.
+  // threads at once, as may Get with a cursor per thread and
+  // GetRange(begin, count, out), which decodes a run of values at once.
   class Reader : public shrunk_array_internal::ReaderBase<false> {};
 
   // The same, reading each word as 8 little-endian bytes.

@@ -54,10 +54,15 @@ void ReaderBase<kSwapWords>::Init(const void* data, const uint64_t* key) {
     cumulative += width_sublex_[s];
     sublex_end_[s] = cumulative;
   }
-  step_[0] = static_cast<uint64_t>(width_main_[1] - width_main_[0]);
-  step_[1] = static_cast<uint64_t>(width_main_[2] - width_main_[0]);
-  step_[2] = static_cast<uint64_t>(width_main_[3] - width_main_[2] -
-                                   width_main_[1] + width_main_[0]);
+  if (mode_ == kBlock) {
+    for (int x = 0; x < 256; ++x) {
+      int bits = 0;
+      for (int field = 0; field < 4; ++field) {
+        bits += width_main_[(x >> (2 * field)) & 3];
+      }
+      byte_bits_[x] = static_cast<uint16_t>(bits);
+    }
+  }
   // Reads need no width check of their own: a key with a field wider than
   // a word sends every read to the failure.
   bad_width_ = 0;

@@ -246,6 +246,19 @@ void CheckRoundTrip(BuildStats* stats) {
           if (i % 50 == 10) reader->Get(rng() % count);
           ASSERT_EQ(values[i], reader->Get(i)) << "interrupted Get " << i;
         }
+        // Runs of every length up to past two chunks, from any start.
+        std::vector<uint64_t> run(count);
+        for (size_t n = 0; n < 40 && count > 0; ++n) {
+          const size_t begin = rng() % count;
+          const size_t length = std::min<size_t>(rng() % 80, count - begin);
+          reader->GetRange(begin, length, run.data());
+          for (size_t k = 0; k < length; ++k) {
+            ASSERT_EQ(values[begin + k], run[k]) << "GetRange " << begin + k;
+          }
+        }
+        reader->GetRange(0, count, run.data());
+        ASSERT_TRUE(std::equal(values.begin(), values.end(), run.begin()))
+            << "GetRange of all";
       }
     }
   }

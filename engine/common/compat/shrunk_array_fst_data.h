@@ -26,8 +26,11 @@
 #ifndef ENGINE_COMMON_COMPAT_SHRUNK_ARRAY_FST_DATA_H_
 #define ENGINE_COMMON_COMPAT_SHRUNK_ARRAY_FST_DATA_H_
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <limits>
 #include <memory>
@@ -116,6 +119,57 @@ class ShrunkArrayFstData {
     element.nextstate = ReadNextState(readers, i);
     return element;
   }
+  // Elements begin .. begin + count - 1 into out[0 .. count), count at
+  // most kMaxCount, decoded column by column. A run that starts where the
+  // thread's last run over this store ended, as when the states are walked
+  // in order, continues the columns' positions instead of locating them.
+  template <size_t kMaxCount>
+  void ReadElements(size_t begin, size_t count, Element* out) const {
+    struct Continuation {
+      uint64_t columns_id = 0;
+      ReaderSet cursors;
+    };
+    static thread_local Continuation continuation;
+    const Columns& columns = *columns_;
+    if (continuation.columns_id != columns.id) {
+      continuation.columns_id = columns.id;
+      continuation.cursors = ReaderSet();
+    }
+    ReaderSet& cursors = continuation.cursors;
+    ILabel ilabels[kMaxCount];
+    OLabel olabels[kMaxCount];
+    CompactWeight weights[kMaxCount];
+    CompactStateId nextstates[kMaxCount];
+    columns.ilabels_reader.GetRange(begin, count, ilabels, &cursors.ilabels);
+    columns.olabels_reader.GetRange(begin, count, olabels, &cursors.olabels);
+    columns.weights_reader.GetRange(begin, count, weights, &cursors.weights);
+    columns.nextstates_reader.GetRange(begin, count, nextstates,
+                                       &cursors.nextstates);
+    for (size_t k = 0; k < count; ++k) {
+      out[k].weight = weights[k];
+      out[k].ilabel = ilabels[k];
+      out[k].olabel = olabels[k];
+      out[k].nextstate = nextstates[k];
+    }
+  }
+
+  // States s and s + 1's first elements.
+  std::pair<U, U> StateBounds(size_t s) const {
+    U bounds[2];
+    columns_->states_reader.GetRange(s, 2, bounds);
+    return {bounds[0], bounds[1]};
+  }
+
+  // The input label of element i alone.
+  ILabel ILabelOf(size_t i) const {
+    return static_cast<ILabel>(columns_->ilabels_reader.GetConst(i));
+  }
+
+  // The weight of element i alone.
+  CompactWeight WeightOf(size_t i) const {
+    return static_cast<CompactWeight>(columns_->weights_reader.GetConst(i));
+  }
+
   __attribute__((always_inline)) U ReadState(ReaderSet* readers, size_t s) const {
     return static_cast<U>(columns_->states_reader.Get(s, &readers->states));
   }
@@ -138,6 +192,12 @@ class ShrunkArrayFstData {
 
  private:
   struct Columns {
+    // Never the same for two sets of columns, nor 0.
+    static uint64_t NewId() {
+      static std::atomic<uint64_t> last{0};
+      return ++last;
+    }
+
     // Points the readers at the regions; called once they are filled.
     void InitReaders() {
       InitReader(states, &states_reader);
@@ -157,12 +217,43 @@ class ShrunkArrayFstData {
     ShrunkArrayRegion olabels;
     ShrunkArrayRegion weights;
     ShrunkArrayRegion nextstates;
+    const uint64_t id = NewId();
     // Only read through cursors or GetConst once set up.
     ShrunkArray::Reader states_reader;
     ShrunkArray::Reader ilabels_reader;
     ShrunkArray::Reader olabels_reader;
     ShrunkArray::Reader weights_reader;
     ShrunkArray::Reader nextstates_reader;
+  };
+
+  // Reads one column of `size` values in increasing order of index through
+  // a buffer of decoded values.
+  template <class T>
+  class ColumnWalk {
+   public:
+    ColumnWalk(const ShrunkArray::Reader& reader, uint64_t size)
+        : reader_(reader), size_(size) {}
+
+    T operator()(uint64_t i) {
+      if (i - begin_ >= count_) Fill(i);
+      return buffer_[i - begin_];
+    }
+
+   private:
+    static constexpr uint64_t kChunk = 256;
+
+    void Fill(uint64_t i) {
+      CHECK_LT(i, size_);
+      begin_ = i;
+      count_ = std::min(kChunk, size_ - i);
+      reader_.GetRange(i, count_, buffer_);
+    }
+
+    const ShrunkArray::Reader& reader_;
+    const uint64_t size_;
+    uint64_t begin_ = 0;
+    uint64_t count_ = 0;
+    T buffer_[kChunk];
   };
 
   template <class T>
@@ -316,15 +407,15 @@ ShrunkArrayFstData<E, U>* ShrunkArrayFstData<E, U>::Read(
   }
   columns.InitReaders();
   // The check reads each column in order and only the fields it checks.
-  ReaderSet readers;
-  const ShrunkArrayFstData& read = *data;
+  ColumnWalk<U> states(columns.states_reader, data->nstates_ + 1);
+  ColumnWalk<ILabel> ilabels(columns.ilabels_reader, ncompacts);
+  ColumnWalk<CompactStateId> nextstates(columns.nextstates_reader, ncompacts);
   if (!CheckCompactData(
-          data->nstates_, data->narcs_, data->start_,
-          [&read, &readers](size_t s) { return read.ReadState(&readers, s); },
-          [&read, &readers](size_t i) {
+          data->nstates_, data->narcs_, data->start_, std::ref(states),
+          [&ilabels, &nextstates](size_t i) {
             Element element = Element();
-            element.ilabel = read.ReadILabel(&readers, i);
-            element.nextstate = read.ReadNextState(&readers, i);
+            element.ilabel = ilabels(i);
+            element.nextstate = nextstates(i);
             return element;
           },
           opts.source)) {
@@ -363,8 +454,11 @@ E ShrunkArrayFstData<E, U>::Compacts(size_t i) const {
 }
 
 // The compact transducer's state accessor over this store, used by its arc
-// iterator and for final weights and arc counts: it keeps its own five
-// cursors, so that a state's elements are located once per column.
+// iterator and for final weights and arc counts. A state of up to
+// kDecodedElements elements (final weight included) is decoded whole when
+// the state is set; larger ones are read through five cursors of the
+// state's own, so that each column is located once for a walk over the
+// arcs.
 template <class AC, class U>
 class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
  public:
@@ -376,6 +470,8 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
   using Element = typename AC::Element;
   using ILabel = typename Store::ILabel;
 
+  static constexpr size_t kDecodedElements = 16;
+
   CompactArcState() = default;
 
   CompactArcState(const Compactor* compactor, StateId s) {
@@ -385,47 +481,40 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
   void Set(const Compactor* compactor, StateId s) {
     arc_compactor_ = compactor->GetArcCompactor();
     store_ = compactor->GetCompactStore();
-    store_->InitReaders(&readers_);
     s_ = s;
-    offset_ = store_->ReadState(&readers_, s);
-    num_arcs_ = store_->ReadState(&readers_, s + 1) - offset_;
-    has_final_ = false;
-    if (num_arcs_ > 0) {
-      // Kept for the first arc, which the cursor has passed.
-      first_ilabel_ = store_->ReadILabel(&readers_, offset_);
-      has_final_ = first_ilabel_ == internal::Unsigned<ILabel>::kMax;
+    const std::pair<U, U> bounds = store_->StateBounds(s);
+    const size_t begin = bounds.first;
+    const size_t count = bounds.second - bounds.first;
+    decoded_ = count <= kDecodedElements;
+    if (decoded_) {
+      store_->template ReadElements<kDecodedElements>(begin, count,
+                                                      elements_);
+      has_final_ =
+          count > 0 && elements_[0].ilabel == internal::Unsigned<ILabel>::kMax;
+    } else {
+      has_final_ = store_->ILabelOf(begin) == internal::Unsigned<ILabel>::kMax;
+      store_->InitReaders(&readers_);
     }
-    if (has_final_) {
-      ++offset_;
-      --num_arcs_;
-    }
+    first_ = has_final_ ? 1 : 0;
+    offset_ = begin + first_;
+    num_arcs_ = count - first_;
   }
 
   StateId GetStateId() const { return s_; }
 
   Weight Final() const {
     if (!has_final_) return Weight::Zero();
-    Element element;
-    element.weight = store_->ReadWeight(&readers_, offset_ - 1);
-    element.ilabel = first_ilabel_;
-    element.olabel = store_->ReadOLabel(&readers_, offset_ - 1);
-    element.nextstate = store_->ReadNextState(&readers_, offset_ - 1);
-    return arc_compactor_->Expand(s_, element).weight;
+    if (decoded_) return arc_compactor_->Expand(s_, elements_[0]).weight;
+    return arc_compactor_->Expand(s_, store_->Compacts(offset_ - 1)).weight;
   }
 
   size_t NumArcs() const { return num_arcs_; }
 
   // The whole arc is always computed, whatever the flags.
   __attribute__((always_inline)) Arc GetArc(size_t i, uint8) const {
-    const size_t index = offset_ + i;
-    Element element;
-    element.weight = store_->ReadWeight(&readers_, index);
-    element.ilabel = i == 0 && !has_final_
-                         ? first_ilabel_
-                         : store_->ReadILabel(&readers_, index);
-    element.olabel = store_->ReadOLabel(&readers_, index);
-    element.nextstate = store_->ReadNextState(&readers_, index);
-    return arc_compactor_->Expand(s_, element);
+    if (decoded_) return arc_compactor_->Expand(s_, elements_[first_ + i]);
+    return arc_compactor_->Expand(s_,
+                                  store_->ReadElement(&readers_, offset_ + i));
   }
 
  private:
@@ -433,11 +522,13 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
   const Store* store_ = nullptr;
   // Reading moves the cursors.
   mutable typename Store::ReaderSet readers_;
+  Element elements_[kDecodedElements];
   StateId s_ = kNoStateId;
   size_t offset_ = 0;
   size_t num_arcs_ = 0;
-  ILabel first_ilabel_ = 0;
+  size_t first_ = 0;
   bool has_final_ = false;
+  bool decoded_ = false;
 };
 
 }  // namespace fst
