@@ -10,6 +10,12 @@ namespace speech {
 namespace lyrra {
 namespace {
 
+// Most tables hold a handful of features: up to kSmallTable of them share
+// the table's one built-in bucket, so that a small table allocates no
+// bucket array and never rehashes; from then on the table hashes as usual.
+constexpr size_t kSmallTable = 8;
+constexpr float kSmallLoad = static_cast<float>(kSmallTable);
+
 bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
@@ -43,6 +49,7 @@ Val* DeepCopy(const Val& val) {
 }
 
 void DeepCopyTable(const TreeMap::FeatureMap& from, TreeMap::FeatureMap* to) {
+  if (from.size() >= kSmallTable) to->max_load_factor(1.0f);
   for (const auto& entry : from) (*to)[entry.first] = DeepCopy(*entry.second);
 }
 
@@ -85,11 +92,9 @@ bool IsHeaderLine(const std::string& line) {
 
 }  // namespace
 
-// Buckets made at a table's first entry: most tables hold a handful of
-// features, and growing one bucket at a time reallocates three times.
-constexpr size_t kFirstBuckets = 8;
-
-TreeMap::TreeMap() : owns_(true), table_(&own_) {}
+TreeMap::TreeMap() : owns_(true), table_(&own_) {
+  own_.max_load_factor(kSmallLoad);
+}
 
 TreeMap::TreeMap(const TreeMap& other) : owns_(false), table_(other.table_) {}
 
@@ -124,8 +129,11 @@ Val* TreeMap::Get(const std::string& name) const {
 }
 
 Val*& TreeMap::Slot(const std::string& name) {
-  if (table_->bucket_count() == 1) table_->reserve(kFirstBuckets);
-  return (*table_)[name];
+  Val*& slot = (*table_)[name];
+  if (table_->size() >= kSmallTable && table_->max_load_factor() > 1.0f) {
+    table_->max_load_factor(1.0f);
+  }
+  return slot;
 }
 
 void TreeMap::Set(const std::string& name, Val* value) {

@@ -14,27 +14,47 @@ namespace {
 
 namespace n = normalizer;
 
+// One decoded character and where it came from.
+struct Decoded {
+  int32_t code_point;
+  // The input bytes [begin, end) it was read from, when they are exactly
+  // its UTF-8 form (not for U+FFFD standing for malformed bytes, nor for
+  // code point 0, whose form is empty).
+  bool exact;
+  size_t begin;
+  size_t end;
+};
+
 // Reads a UTF-8 text one code point at a time, decoding it exactly as
 // Utf8ToCodePoints does, without a copy of the whole text.
 class CodePointReader {
  public:
   explicit CodePointReader(const std::string& text) : text_(text) {}
 
-  // The next code point; false at the end of the text.
-  bool Read(int32_t* code_point) {
+  // The next character; false at the end of the text.
+  bool Read(Decoded* decoded) {
+    if (head_ == queued_ && pending_ == 0 && at_ < text_.size()) {
+      const unsigned char b = static_cast<unsigned char>(text_[at_]);
+      if (b < 0x80) {
+        *decoded = {b, b != 0, at_, at_ + 1};
+        ++at_;
+        return true;
+      }
+    }
     while (head_ == queued_) {
       if (at_ == text_.size()) return false;
       head_ = queued_ = 0;
-      Feed(static_cast<unsigned char>(text_[at_++]));
+      Feed(static_cast<unsigned char>(text_[at_]));
+      ++at_;
     }
-    *code_point = queue_[head_++];
+    *decoded = queue_[head_++];
     return true;
   }
 
  private:
   static constexpr int32_t kReplacement = 0xFFFD;
 
-  // One byte: emits up to two code points.
+  // The byte at at_: emits up to two characters.
   void Feed(unsigned char b) {
     static const uint32_t kSmallest[7] = {0,       0,        0x80,     0x800,
                                           0x10000, 0x200000, 0x4000000};
@@ -42,17 +62,21 @@ class CodePointReader {
       if ((b & 0xC0) == 0x80) {
         value_ = (value_ << 6) | (b & 0x3F);
         if (--pending_ == 0) {
-          Emit(value_ < kSmallest[length_] ? kReplacement
-                                           : static_cast<int32_t>(value_));
+          if (value_ < kSmallest[length_]) {
+            Emit(kReplacement, false, 0);
+          } else {
+            Emit(static_cast<int32_t>(value_), true, at_ + 1);
+          }
         }
         return;
       }
       // A broken sequence; the byte is read again as a start.
-      Emit(kReplacement);
+      Emit(kReplacement, false, 0);
       pending_ = 0;
     }
+    begin_ = at_;
     if (b <= 0x7F) {
-      Emit(b);
+      Emit(b, b != 0, at_ + 1);
     } else if ((b & 0xE0) == 0xC0) {
       value_ = b & 0x1F, pending_ = 1;
     } else if ((b & 0xF0) == 0xE0) {
@@ -64,29 +88,70 @@ class CodePointReader {
     } else if ((b & 0xFE) == 0xFC) {
       value_ = b & 0x01, pending_ = 5;
     } else {
-      Emit(kReplacement);
+      Emit(kReplacement, false, 0);
     }
     if (pending_ > 0) length_ = pending_ + 1;
   }
 
-  void Emit(int32_t code_point) { queue_[queued_++] = code_point; }
+  void Emit(int32_t code_point, bool exact, size_t end) {
+    queue_[queued_++] = {code_point, exact, begin_, end};
+  }
 
   const std::string& text_;
   size_t at_ = 0;
-  int32_t queue_[2] = {0, 0};
+  Decoded queue_[2] = {};
   int queued_ = 0;
   int head_ = 0;
-  int pending_ = 0;  // continuation bytes still expected
-  int length_ = 0;   // length of the sequence being read
+  size_t begin_ = 0;  // where the sequence being read starts
+  int pending_ = 0;   // continuation bytes still expected
+  int length_ = 0;    // length of the sequence being read
   uint32_t value_ = 0;
 };
 
-// Appends the UTF-8 form of `code_point`; nothing when it has none.
-void AppendEncoded(int32_t code_point, std::string* text) {
-  char bytes[8];
-  int size = 0;
-  if (EncodeCodePoint(code_point, &size, bytes)) text->append(bytes, size);
-}
+// The text of a run of characters: a span of the input while the
+// characters are its bytes in order, else their encoding gathered apart.
+class RunText {
+ public:
+  explicit RunText(const std::string& input) : input_(input) {}
+
+  void Clear() {
+    spanning_ = true;
+    begin_ = end_ = 0;
+    gathered_.clear();
+  }
+  void Add(const Decoded& c) {
+    if (spanning_ && c.exact && (begin_ == end_ || c.begin == end_)) {
+      if (begin_ == end_) begin_ = c.begin;
+      end_ = c.end;
+      return;
+    }
+    if (spanning_) {
+      gathered_.assign(input_, begin_, end_ - begin_);
+      spanning_ = false;
+    }
+    AppendEncoded(c.code_point, &gathered_);
+  }
+  bool empty() const { return spanning_ ? begin_ == end_ : gathered_.empty(); }
+  // A new STRING value holding the text.
+  Val* NewVal() const {
+    return new Val(Val::STRING,
+                   spanning_ ? new std::string(input_, begin_, end_ - begin_)
+                             : new std::string(gathered_));
+  }
+
+ private:
+  static void AppendEncoded(int32_t code_point, std::string* text) {
+    char bytes[8];
+    int size = 0;
+    if (EncodeCodePoint(code_point, &size, bytes)) text->append(bytes, size);
+  }
+
+  const std::string& input_;
+  bool spanning_ = true;
+  size_t begin_ = 0;
+  size_t end_ = 0;
+  std::string gathered_;
+};
 
 // The feature names and values written for every token, made into strings
 // once.
@@ -231,7 +296,7 @@ int TokenizerBasic::Tokenize(LinguisticUtterance* utterance,
   // after the ones read, and `inserted` holds what a replacement put
   // before it, which is classified but never replaced again.
   CodePointReader reader(text);
-  int32_t ahead = 0;
+  Decoded ahead;
   bool has_ahead = reader.Read(&ahead);
   int ahead_position = 0;  // in code points of the input text
   std::vector<int32_t> inserted;
@@ -239,30 +304,31 @@ int TokenizerBasic::Tokenize(LinguisticUtterance* utterance,
   int inserted_position = 0;
 
   Class state = kSpace;
-  std::string run;
+  RunText run(text);
   int run_first = 0;
   int run_end = 0;
   int32_t prev = 0;
   for (bool inside = true; inside;) {
-    int32_t c = 0;
+    Decoded c = {0, false, 0, 0};
     int32_t next = 0;
     int position = 0;
     if (inserted_at < inserted.size()) {
-      c = inserted[inserted_at++];
+      c.code_point = inserted[inserted_at++];
       position = inserted_position;
       next = inserted_at < inserted.size() ? inserted[inserted_at]
-             : has_ahead                   ? ahead
+             : has_ahead                   ? ahead.code_point
                                            : 0;
     } else if (has_ahead) {
       c = ahead;
       position = ahead_position++;
       has_ahead = reader.Read(&ahead);
-      next = has_ahead ? ahead : 0;
-      const auto replacement =
-          replacements_.empty() ? replacements_.end() : replacements_.find(c);
+      next = has_ahead ? ahead.code_point : 0;
+      const auto replacement = replacements_.empty()
+                                   ? replacements_.end()
+                                   : replacements_.find(c.code_point);
       if (replacement != replacements_.end()) {
         const std::vector<int32_t>& r = replacement->second;
-        c = r[0];
+        c = {r[0], false, 0, 0};
         inserted.assign(r.begin() + 1, r.end());
         inserted_at = 0;
         inserted_position = position;
@@ -271,9 +337,9 @@ int TokenizerBasic::Tokenize(LinguisticUtterance* utterance,
       inside = false;
       position = ahead_position;
     }
-    const Class cls = Classify(c, prev, next);
+    const Class cls = Classify(c.code_point, prev, next);
     if (cls == state && state != kPunct) {
-      if (inside) AppendEncoded(c, &run);
+      if (inside) run.Add(c);
       run_end = position + 1;
     } else {
       if (state == kNum || state == kWord || state == kPunct ||
@@ -281,7 +347,7 @@ int TokenizerBasic::Tokenize(LinguisticUtterance* utterance,
         last = tokens->AppendNew();
         TreeMap& features = last->features();
         features.SetString(names.type, names.types[state]);
-        features.SetString(names.name, run);
+        features.Set(names.name, run.NewVal());
         features.SetInt(names.start_char, run_first);
         features.SetInt(names.end_char, run_end);
         if (!foreign_language.empty()) {
@@ -289,16 +355,16 @@ int TokenizerBasic::Tokenize(LinguisticUtterance* utterance,
         }
         ++count;
       } else if (state == kSpace && !run.empty() && last != nullptr) {
-        last->features().SetString(names.trailing_filler, run);
+        last->features().Set(names.trailing_filler, run.NewVal());
         last->features().Set(names.next_space, Val::NewBool(true));
       }
-      run.clear();
-      if (inside) AppendEncoded(c, &run);
+      run.Clear();
+      if (inside) run.Add(c);
       run_first = position;
       run_end = position + 1;
     }
     state = cls;
-    prev = c;
+    prev = c.code_point;
   }
   const int input_size = ahead_position;
 
