@@ -372,9 +372,13 @@ bool ClassifyNAWRegexp::Process(SynthesisOutput* output) {
        token != nullptr; token = token->next()) {
     ++count;
   }
-  std::string text;
-  text.reserve(count * 8);
-  std::vector<TokenSpan> spans;
+  // Kept by the thread from call to call: growing them anew would free and
+  // make large blocks, on which the allocator first merges all its freed
+  // small ones, slowing every feature write after it.
+  thread_local std::string text;
+  thread_local std::vector<TokenSpan> spans;
+  text.clear();
+  spans.clear();
   spans.reserve(count);
   int start = 0;
   std::string scratch;
