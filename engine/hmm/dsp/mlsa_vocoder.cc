@@ -222,7 +222,10 @@ float MlsaVocoder::Mglsadf(float x, const float* c, int m, float alpha) {
 
 float MlsaVocoder::Finish(const MlsaVocoderParams& params, float y) {
   if (params.apply_low_shelf_equalizer) y = equalizer_.Process(y);
-  return compressor_.Process(y);
+  const float out = compressor_.Process(y);
+  // A filter driven unstable by its coefficients gives no number: silence
+  // instead of an undefined conversion to 16 bits.
+  return std::isfinite(out) ? out : 0.0f;
 }
 
 bool MlsaVocoder::FilterFrame(const MlsaVocoderParams& params,

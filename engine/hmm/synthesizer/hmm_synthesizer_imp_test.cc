@@ -423,6 +423,20 @@ TEST(HmmSynthesisTest, ExcitationTypesSpeakReproducibly) {
   }
 }
 
+// Without global variance the test voice's spectra drive the vocoder's
+// filter unstable: the samples it cannot compute are silence.
+TEST(HmmSynthesisTest, UnstableFilterGivesSilenceNotUndefinedSamples) {
+  TreeMap params;
+  params.SetString("unit_type", "phone");
+  VoiceTypeSynthesizer voice(5, &params);
+  ASSERT_NE(voice.synthesizer, nullptr);
+  std::unique_ptr<SynthesisOutput> output = Output(kVowels);
+  EXPECT_TRUE(voice.synthesizer->GenerateWaveform(output.get()));
+  EXPECT_EQ(Samples(*output).size(),
+            static_cast<size_t>(output->parameter_track->num_frames()) *
+                kPeriod);
+}
+
 TEST(HmmSynthesisTest, CompressedVoicesAgreeWithFlexible) {
   ProjectSynthesizer flexible("flexible");
   ASSERT_NE(flexible.synthesizer, nullptr);
