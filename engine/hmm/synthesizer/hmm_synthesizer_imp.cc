@@ -73,8 +73,8 @@ bool SaveLmgeDiagnostics(const TreeMap& options,
   return true;
 }
 
-// Segments carrying times of their own: propagating the daughters' times
-// needs every daughter to hold them, or the look-up ends the process.
+// Whether every specification item holds `key`; propagating times up to
+// the phonemes looks it up, and a missing one ends the process.
 bool DaughtersHave(const LinguisticUtterance& utterance, const char* key) {
   for (const LinguisticItem* item = utterance.specification_stream()->head();
        item != nullptr; item = item->next()) {
@@ -103,8 +103,8 @@ void WriteSegmentTimes(const SynthesisControlParams& control,
     }
     t = end;
   }
-  // Propagating replaces the times just written by the daughters' own;
-  // skipped when a daughter lacks them, where it would end the process.
+  // The phonemes take their segments' times; skipped when a specification
+  // item has none (more of them than models), where it would end the process.
   if (control.phone_units) {
     if (DaughtersHave(*utterance, "end")) utterance->CopyDaughterEndTimes();
   } else if (DaughtersHave(*utterance, "mid") &&
