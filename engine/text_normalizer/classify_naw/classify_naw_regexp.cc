@@ -43,6 +43,9 @@ const Names& Strings() {
   return *names;
 }
 
+// Tokens with at most this many features are read in one pass.
+constexpr size_t kScannedFeatures = 12;
+
 // The offset of the UTF-8 character after the one at `position`.
 size_t NextCharacter(const std::string& text, size_t position) {
   ++position;
@@ -332,6 +335,7 @@ bool ClassifyNAWRegexp::ApplyMatch(const std::string& id,
     features.SetString(s.type, s.type_naw);
     if (i != first) features.SetString(s.status, s.status_skip);
     spans[i].has_status = true;
+    spans[i].type = nullptr;
     spans[i].semiotic_class = &rule.semiotic_class;
   }
   for (size_t i = first; i < first + marked; ++i) {
@@ -385,22 +389,53 @@ bool ClassifyNAWRegexp::Process(SynthesisOutput* output) {
   for (LinguisticItem* token = utterance->token_stream()->head();
        token != nullptr; token = token->next()) {
     TreeMap& features = token->features();
-    const std::string& name = TextRef(*features.Get(s.name), &scratch);
+    // A token holds a handful of features: one pass over them finds those
+    // read here without hashing each name.
+    const Val* name_value = nullptr;
+    const Val* semiotic_class = nullptr;
+    const Val* status = nullptr;
+    const Val* filler = nullptr;
+    const Val* type = nullptr;
+    const TreeMap::FeatureMap& table = features.features();
+    if (table.size() <= kScannedFeatures) {
+      for (const auto& entry : table) {
+        const std::string& key = entry.first;
+        if (key == s.name) {
+          name_value = entry.second;
+        } else if (key == s.type) {
+          type = entry.second;
+        } else if (key == s.semiotic_class) {
+          semiotic_class = entry.second;
+        } else if (key == s.status) {
+          status = entry.second;
+        } else if (key == s.trailing_filler) {
+          filler = entry.second;
+        }
+      }
+    } else {
+      name_value = Find(features, s.name);
+      type = Find(features, s.type);
+      semiotic_class = Find(features, s.semiotic_class);
+      status = Find(features, s.status);
+      filler = Find(features, s.trailing_filler);
+    }
+    if (name_value == nullptr) name_value = features.Get(s.name);  // ends
+    const std::string& name = TextRef(*name_value, &scratch);
     int end = start + static_cast<int>(name.size());
     if (name.empty() && start != 0) end = start + 1;
     text += name;
     features.SetInt(s.match_start, start);
     features.SetInt(s.match_end, end);
-    const Val* semiotic_class = Find(features, s.semiotic_class);
     if (semiotic_class != nullptr && semiotic_class->type() != Val::STRING) {
       features.SetString(s.semiotic_class, TextOf(*semiotic_class));
       semiotic_class = Find(features, s.semiotic_class);
     }
-    spans.push_back({start, end, token, Find(features, s.status) != nullptr,
+    spans.push_back({start, end, token, status != nullptr,
                      semiotic_class == nullptr ? nullptr
-                                               : &semiotic_class->GetString()});
+                                               : &semiotic_class->GetString(),
+                     type});
     start = end;
-    if (const Val* filler = Find(features, s.trailing_filler)) {
+    if (filler != nullptr) {
       const std::string& trailing = TextRef(*filler, &scratch);
       text += trailing;
       start += static_cast<int>(trailing.size());
@@ -462,10 +497,13 @@ bool ClassifyNAWRegexp::Process(SynthesisOutput* output) {
 
   for (const TokenSpan& span : spans) {
     TreeMap& features = span.token->features();
+    const Val* type = span.type;
     if (span.semiotic_class != nullptr && *span.semiotic_class == kLseq) {
       ClassifyLetterSequence(span.token);
+      type = nullptr;
     }
-    if (TextRef(*features.Get(s.type), &scratch) != s.type_naw ||
+    if (type == nullptr) type = features.Get(s.type);  // ends when missing
+    if (TextRef(*type, &scratch) != s.type_naw ||
         (span.semiotic_class != nullptr && span.has_status)) {
       continue;
     }

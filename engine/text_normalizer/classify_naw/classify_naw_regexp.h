@@ -75,6 +75,8 @@ class ClassifyNAWRegexp : public TextNormalizerModule {
     LinguisticItem* token;
     bool has_status;
     const std::string* semiotic_class;  // null when it has none
+    // The "type" value; null when it has none or may have been replaced.
+    const Val* type;
   };
 
   // One match in the matching text: byte offsets of the whole and of each
