@@ -1,7 +1,9 @@
 // The engine's FFTs beside FFTW3 (single precision, FFTW_ESTIMATE and
 // FFTW_MEASURE plans) and SPTK's fft(), and the polyphase resampler beside
 // libsamplerate (SRC_SINC_BEST_QUALITY) and libsoxr (very high quality).
-// Each peer's output is checked against ours before it is timed.
+// Each peer's output is checked against ours before it is timed. Each size
+// runs ours and its peers one after another, so that their ratios come
+// from the same stretch of a shared machine's time.
 
 #include <fftw3.h>
 #include <samplerate.h>
@@ -43,6 +45,14 @@ double Mismatch(const float* ours, const float* theirs, size_t n) {
   return error / peak;
 }
 
+// Each timed loop copies its input first (ours destroys it). A plain vector
+// loop: glibc's string copy of 8 KiB and more costs microseconds on this
+// machine's virtual processors and would swamp the transforms.
+__attribute__((no_builtin("memcpy", "memmove"))) void CopyFloats(
+    const float* from, size_t n, float* to) {
+  for (size_t i = 0; i < n; ++i) to[i] = from[i];
+}
+
 void SetBytes(benchmark::State& state, unsigned n) {
   state.SetItemsProcessed(state.iterations() * n);
 }
@@ -53,7 +63,7 @@ void BM_ForwardTransform(benchmark::State& state) {
   std::vector<float> work(2 * n), out(2 * n);
   const SplitRadixFft fft;
   for (auto _ : state) {
-    std::copy(x.begin(), x.end(), work.begin());
+    CopyFloats(x.data(), x.size(), work.data());
     fft.ForwardTransform(work.data(), n, out.data());
     benchmark::DoNotOptimize(out.data());
   }
@@ -74,7 +84,7 @@ void FftwComplex(benchmark::State& state, unsigned flags) {
     state.SkipWithError("FFTW disagrees");
   }
   for (auto _ : state) {
-    std::copy(x.begin(), x.end(), reinterpret_cast<float*>(in));
+    CopyFloats(x.data(), x.size(), reinterpret_cast<float*>(in));
     fftwf_execute(plan);
     benchmark::DoNotOptimize(out);
   }
@@ -146,7 +156,7 @@ void FftwReal(benchmark::State& state, unsigned flags) {
     state.SkipWithError("FFTW disagrees");
   }
   for (auto _ : state) {
-    std::copy(x.begin(), x.end(), in);
+    CopyFloats(x.data(), x.size(), in);
     fftwf_execute(plan);
     benchmark::DoNotOptimize(out);
   }
@@ -159,13 +169,21 @@ void FftwReal(benchmark::State& state, unsigned flags) {
 void BM_FftwRealEstimate(benchmark::State& state) { FftwReal(state, FFTW_ESTIMATE); }
 void BM_FftwRealMeasure(benchmark::State& state) { FftwReal(state, FFTW_MEASURE); }
 
-BENCHMARK(BM_ForwardTransform)->RangeMultiplier(2)->Range(256, 8192);
-BENCHMARK(BM_FftwEstimate)->RangeMultiplier(2)->Range(256, 8192);
-BENCHMARK(BM_FftwMeasure)->RangeMultiplier(2)->Range(256, 8192);
-BENCHMARK(BM_SptkFft)->RangeMultiplier(2)->Range(256, 8192);
-BENCHMARK(BM_RealFft)->Arg(1024)->Arg(2048);
-BENCHMARK(BM_FftwRealEstimate)->Arg(1024)->Arg(2048);
-BENCHMARK(BM_FftwRealMeasure)->Arg(1024)->Arg(2048);
+void RegisterFfts() {
+  using benchmark::RegisterBenchmark;
+  for (int n = 256; n <= 8192; n *= 2) {
+    RegisterBenchmark("BM_ForwardTransform", BM_ForwardTransform)->Arg(n);
+    RegisterBenchmark("BM_FftwEstimate", BM_FftwEstimate)->Arg(n);
+    RegisterBenchmark("BM_FftwMeasure", BM_FftwMeasure)->Arg(n);
+    RegisterBenchmark("BM_SptkFft", BM_SptkFft)->Arg(n);
+  }
+  for (int n : {1024, 2048}) {
+    RegisterBenchmark("BM_RealFft", BM_RealFft)->Arg(n);
+    RegisterBenchmark("BM_FftwRealEstimate", BM_FftwRealEstimate)->Arg(n);
+    RegisterBenchmark("BM_FftwRealMeasure", BM_FftwRealMeasure)->Arg(n);
+  }
+}
+const bool kFftsRegistered = (RegisterFfts(), true);
 
 // Ten seconds of a two-tone signal at the input rate.
 std::vector<int16_t> Tones(int rate) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/common/core/logger.h"
 
@@ -25,6 +26,20 @@ struct Tables {
   // values as the twiddle tables, laid out for two k at a time.
   std::vector<float> full_storage;
   const float* full[kMaxLog2 + 1] = {};
+  // Forward transforms from 16 points (LaneForward below). stage[log2 L],
+  // L = 4 .. 2048: per p < L/4, (re, im) of w^p, w^2p, w^3p, with
+  // w = e^(-2 pi i / L).
+  // lane[log2 N], N = 16 .. 8192: per block of four k, w^rk for r = 1, 2, 3
+  // as vectors over the block: re of w^k .. w^(k+3), im, re of w^2k, ...
+  std::vector<float> stage_storage;
+  const float* stage[kMaxLog2 + 1] = {};
+  std::vector<float> lane_storage;
+  const float* lane[kMaxLog2 + 1] = {};
+  // The same per block as eight-float vectors: for each r, re in both
+  // halves, then -im in the low half and im in the high one.
+  std::vector<float> lane_avx2_storage;
+  const float* lane_avx2[kMaxLog2 + 1] = {};
+  bool avx2 = false;
 };
 
 void StorageOrder(unsigned n, std::vector<uint32_t>* order) {
@@ -91,6 +106,60 @@ Tables::Tables() {
     }
     offset += n / 2;
   }
+  size_t stage_floats = 0;
+  for (unsigned l = 4; l <= 2048; l *= 2) stage_floats += 6 * (l / 4);
+  stage_storage.assign(stage_floats, 0.0f);
+  offset = 0;
+  for (unsigned log2 = 2; log2 <= kMaxLog2 - 2; ++log2) {
+    const unsigned l = 1u << log2;
+    float* table = stage_storage.data() + offset;
+    stage[log2] = table;
+    for (unsigned p = 0; p < l / 4; ++p) {
+      for (unsigned r = 1; r <= 3; ++r) {
+        const double a = 2 * kPi * r * p / l;
+        table[6 * p + 2 * (r - 1)] = static_cast<float>(std::cos(a));
+        table[6 * p + 2 * (r - 1) + 1] = static_cast<float>(-std::sin(a));
+      }
+    }
+    offset += 6 * (l / 4);
+  }
+  size_t lane_floats = 0;
+  for (unsigned n = 16; n <= 8192; n *= 2) lane_floats += 6 * (n / 4);
+  lane_storage.assign(lane_floats, 0.0f);
+  offset = 0;
+  for (unsigned log2 = 4; log2 <= kMaxLog2; ++log2) {
+    const unsigned n = 1u << log2;
+    float* table = lane_storage.data() + offset;
+    lane[log2] = table;
+    for (unsigned k = 0; k < n / 4; ++k) {
+      float* block = table + 24 * (k / 4) + k % 4;
+      for (unsigned r = 1; r <= 3; ++r) {
+        const double a = 2 * kPi * ((r * k) % n) / n;
+        block[8 * (r - 1)] = static_cast<float>(std::cos(a));
+        block[8 * (r - 1) + 4] = static_cast<float>(-std::sin(a));
+      }
+    }
+    offset += 6 * (n / 4);
+  }
+  lane_avx2_storage.assign(2 * lane_floats, 0.0f);
+  for (unsigned log2 = 4; log2 <= kMaxLog2; ++log2) {
+    const unsigned n = 1u << log2;
+    float* table = lane_avx2_storage.data() + 2 * (lane[log2] - lane[4]);
+    lane_avx2[log2] = table;
+    for (unsigned block = 0; block < n / 16; ++block) {
+      const float* from = lane[log2] + 24 * block;
+      float* to = table + 48 * block;
+      for (unsigned r = 0; r < 3; ++r) {
+        for (unsigned i = 0; i < 4; ++i) {
+          to[16 * r + i] = to[16 * r + 4 + i] = from[8 * r + i];
+          to[16 * r + 8 + i] = -from[8 * r + 4 + i];
+          to[16 * r + 12 + i] = from[8 * r + 4 + i];
+        }
+      }
+    }
+  }
+  __builtin_cpu_init();
+  avx2 = __builtin_cpu_supports("avx2");
   permutation_storage.assign((2u << kMaxLog2) - 2, 0);
   offset = 0;
   std::vector<uint32_t> order;
@@ -314,22 +383,289 @@ bool RunDit(float* d, unsigned n, const Tables& t) {
   }
 }
 
+// The decimation-in-frequency kernels serve the sizes below 16.
 bool RunDif(float* d, unsigned n, const Tables& t) {
   switch (n) {
     case 2: Dif<2>(d, t); return true;
     case 4: Dif<4>(d, t); return true;
     case 8: Dif<8>(d, t); return true;
-    case 16: Dif<16>(d, t); return true;
-    case 32: Dif<32>(d, t); return true;
-    case 64: Dif<64>(d, t); return true;
-    case 128: Dif<128>(d, t); return true;
-    case 256: Dif<256>(d, t); return true;
-    case 512: Dif<512>(d, t); return true;
-    case 1024: Dif<1024>(d, t); return true;
-    case 2048: Dif<2048>(d, t); return true;
-    case 4096: Dif<4096>(d, t); return true;
-    case 8192: Dif<8192>(d, t); return true;
     default: return false;
+  }
+}
+
+// Forward transforms from 16 points. Element m of the n/4 elements holds
+// the points 4m .. 4m + 3, one per lane (the four real parts, then the four
+// imaginary parts), so lane r runs the n/4-point transform of the points
+// 4m + r with plain vector arithmetic; a last radix-4 pass transposes blocks
+// of four elements and combines the lanes. The n/4-point transforms are
+// radix-4 passes that sort themselves (each reads one buffer and writes the
+// other in order), ending in one radix-2 pass when log2(n/4) is odd.
+//
+// The passes are written once over two element types: two four-float
+// vectors, or one eight-float vector where the processor has AVX2. Both do
+// the same operations in the same order, so their results are identical.
+
+#define LYRRA_FFT_INLINE inline __attribute__((always_inline))
+
+struct SseLanes {
+  struct E {
+    V4 re;
+    V4 im;
+  };
+  // w = wr + i wi.
+  struct Twiddle {
+    V4 wr;
+    V4 wi;
+  };
+  static constexpr unsigned kLaneBlockFloats = 24;
+
+  static LYRRA_FFT_INLINE E Get(const float* p) {
+    return {Load(p), Load(p + 4)};
+  }
+  static LYRRA_FFT_INLINE void Put(float* p, E v) {
+    Store(p, v.re);
+    Store(p + 4, v.im);
+  }
+  static LYRRA_FFT_INLINE E GetInterleaved(const float* p) {
+    const V4 low = Load(p);
+    const V4 high = Load(p + 4);
+    return {__builtin_shufflevector(low, high, 0, 2, 4, 6),
+            __builtin_shufflevector(low, high, 1, 3, 5, 7)};
+  }
+  static LYRRA_FFT_INLINE void PutInterleaved(float* p, E v) {
+    Store(p, __builtin_shufflevector(v.re, v.im, 0, 4, 1, 5));
+    Store(p + 4, __builtin_shufflevector(v.re, v.im, 2, 6, 3, 7));
+  }
+  static LYRRA_FFT_INLINE E Add(E a, E b) { return {a.re + b.re, a.im + b.im}; }
+  static LYRRA_FFT_INLINE E Sub(E a, E b) { return {a.re - b.re, a.im - b.im}; }
+  static LYRRA_FFT_INLINE E TimesMinusI(E a) { return {a.im, -a.re}; }
+  static LYRRA_FFT_INLINE E Times(E a, Twiddle w) {
+    return {a.re * w.wr - a.im * w.wi, a.re * w.wi + a.im * w.wr};
+  }
+  // (re, im) of one value for every lane.
+  static LYRRA_FFT_INLINE Twiddle StageTwiddle(const float* w) {
+    return {V4{w[0], w[0], w[0], w[0]}, V4{w[1], w[1], w[1], w[1]}};
+  }
+  static LYRRA_FFT_INLINE Twiddle LaneTwiddle(const float* block, int r) {
+    return {Load(block + 8 * r), Load(block + 8 * r + 4)};
+  }
+  static LYRRA_FFT_INLINE void Transpose(V4& a, V4& b, V4& c, V4& d) {
+    const V4 t0 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+    const V4 t1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const V4 t2 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+    const V4 t3 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    a = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    b = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    c = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    d = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+  }
+  static LYRRA_FFT_INLINE void Transpose(E& a, E& b, E& c, E& d) {
+    Transpose(a.re, b.re, c.re, d.re);
+    Transpose(a.im, b.im, c.im, d.im);
+  }
+};
+
+// Every function that takes or returns an eight-float vector is inlined
+// into LaneForwardAvx2, so no call passes one under the SSE convention.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+typedef float V8 __attribute__((vector_size(32)));
+
+struct AvxLanes {
+  // Real parts in the low half, imaginary parts in the high half.
+  typedef V8 E;
+  // wr in both halves; -wi in the low half and wi in the high one.
+  struct Twiddle {
+    V8 wr;
+    V8 wi;
+  };
+  static constexpr unsigned kLaneBlockFloats = 48;
+
+  static LYRRA_FFT_INLINE E Get(const float* p) {
+    E v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+  }
+  static LYRRA_FFT_INLINE void Put(float* p, E v) {
+    std::memcpy(p, &v, sizeof(v));
+  }
+  static LYRRA_FFT_INLINE E GetInterleaved(const float* p) {
+    const E v = Get(p);
+    return __builtin_shufflevector(v, v, 0, 2, 4, 6, 1, 3, 5, 7);
+  }
+  static LYRRA_FFT_INLINE void PutInterleaved(float* p, E v) {
+    Put(p, __builtin_shufflevector(v, v, 0, 4, 1, 5, 2, 6, 3, 7));
+  }
+  static LYRRA_FFT_INLINE E Add(E a, E b) { return a + b; }
+  static LYRRA_FFT_INLINE E Sub(E a, E b) { return a - b; }
+  static LYRRA_FFT_INLINE E Swap(E a) {
+    return __builtin_shufflevector(a, a, 4, 5, 6, 7, 0, 1, 2, 3);
+  }
+  static LYRRA_FFT_INLINE E TimesMinusI(E a) {
+    const E signs = {1, 1, 1, 1, -1, -1, -1, -1};
+    return Swap(a) * signs;
+  }
+  static LYRRA_FFT_INLINE E Times(E a, Twiddle w) {
+    return a * w.wr + Swap(a) * w.wi;
+  }
+  static LYRRA_FFT_INLINE Twiddle StageTwiddle(const float* w) {
+    return {E{w[0], w[0], w[0], w[0], w[0], w[0], w[0], w[0]},
+            E{-w[1], -w[1], -w[1], -w[1], w[1], w[1], w[1], w[1]}};
+  }
+  static LYRRA_FFT_INLINE Twiddle LaneTwiddle(const float* block, int r) {
+    return {Get(block + 16 * r), Get(block + 16 * r + 8)};
+  }
+  // Both halves at once.
+  static LYRRA_FFT_INLINE void Transpose(E& a, E& b, E& c, E& d) {
+    const E t0 = __builtin_shufflevector(a, b, 0, 8, 1, 9, 4, 12, 5, 13);
+    const E t1 = __builtin_shufflevector(a, b, 2, 10, 3, 11, 6, 14, 7, 15);
+    const E t2 = __builtin_shufflevector(c, d, 0, 8, 1, 9, 4, 12, 5, 13);
+    const E t3 = __builtin_shufflevector(c, d, 2, 10, 3, 11, 6, 14, 7, 15);
+    a = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+    b = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+    c = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+    d = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+  }
+};
+
+// One radix-4 pass of length l and stride s (l * s elements, 8 floats each):
+// for p < l/4 and q < s, with a..d at q + s (p + j l/4), writes a + b + c + d
+// and the twiddled differences at q + s (4p + j). Interleaved: the source is
+// the natural input.
+template <class Ops, bool kInterleaved>
+LYRRA_FFT_INLINE void Radix4Pass(const float* src, float* dst, size_t l,
+                                 size_t s, const float* w) {
+  typedef typename Ops::E E;
+  auto get = [src](size_t e) {
+    return kInterleaved ? Ops::GetInterleaved(src + 8 * e)
+                        : Ops::Get(src + 8 * e);
+  };
+  const size_t quarter = s * (l / 4);
+  for (size_t p = 0; p < l / 4; ++p) {
+    const bool twiddled = p != 0;
+    const typename Ops::Twiddle w1 = Ops::StageTwiddle(w + 6 * p);
+    const typename Ops::Twiddle w2 = Ops::StageTwiddle(w + 6 * p + 2);
+    const typename Ops::Twiddle w3 = Ops::StageTwiddle(w + 6 * p + 4);
+    for (size_t q = 0; q < s; ++q) {
+      const size_t i = q + s * p;
+      const E a = get(i);
+      const E b = get(i + quarter);
+      const E c = get(i + 2 * quarter);
+      const E d = get(i + 3 * quarter);
+      const E apc = Ops::Add(a, c);
+      const E amc = Ops::Sub(a, c);
+      const E bpd = Ops::Add(b, d);
+      const E jbmd = Ops::TimesMinusI(Ops::Sub(d, b));  // i (b - d)
+      float* o = dst + 8 * (q + 4 * s * p);
+      Ops::Put(o, Ops::Add(apc, bpd));
+      if (twiddled) {
+        Ops::Put(o + 8 * s, Ops::Times(Ops::Sub(amc, jbmd), w1));
+        Ops::Put(o + 16 * s, Ops::Times(Ops::Sub(apc, bpd), w2));
+        Ops::Put(o + 24 * s, Ops::Times(Ops::Add(amc, jbmd), w3));
+      } else {
+        Ops::Put(o + 8 * s, Ops::Sub(amc, jbmd));
+        Ops::Put(o + 16 * s, Ops::Sub(apc, bpd));
+        Ops::Put(o + 24 * s, Ops::Add(amc, jbmd));
+      }
+    }
+  }
+}
+
+template <class Ops>
+LYRRA_FFT_INLINE void Radix2Pass(const float* src, float* dst, size_t s) {
+  for (size_t q = 0; q < s; ++q) {
+    const typename Ops::E a = Ops::Get(src + 8 * q);
+    const typename Ops::E b = Ops::Get(src + 8 * (q + s));
+    Ops::Put(dst + 8 * q, Ops::Add(a, b));
+    Ops::Put(dst + 8 * (q + s), Ops::Sub(a, b));
+  }
+}
+
+// Lane r of element k holds Y_r[k], the transform of the points 4j + r;
+// X[k + qm] = sum over r of w^rk Y_r[k] (-i)^rq, m = n/4, w = e^(-2 pi i / n).
+template <class Ops>
+LYRRA_FFT_INLINE void LanePass(const float* src, size_t m, const float* w,
+                               float* out) {
+  typedef typename Ops::E E;
+  for (size_t k = 0; k < m; k += 4, w += Ops::kLaneBlockFloats) {
+    E y0 = Ops::Get(src + 8 * k);
+    E y1 = Ops::Get(src + 8 * k + 8);
+    E y2 = Ops::Get(src + 8 * k + 16);
+    E y3 = Ops::Get(src + 8 * k + 24);
+    Ops::Transpose(y0, y1, y2, y3);
+    y1 = Ops::Times(y1, Ops::LaneTwiddle(w, 0));
+    y2 = Ops::Times(y2, Ops::LaneTwiddle(w, 1));
+    y3 = Ops::Times(y3, Ops::LaneTwiddle(w, 2));
+    const E s02 = Ops::Add(y0, y2);
+    const E d02 = Ops::Sub(y0, y2);
+    const E s13 = Ops::Add(y1, y3);
+    const E d13 = Ops::TimesMinusI(Ops::Sub(y1, y3));
+    Ops::PutInterleaved(out + 2 * k, Ops::Add(s02, s13));
+    Ops::PutInterleaved(out + 2 * (k + m), Ops::Add(d02, d13));
+    Ops::PutInterleaved(out + 2 * (k + 2 * m), Ops::Sub(s02, s13));
+    Ops::PutInterleaved(out + 2 * (k + 3 * m), Ops::Sub(d02, d13));
+  }
+}
+
+// n = 16 .. 8192, natural input in, output in out. The first pass reads
+// in; scratch (which may be in) and out then serve in turn as the buffers
+// of the passes, so that the last one reads scratch.
+template <class Ops>
+LYRRA_FFT_INLINE void LaneForwardWith(const float* in, unsigned n,
+                                      float* scratch, float* out,
+                                      const float* const* stage,
+                                      const float* lane) {
+  const size_t m = n / 4;
+  const unsigned log2m = __builtin_ctz(m);
+  const unsigned passes = (log2m + 1) / 2;
+  float* a = scratch;
+  float* b = out;
+  if (passes % 2 == 0) {
+    Radix4Pass<Ops, true>(in, out, m, 1, stage[log2m]);
+  } else {
+    for (size_t e = 0; e < m; ++e) {
+      Ops::Put(out + 8 * e, Ops::GetInterleaved(in + 8 * e));
+    }
+    Radix4Pass<Ops, false>(out, scratch, m, 1, stage[log2m]);
+    std::swap(a, b);
+  }
+  size_t l = m;
+  for (size_t s = 4, log2l = log2m - 2; s < m; s *= 4, log2l -= 2) {
+    l /= 4;
+    if (l == 2) {
+      Radix2Pass<Ops>(b, a, s);
+    } else {
+      Radix4Pass<Ops, false>(b, a, l, s, stage[log2l]);
+    }
+    std::swap(a, b);
+  }
+  LanePass<Ops>(b, m, lane, out);
+}
+
+void LaneForwardSse(const float* in, unsigned n, float* scratch, float* out,
+                    const Tables& t) {
+  LaneForwardWith<SseLanes>(in, n, scratch, out, t.stage,
+                            t.lane[__builtin_ctz(n)]);
+}
+
+__attribute__((target("avx2"))) void LaneForwardAvx2(const float* in,
+                                                      unsigned n,
+                                                      float* scratch,
+                                                      float* out,
+                                                      const Tables& t) {
+  LaneForwardWith<AvxLanes>(in, n, scratch, out, t.stage,
+                            t.lane_avx2[__builtin_ctz(n)]);
+}
+
+#pragma GCC diagnostic pop
+
+void LaneForward(const float* in, unsigned n, float* scratch, float* out,
+                 const Tables& t) {
+  if (t.avx2) {
+    LaneForwardAvx2(in, n, scratch, out, t);
+  } else {
+    LaneForwardSse(in, n, scratch, out, t);
   }
 }
 
@@ -406,38 +742,50 @@ struct RealTwiddles {
   std::vector<float> table;
 };
 
-// z[i] = (x[2i], x[2i + 1]) through an n/2-point transform, then split into
-// the spectra of the even and odd samples.
+// out[k] = E + w^k O with E = (a + b) / 2, O = -i (a - b) / 2, a = S[k],
+// b = conj(S[m - k]), w = e^(-2 pi i / 2m).
+inline void SplitPoint(const float* spectrum, unsigned m, const float* w,
+                       unsigned k, float* out) {
+  const float ar = spectrum[2 * k];
+  const float ai = spectrum[2 * k + 1];
+  const float br = spectrum[2 * (m - k)];
+  const float bi = -spectrum[2 * (m - k) + 1];
+  const float er = 0.5f * (ar + br);
+  const float ei = 0.5f * (ai + bi);
+  const float orr = 0.5f * (ai - bi);
+  const float oi = -0.5f * (ar - br);
+  const float c = w[2 * k];
+  const float s = w[2 * k + 1];
+  out[2 * k] = er + c * orr + s * oi;
+  out[2 * k + 1] = ei + c * oi - s * orr;
+}
+
+// z[i] = (x[2i], x[2i + 1]), that is x itself, through an n/2-point
+// transform, then split into the spectra of the even and odd samples, two k
+// at a time from k = 2.
 template <unsigned N>
 void RealFft(const float* x, float* out) {
   static const RealTwiddles twiddles(N);
   constexpr unsigned kM = N / 2;
-  float z[N];
-  std::memcpy(z, x, N * sizeof(float));
-  Dif<kM>(z, GetTables());
-  const uint32_t* perm = SplitRadixFft::Permutation(kM);
+  float scratch[N];
   float spectrum[N];
-  for (unsigned i = 0; i < kM; ++i) {
-    spectrum[2 * i] = z[2 * perm[i]];
-    spectrum[2 * i + 1] = z[2 * perm[i] + 1];
-  }
+  LaneForward(x, kM, scratch, spectrum, GetTables());
   out[0] = spectrum[0] + spectrum[1];
   out[1] = spectrum[0] - spectrum[1];
   const float* w = twiddles.table.data();
-  for (unsigned k = 1; k < kM; ++k) {
-    const float ar = spectrum[2 * k];
-    const float ai = spectrum[2 * k + 1];
-    const float br = spectrum[2 * (kM - k)];
-    const float bi = -spectrum[2 * (kM - k) + 1];
-    const float er = 0.5f * (ar + br);
-    const float ei = 0.5f * (ai + bi);
-    // O = -i (a - b) / 2.
-    const float orr = 0.5f * (ai - bi);
-    const float oi = -0.5f * (ar - br);
-    const float c = w[2 * k];
-    const float s = w[2 * k + 1];
-    out[2 * k] = er + c * orr + s * oi;
-    out[2 * k + 1] = ei + c * oi - s * orr;
+  SplitPoint(spectrum, kM, w, 1, out);
+  const V4 conj = {1, -1, 1, -1};
+  const V4 half = {0.5f, 0.5f, 0.5f, 0.5f};
+  for (unsigned k = 2; k < kM; k += 2) {
+    const V4 a = Load(spectrum + 2 * k);
+    const V4 mirrored = Load(spectrum + 2 * (kM - k - 1));
+    const V4 b = __builtin_shufflevector(mirrored, mirrored, 2, 3, 0, 1) * conj;
+    const V4 e = half * (a + b);
+    const V4 o = half * SwapPairs(a - b) * conj;
+    const V4 tw = Load(w + 2 * k);
+    const V4 c = __builtin_shufflevector(tw, tw, 0, 0, 2, 2);
+    const V4 s = __builtin_shufflevector(tw, tw, 1, 1, 3, 3);
+    Store(out + 2 * k, e + c * o + s * SwapPairs(o) * conj);
   }
 }
 
@@ -508,6 +856,10 @@ bool SplitRadixFft::ForwardTransform(float* data, unsigned n,
   const int log2 = Log2(n);
   if (log2 < 0 || log2 > static_cast<int>(kMaxLog2)) return false;
   const Tables& tables = GetTables();
+  if (n >= 16) {
+    LaneForward(data, n, data, out, tables);
+    return true;
+  }
   RunDif(data, n, tables);
   const uint32_t* perm = tables.permutations[log2];
   // One complex point (8 bytes) per move.
