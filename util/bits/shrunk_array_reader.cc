@@ -178,15 +178,26 @@ bool ReaderBase<kSwapWords>::CheckExtents(uint64_t num_words, uint64_t num_value
   }
   max_field = 0;
   bool any = false;
+  // The values in order: the stream is contiguous, as checked above.
+  int profile = 3;
+  uint64_t position = end_[3];
+  uint64_t profile_word = 0;
+  uint64_t profiles = 0;
+  if (mode_ == kBlock) {
+    Locate(0, &profile, &position, &profile_word);
+    profiles = Word(profile_word);
+  }
   for (uint64_t i = 0; i < num_values; ++i) {
-    int profile = 3;
-    uint64_t position = end_[3] + i * width_main_[3];
-    uint64_t profile_word;
-    if (mode_ == kBlock) Locate(i, &profile, &position, &profile_word);
-    if (profile != 3) continue;
-    const uint64_t field = ReadBits(position, width_main_[3]);
-    if (!any || field > max_field) max_field = field;
-    any = true;
+    if (i > 0 && mode_ == kBlock) {
+      Step(i, &profile_word, &profiles);
+      profile = profiles & 3;
+    }
+    if (profile == 3) {
+      const uint64_t field = ReadBits(position, width_main_[3]);
+      if (!any || field > max_field) max_field = field;
+      any = true;
+    }
+    position += width_main_[profile];
   }
   if (any && !reaches(max_field)) {
     *error = "a value names a lexicon entry before the words";

@@ -61,10 +61,29 @@ bool CheckCompactData(size_t nstates, size_t narcs, int64_t start,
   for (size_t s = 0; s < nstates && problem == nullptr; ++s) {
     const uint64_t begin = end;
     end = states(s + 1);
+    if (begin == end) continue;
+    using ILabel = decltype(elements(begin).ilabel);
+    constexpr ILabel kFinal = internal::Unsigned<ILabel>::kMax;
+    // A state that stays within the header's arc count is checked without
+    // a branch per element; one that fails is walked again below, element
+    // by element, for the first fault in order.
+    const bool final_first = elements(begin).ilabel == kFinal;
+    const uint64_t state_arcs = end - begin - (final_first ? 1 : 0);
+    if (state_arcs <= narcs - arcs) {
+      bool bad = !final_first && elements(begin).nextstate >= nstates;
+      for (uint64_t i = begin + 1; i < end; ++i) {
+        const auto element = elements(i);
+        bad |= element.ilabel == kFinal;
+        bad |= element.nextstate >= nstates;
+      }
+      if (!bad) {
+        arcs += state_arcs;
+        continue;
+      }
+    }
     for (uint64_t i = begin; i < end; ++i) {
       const auto element = elements(i);
-      using ILabel = decltype(element.ilabel);
-      if (element.ilabel == internal::Unsigned<ILabel>::kMax) {
+      if (element.ilabel == kFinal) {
         if (i != begin) {
           problem = "final weight after an arc";
           break;
@@ -82,6 +101,8 @@ bool CheckCompactData(size_t nstates, size_t narcs, int64_t start,
         break;
       }
     }
+    // Only a state with a fault comes here.
+    if (problem == nullptr) problem = "arc count differs from the header";
   }
   if (problem == nullptr && arcs != narcs) {
     problem = "arc count differs from the header";
