@@ -10,11 +10,9 @@ namespace speech {
 namespace lyrra {
 namespace {
 
-// Most tables hold a handful of features: up to kSmallTable of them share
-// the table's one built-in bucket, so that a small table allocates no
-// bucket array and never rehashes; from then on the table hashes as usual.
+// Most tables hold a handful of features: a table gets room for this many
+// at its first entry, one bucket array instead of growing through three.
 constexpr size_t kSmallTable = 8;
-constexpr float kSmallLoad = static_cast<float>(kSmallTable);
 
 bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
@@ -49,7 +47,6 @@ Val* DeepCopy(const Val& val) {
 }
 
 void DeepCopyTable(const TreeMap::FeatureMap& from, TreeMap::FeatureMap* to) {
-  if (from.size() >= kSmallTable) to->max_load_factor(1.0f);
   for (const auto& entry : from) (*to)[entry.first] = DeepCopy(*entry.second);
 }
 
@@ -92,9 +89,7 @@ bool IsHeaderLine(const std::string& line) {
 
 }  // namespace
 
-TreeMap::TreeMap() : owns_(true), table_(&own_) {
-  own_.max_load_factor(kSmallLoad);
-}
+TreeMap::TreeMap() : owns_(true), table_(&own_) {}
 
 TreeMap::TreeMap(const TreeMap& other) : owns_(false), table_(other.table_) {}
 
@@ -129,11 +124,8 @@ Val* TreeMap::Get(const std::string& name) const {
 }
 
 Val*& TreeMap::Slot(const std::string& name) {
-  Val*& slot = (*table_)[name];
-  if (table_->size() >= kSmallTable && table_->max_load_factor() > 1.0f) {
-    table_->max_load_factor(1.0f);
-  }
-  return slot;
+  if (table_->bucket_count() == 1) table_->reserve(kSmallTable);
+  return (*table_)[name];
 }
 
 void TreeMap::Set(const std::string& name, Val* value) {
