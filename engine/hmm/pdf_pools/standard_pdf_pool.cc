@@ -97,6 +97,8 @@ bool StandardPdfPool::LoadDuration(FileResource* resource,
     return false;
   }
   pdfs.resize(state_count);
+  // Without states the PDF count stands for no bytes: walking it is wasted.
+  if (state_count == 0) return true;
   for (std::vector<Gaussian>& state : pdfs) {
     state.resize(pdf_count);
     for (Gaussian& gaussian : state) gaussian.resize(1);

@@ -51,6 +51,12 @@ TEST(StandardPdfPoolTest, NoStatesIsTheDimensionAlone) {
   file.Rewind();
   ASSERT_TRUE(f0.Load(&file, 0, false));
   EXPECT_EQ(f0.dimension, 7u);
+  // The duration form's PDF count covers no bytes then, however large.
+  std::string huge_k;
+  AppendUint32s({0xFFFFFFFF}, &huge_k);
+  MemoryFileResource durations(huge_k);
+  ASSERT_TRUE(pool.Load(&durations, 0, true));
+  EXPECT_TRUE(pool.pdfs.empty());
 }
 
 TEST(StandardPdfPoolTest, CepstralPoolSize) {
