@@ -7,6 +7,7 @@
 #include "engine/text_normalizer/resolve_archiphonemes/resolve_final_schwa_fr.h"
 #include "engine/text_normalizer/resolve_archiphonemes/resolve_liaisons_fr.h"
 #include "engine/text_normalizer/resolve_variants/testing/toy_french.h"
+#include "engine/text_normalizer/resolve_variants/testing/word_feature_text.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
@@ -18,17 +19,8 @@ using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::IsEmpty;
 
-// The "pron" of every word, "-" for none, joined by " | ".
 std::string Prons(const SynthesisOutput& output) {
-  std::string text;
-  for (const LinguisticItem* word = output.utterance->word_stream()->head();
-       word != nullptr; word = word->next()) {
-    const auto& features = word->features().features();
-    const auto it = features.find("pron");
-    if (!text.empty()) text += " | ";
-    text += it == features.end() ? "-" : it->second->GetString();
-  }
-  return text;
+  return WordFeatureText(output, "pron", " | ");
 }
 
 class ArchiphonemeTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include "engine/text_normalizer/resolve_variants/resolve_variants_default.h"
 #include "engine/text_normalizer/resolve_variants/resolve_variants_fr.h"
 #include "engine/text_normalizer/resolve_variants/testing/toy_french.h"
+#include "engine/text_normalizer/resolve_variants/testing/word_feature_text.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
@@ -21,17 +22,8 @@ using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::IsEmpty;
 
-// The "variant" of every word, "-" for none, joined by blanks.
 std::string Variants(const SynthesisOutput& output) {
-  std::string text;
-  for (const LinguisticItem* word = output.utterance->word_stream()->head();
-       word != nullptr; word = word->next()) {
-    const auto& features = word->features().features();
-    const auto it = features.find("variant");
-    if (!text.empty()) text += " ";
-    text += it == features.end() ? "-" : it->second->GetString();
-  }
-  return text;
+  return WordFeatureText(output, "variant", " ");
 }
 
 // Runs `module` over the words of `text` and returns their variants.

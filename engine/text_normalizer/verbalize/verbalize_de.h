@@ -87,16 +87,14 @@ class VerbalizeDe : public FstVerbalizer {
   // as years and the separators '.', '_' and '-' spelled.
   std::string SpellElectronicText(const std::string& text) const;
 
-  // The date styles "s1" to "s4" of a token with a year, with the
-  // inflection tag of its ordinals.
+  // The date styles of a token with a year, with the inflection tag of its
+  // ordinals: "s1", and "s2" to "s4", which need the day and the month and
+  // read the month by name ("s2") or as an ordinal, the year in full ("s3")
+  // or by its last two digits.
   void DateStyle1(LinguisticUtterance* utterance, LinguisticItem* token,
                   const std::string& tag);
-  void DateStyle2(LinguisticUtterance* utterance, LinguisticItem* token,
-                  const std::string& tag);
-  void DateStyle3(LinguisticUtterance* utterance, LinguisticItem* token,
-                  const std::string& tag);
-  void DateStyle4(LinguisticUtterance* utterance, LinguisticItem* token,
-                  const std::string& tag);
+  void DateDayMonth(LinguisticUtterance* utterance, LinguisticItem* token,
+                    const std::string& tag, bool month_name, bool full_year);
   // Clock-time styles of a token with "hours" and "minutes": 24-hour,
   // colloquial ("viertel nach", "halb"), colloquial to five minutes with
   // the part of the day, 12-hour with the part of the day.

@@ -101,11 +101,11 @@ void VerbalizeDe::VerbalizeDate(LinguisticUtterance* utterance,
     if (style == "s1") {
       DateStyle1(utterance, token, tag);
     } else if (style == "s2") {
-      DateStyle2(utterance, token, tag);
+      DateDayMonth(utterance, token, tag, true, false);
     } else if (style == "s3") {
-      DateStyle3(utterance, token, tag);
+      DateDayMonth(utterance, token, tag, false, true);
     } else if (style == "s4") {
-      DateStyle4(utterance, token, tag);
+      DateDayMonth(utterance, token, tag, false, false);
     }
     return;
   }
@@ -135,42 +135,19 @@ void VerbalizeDe::DateStyle1(LinguisticUtterance* utterance,
   AppendWords(utterance, token, YearWords(year));
 }
 
-void VerbalizeDe::DateStyle2(LinguisticUtterance* utterance,
-                             LinguisticItem* token, const std::string& tag) {
+void VerbalizeDe::DateDayMonth(LinguisticUtterance* utterance,
+                               LinguisticItem* token, const std::string& tag,
+                               bool month_name, bool full_year) {
   int64_t day = 0, month = 0, year = 0;
   if (!ParseInt(token, "day", &day) || !ParseInt(token, "month", &month)) {
     return;
   }
   AppendWords(utterance, token, OrdinalWords(day, tag));
-  AppendWords(utterance, token, MonthName(month));
+  AppendWords(utterance, token,
+              month_name ? MonthName(month) : OrdinalWords(month, tag));
   if (OptionalParseInt(token, "year", &year)) {
-    AppendWords(utterance, token, TwoDigitYearWords(year));
-  }
-}
-
-void VerbalizeDe::DateStyle3(LinguisticUtterance* utterance,
-                             LinguisticItem* token, const std::string& tag) {
-  int64_t day = 0, month = 0, year = 0;
-  if (!ParseInt(token, "day", &day) || !ParseInt(token, "month", &month)) {
-    return;
-  }
-  AppendWords(utterance, token, OrdinalWords(day, tag));
-  AppendWords(utterance, token, OrdinalWords(month, tag));
-  if (OptionalParseInt(token, "year", &year)) {
-    AppendWords(utterance, token, YearWords(year));
-  }
-}
-
-void VerbalizeDe::DateStyle4(LinguisticUtterance* utterance,
-                             LinguisticItem* token, const std::string& tag) {
-  int64_t day = 0, month = 0, year = 0;
-  if (!ParseInt(token, "day", &day) || !ParseInt(token, "month", &month)) {
-    return;
-  }
-  AppendWords(utterance, token, OrdinalWords(day, tag));
-  AppendWords(utterance, token, OrdinalWords(month, tag));
-  if (OptionalParseInt(token, "year", &year)) {
-    AppendWords(utterance, token, TwoDigitYearWords(year));
+    AppendWords(utterance, token,
+                full_year ? YearWords(year) : TwoDigitYearWords(year));
   }
 }
 

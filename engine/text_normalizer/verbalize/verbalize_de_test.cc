@@ -10,6 +10,7 @@
 #include "engine/text_normalizer/verbalize/testing/markup_normalizer.h"
 #include "engine/text_normalizer/verbalize/testing/rule_table.h"
 #include "engine/text_normalizer/verbalize/testing/verbalizer_fixture.h"
+#include "engine/text_normalizer/verbalize/testing/verbalizer_suite.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
@@ -57,37 +58,13 @@ const std::vector<std::string> kWords = {
     "web",      "max",         "muster",    "at",          "a_letter",
     "b_letter", "c_letter",    "kilometer"};
 
-class VerbalizeDeTest : public ::testing::Test {
+class VerbalizeDeTest : public VerbalizerSuite<VerbalizeDe> {
  protected:
   static void SetUpTestSuite() {
-    de_ = new VerbalizerFixture();
-    ASSERT_TRUE(de_->Make("VerbalizeDe", kParams, kWords,
-                          RuleTableFileArchive("testdata/de_rules.tsv")));
+    MakeVerbalizer("VerbalizeDe", kParams, kWords,
+                   RuleTableFileArchive("testdata/de_rules.tsv"));
   }
-  static void TearDownTestSuite() {
-    delete de_;
-    de_ = nullptr;
-  }
-  static VerbalizeDe* verbalizer() {
-    return static_cast<VerbalizeDe*>(de_->verbalizer());
-  }
-
-  struct Case {
-    std::string semiotic_class;
-    std::string parse;
-    std::string words;
-  };
-  static void ExpectWords(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-      EXPECT_EQ(de_->Words(c.semiotic_class, c.parse), c.words)
-          << c.semiotic_class << ": " << c.parse;
-    }
-  }
-
-  static VerbalizerFixture* de_;
 };
-
-VerbalizerFixture* VerbalizeDeTest::de_ = nullptr;
 
 TEST(VerbalizeDeInitTest, NeedsTheCardinalRule) {
   VerbalizerFixture de;
@@ -99,7 +76,7 @@ TEST(VerbalizeDeInitTest, NeedsTheCardinalRule) {
 }
 
 TEST_F(VerbalizeDeTest, NumberWords) {
-  const VerbalizeDe& de = *verbalizer();
+  const VerbalizeDe& de = verbalizer();
   EXPECT_EQ(de.CardinalWords(1, false), "ein");
   EXPECT_EQ(de.CardinalWords(1, true), "eins");
   EXPECT_EQ(de.CardinalWords(-1, false), "minus ein");
@@ -128,7 +105,7 @@ TEST_F(VerbalizeDeTest, NumberWords) {
 }
 
 TEST_F(VerbalizeDeTest, FailuresGiveEmptyTexts) {
-  const VerbalizeDe& de = *verbalizer();
+  const VerbalizeDe& de = verbalizer();
   ScopedLogCapture log;
   EXPECT_EQ(de.CardinalWords(17, true), "");
   EXPECT_EQ(de.OrdinalWords(7, "."), "");
@@ -205,13 +182,13 @@ TEST_F(VerbalizeDeTest, MissingOrMistypedFieldsGiveNoWords) {
   };
   for (const Case& c : cases) {
     ScopedLogCapture log;
-    EXPECT_EQ(de_->Words(c.semiotic_class, c.parse), "") << c.parse;
+    EXPECT_EQ(fixture_->Words(c.semiotic_class, c.parse), "") << c.parse;
     EXPECT_THAT(log.Texts(kLogLevelError), ElementsAre(HasSubstr(c.error)))
         << c.parse;
   }
   // A token without a parse map at all.
   ScopedLogCapture log;
-  EXPECT_EQ(de_->Words([](LinguisticItem* token) {
+  EXPECT_EQ(fixture_->Words([](LinguisticItem* token) {
     token->features().SetString("semiotic_class", "time");
   }),
             "");
@@ -219,7 +196,7 @@ TEST_F(VerbalizeDeTest, MissingOrMistypedFieldsGiveNoWords) {
 }
 
 TEST_F(VerbalizeDeTest, NegatedRangeOfTheSmallestInteger) {
-  EXPECT_EQ(de_->Words([](LinguisticItem* token) {
+  EXPECT_EQ(fixture_->Words([](LinguisticItem* token) {
     token->features().SetString("semiotic_class", "cardinal");
     TreeMap* parse = token->features().AddFeats("parse");
     parse->Set("number", Val::NewInt(1));
@@ -286,7 +263,7 @@ TEST_F(VerbalizeDeTest, TimeTokens) {
     const std::string parse = "hours " + std::to_string(c.hours) +
                               " ; minutes " + std::to_string(c.minutes) +
                               " ; style \"" + c.style + "\" ;";
-    EXPECT_EQ(de_->Words("time", parse), c.words) << parse;
+    EXPECT_EQ(fixture_->Words("time", parse), c.words) << parse;
   }
   ExpectWords({{"time", "hours 1 ;", "ein uhr"}});
 }
@@ -310,7 +287,7 @@ TEST_F(VerbalizeDeTest, MeasureTokens) {
        "zwei stunden eine minute und dreißig sekunden"},
   });
   ScopedLogCapture log;
-  EXPECT_EQ(de_->Words("measure", "number 5 ; units \"lb\" ;"), "fünf");
+  EXPECT_EQ(fixture_->Words("measure", "number 5 ; units \"lb\" ;"), "fünf");
   EXPECT_THAT(log.Texts(kLogLevelWarning),
               ElementsAre(HasSubstr("definition for measure \"lb\"")));
 }
@@ -375,7 +352,7 @@ TEST_F(VerbalizeDeTest, SpellingTokens) {
        "a_letter b_letter web"},
       {"lseq", "letters \"ABC\" ;", "a_letter b_letter c_letter"},
   });
-  EXPECT_EQ(verbalizer()->SpellCharacters("a1"), "a_letter eins ");
+  EXPECT_EQ(verbalizer().SpellCharacters("a1"), "a_letter eins ");
 }
 
 TEST(VerbalizeDeNormalizeTextTest, MarkupSentenceGetsItsWords) {

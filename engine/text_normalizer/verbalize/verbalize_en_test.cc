@@ -13,6 +13,7 @@
 #include "engine/text_normalizer/verbalize/testing/markup_normalizer.h"
 #include "engine/text_normalizer/verbalize/testing/rule_table.h"
 #include "engine/text_normalizer/verbalize/testing/verbalizer_fixture.h"
+#include "engine/text_normalizer/verbalize/testing/verbalizer_suite.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
@@ -64,37 +65,13 @@ const std::vector<std::string> kWords = {
     "centi",        "per",      "square_feet", "plus",       "b_letter",
     "c's_letter",   "nil",      "g_letter",    "t_letter"};
 
-class VerbalizeEnTest : public ::testing::Test {
+class VerbalizeEnTest : public VerbalizerSuite<VerbalizeEn> {
  protected:
   static void SetUpTestSuite() {
-    en_ = new VerbalizerFixture();
-    ASSERT_TRUE(en_->Make("VerbalizeEn", Params("en-US"), kWords,
-                          RuleTableFileArchive("testdata/en_rules.tsv")));
+    MakeVerbalizer("VerbalizeEn", Params("en-US"), kWords,
+                   RuleTableFileArchive("testdata/en_rules.tsv"));
   }
-  static void TearDownTestSuite() {
-    delete en_;
-    en_ = nullptr;
-  }
-  static const VerbalizeEn& verbalizer() {
-    return *static_cast<VerbalizeEn*>(en_->verbalizer());
-  }
-
-  struct Case {
-    std::string semiotic_class;
-    std::string parse;
-    std::string words;
-  };
-  static void ExpectWords(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-      EXPECT_EQ(en_->Words(c.semiotic_class, c.parse), c.words)
-          << c.semiotic_class << ": " << c.parse;
-    }
-  }
-
-  static VerbalizerFixture* en_;
 };
-
-VerbalizerFixture* VerbalizeEnTest::en_ = nullptr;
 
 TEST(VerbalizeEnInitTest, NeedsTheCardinalRuleAndReadsTheUkRule) {
   {
@@ -214,7 +191,7 @@ TEST_F(VerbalizeEnTest, OrdinalArticleFollowsThePreviousToken) {
                                  "semiotic_class \"ordinal\" ; parse.number 3 ;"
                                  "parse.definite_article true ;",
                                  &token->features(), nullptr));
-    en_->verbalizer()->Process(&output);
+    fixture_->verbalizer()->Process(&output);
     std::string names;
     for (const LinguisticItem* word = output.utterance->word_stream()->head();
          word != nullptr; word = word->next()) {
@@ -262,7 +239,7 @@ TEST_F(VerbalizeEnTest, DateTokens) {
       {"date", "year 1984 ;", "nineteen eighty four"},
   });
   ScopedLogCapture log;
-  EXPECT_EQ(en_->Words("date", "s true ; day 5 ;"), "");
+  EXPECT_EQ(fixture_->Words("date", "s true ; day 5 ;"), "");
   EXPECT_THAT(log.Texts(kLogLevelError),
               ElementsAre(HasSubstr("parse field \"year\"")));
 }
@@ -297,8 +274,8 @@ TEST_F(VerbalizeEnTest, MoneyAndMeasureTokens) {
        "five metres second"},
   });
   ScopedLogCapture log;
-  EXPECT_EQ(en_->Words("measure", "number 5 ;"), "");
-  EXPECT_EQ(en_->Words("measure", "number 5 ; units \"lb\" ;"), "five");
+  EXPECT_EQ(fixture_->Words("measure", "number 5 ;"), "");
+  EXPECT_EQ(fixture_->Words("measure", "number 5 ; units \"lb\" ;"), "five");
   EXPECT_THAT(log.Texts(kLogLevelError),
               ElementsAre(HasSubstr("does not contain 'units'")));
   EXPECT_THAT(log.Texts(kLogLevelWarning),
@@ -326,8 +303,10 @@ TEST_F(VerbalizeEnTest, TelephoneLettersScoreAndRange) {
       {"range", "connector \"to\" ;", "to"},
   });
   ScopedLogCapture log;
-  EXPECT_EQ(en_->Words("telephone", "style \"s3\" ; part.0.zeros 0 ;"), "");
-  EXPECT_EQ(en_->Words("telephone", "part.1.zeros 0 ; part.1.number 5 ;"), "");
+  EXPECT_EQ(fixture_->Words("telephone", "style \"s3\" ; part.0.zeros 0 ;"),
+            "");
+  EXPECT_EQ(fixture_->Words("telephone", "part.1.zeros 0 ; part.1.number 5 ;"),
+            "");
   EXPECT_THAT(
       log.Texts(kLogLevelError),
       ElementsAre(HasSubstr("style name error"), HasSubstr("no group 0")));

@@ -11,6 +11,7 @@
 #include "engine/text_normalizer/verbalize/testing/markup_normalizer.h"
 #include "engine/text_normalizer/verbalize/testing/rule_table.h"
 #include "engine/text_normalizer/verbalize/testing/verbalizer_fixture.h"
+#include "engine/text_normalizer/verbalize/testing/verbalizer_suite.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
@@ -55,37 +56,13 @@ const std::vector<std::string> kWords = {
     "euro",        "euros",      "ce^ntimo",   "ce^ntimos",  "libra",
     "libras",      "con",        "kilo^metro", "kilo^metros"};
 
-class VerbalizeEsTest : public ::testing::Test {
+class VerbalizeEsTest : public VerbalizerSuite<VerbalizeEs> {
  protected:
   static void SetUpTestSuite() {
-    es_ = new VerbalizerFixture();
-    ASSERT_TRUE(es_->Make("VerbalizeEs", kParams, kWords,
-                          RuleTableFileArchive("testdata/es_rules.tsv")));
+    MakeVerbalizer("VerbalizeEs", kParams, kWords,
+                   RuleTableFileArchive("testdata/es_rules.tsv"));
   }
-  static void TearDownTestSuite() {
-    delete es_;
-    es_ = nullptr;
-  }
-  static const VerbalizeEs& verbalizer() {
-    return *static_cast<VerbalizeEs*>(es_->verbalizer());
-  }
-
-  struct Case {
-    std::string semiotic_class;
-    std::string parse;
-    std::string words;
-  };
-  static void ExpectWords(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-      EXPECT_EQ(es_->Words(c.semiotic_class, c.parse), c.words)
-          << c.semiotic_class << ": " << c.parse;
-    }
-  }
-
-  static VerbalizerFixture* es_;
 };
-
-VerbalizerFixture* VerbalizeEsTest::es_ = nullptr;
 
 TEST(VerbalizeEsInitTest, NeedsTheCardinalRule) {
   VerbalizerFixture es;
@@ -143,7 +120,7 @@ TEST_F(VerbalizeEsTest, NumberTokens) {
       {"electronic", "hostname \"x\" ;", ""},
       {"score", "score1 1 ; score2 2 ;", ""},
   });
-  EXPECT_EQ(es_->Words([](LinguisticItem* token) {
+  EXPECT_EQ(fixture_->Words([](LinguisticItem* token) {
     token->features().SetString("semiotic_class", "lseq");
     token->features().SetString("name", "AbC");
   }),
@@ -204,9 +181,9 @@ TEST_F(VerbalizeEsTest, MoneyMeasureAndTelephoneTokens) {
       {"telephone", "part1 \"12\" ;", "uno dos"},
   });
   ScopedLogCapture log;
-  EXPECT_EQ(es_->Words("measure", "number 1 ; units \"lb\" ;"), "");
-  EXPECT_EQ(es_->Words("measure", "number 1 ; units \"short\" ;"), "");
-  EXPECT_EQ(es_->Words("measure", "number 1 ;"), "");
+  EXPECT_EQ(fixture_->Words("measure", "number 1 ; units \"lb\" ;"), "");
+  EXPECT_EQ(fixture_->Words("measure", "number 1 ; units \"short\" ;"), "");
+  EXPECT_EQ(fixture_->Words("measure", "number 1 ;"), "");
   EXPECT_THAT(
       log.Texts(kLogLevelWarning),
       ElementsAre(HasSubstr("measure \"lb\""), HasSubstr("measure \"short\"")));

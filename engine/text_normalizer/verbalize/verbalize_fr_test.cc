@@ -1,20 +1,16 @@
 #include "engine/text_normalizer/verbalize/verbalize_fr.h"
 
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/common/core/logger.h"
-#include "engine/common/core/project_file.h"
 #include "engine/common/core/testing/log_capture.h"
-#include "engine/phonology/lexicon/testing/test_lexicon.h"
-#include "engine/text_normalizer/core/text_normalizer.h"
+#include "engine/text_normalizer/verbalize/testing/markup_normalizer.h"
 #include "engine/text_normalizer/verbalize/testing/rule_table.h"
-#include "engine/text_normalizer/verbalize/testing/test_verbalizer.h"
 #include "engine/text_normalizer/verbalize/testing/verbalizer_fixture.h"
+#include "engine/text_normalizer/verbalize/testing/verbalizer_suite.h"
 #include "gmock/gmock.h"
-#include "google/protobuf/text_format.h"
 #include "gtest/gtest.h"
 
 namespace speech {
@@ -56,37 +52,13 @@ const std::vector<std::string> kWords = {
     "euros", "centime", "centimes", "kilome<tre", "kilome<tres", "carre>",
     "kilogrammes", "demis", "tiers", "quarts"};
 
-class VerbalizeFrTest : public ::testing::Test {
+class VerbalizeFrTest : public VerbalizerSuite<VerbalizeFr> {
  protected:
   static void SetUpTestSuite() {
-    fr_ = new VerbalizerFixture();
-    ASSERT_TRUE(fr_->Make("VerbalizeFr", kParams, kWords,
-                          RuleTableFileArchive("testdata/fr_rules.tsv")));
+    MakeVerbalizer("VerbalizeFr", kParams, kWords,
+                   RuleTableFileArchive("testdata/fr_rules.tsv"));
   }
-  static void TearDownTestSuite() {
-    delete fr_;
-    fr_ = nullptr;
-  }
-  static const VerbalizeFr& verbalizer() {
-    return *static_cast<VerbalizeFr*>(fr_->verbalizer());
-  }
-
-  struct Case {
-    std::string semiotic_class;
-    std::string parse;
-    std::string words;
-  };
-  static void ExpectWords(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-      EXPECT_EQ(fr_->Words(c.semiotic_class, c.parse), c.words)
-          << c.semiotic_class << ": " << c.parse;
-    }
-  }
-
-  static VerbalizerFixture* fr_;
 };
-
-VerbalizerFixture* VerbalizeFrTest::fr_ = nullptr;
 
 TEST(VerbalizeFrInitTest, NeedsAllSixRulesInOrder) {
   const std::string five =
@@ -155,14 +127,14 @@ TEST_F(VerbalizeFrTest, NumberTokens) {
   });
   for (const auto& name : std::vector<std::pair<std::string, std::string>>{
            {"Ab", "a_letter b_letter"}, {"a b", "a_letter _letter b_letter"}}) {
-    EXPECT_EQ(fr_->Words([&](LinguisticItem* token) {
-                token->features().SetString("semiotic_class", "lseq");
-                token->features().SetString("name", name.first);
-              }),
+    EXPECT_EQ(fixture_->Words([&](LinguisticItem* token) {
+      token->features().SetString("semiotic_class", "lseq");
+      token->features().SetString("name", name.first);
+    }),
               name.second);
   }
   ScopedLogCapture log;
-  EXPECT_EQ(fr_->Words("decimal", "number 3 ;"), "");
+  EXPECT_EQ(fixture_->Words("decimal", "number 3 ;"), "");
   EXPECT_THAT(log.Texts(kLogLevelWarning),
               ElementsAre(HasSubstr("Missing mandatory field(s) for a real.")));
 }
@@ -183,7 +155,7 @@ TEST_F(VerbalizeFrTest, DateTokens) {
       {"date", "year 1984 ; style \"s3\" ;", "quatre-vingt-quatre"},
   });
   ScopedLogCapture log;
-  EXPECT_EQ(fr_->Words("date", "day 32 ; month 13 ; year 2012 ;"),
+  EXPECT_EQ(fixture_->Words("date", "day 32 ; month 13 ; year 2012 ;"),
             "deux mille douze");
   EXPECT_THAT(log.Texts(kLogLevelError),
               ElementsAre(HasSubstr("Illegal day value 32"),
@@ -239,7 +211,7 @@ TEST_F(VerbalizeFrTest, MoneyTokens) {
        "deux x_letter y_letter z_letter"},
   });
   ScopedLogCapture log;
-  EXPECT_EQ(fr_->Words("money", eur + "major 2 ; minor.number 5 ;"), "");
+  EXPECT_EQ(fixture_->Words("money", eur + "major 2 ; minor.number 5 ;"), "");
   EXPECT_THAT(log.Texts(kLogLevelError),
               ElementsAre(HasSubstr("Feature 'zeros' not defined!")));
 }
@@ -268,8 +240,9 @@ TEST_F(VerbalizeFrTest, MeasureAndFractionTokens) {
       {"fraction", "numerator 1 ;", ""},
   });
   ScopedLogCapture log;
-  EXPECT_EQ(fr_->Words("measure", "number 3 ; units \"lb\" ;"), "trois");
-  EXPECT_EQ(fr_->Words("fraction", "numerator 2 ; denominator 9 ;"), "deux");
+  EXPECT_EQ(fixture_->Words("measure", "number 3 ; units \"lb\" ;"), "trois");
+  EXPECT_EQ(fixture_->Words("fraction", "numerator 2 ; denominator 9 ;"),
+            "deux");
   EXPECT_THAT(log.Texts(kLogLevelWarning),
               ElementsAre(HasSubstr("definition for measure lb")));
   EXPECT_THAT(log.Texts(kLogLevelError),
@@ -277,21 +250,9 @@ TEST_F(VerbalizeFrTest, MeasureAndFractionTokens) {
 }
 
 TEST(VerbalizeFrNormalizeTextTest, MarkupTokensOfEveryClassGetWords) {
-  TreeMap params;
-  ASSERT_TRUE(TreeMap::ParseDefinition(
-      std::string(kParams) + "text_norm.encoding \"C.UTF-8\" ;"
-                             "text_norm.modules { \"VerbalizeFr\" } ;",
-      &params, nullptr));
-  std::unique_ptr<CombinedLexicon> lexicon = MakeWordListLexicon(kWords);
-  TextNormalizer normalizer;
-  normalizer.set_params(&params);
-  normalizer.set_lexicon(lexicon.get());
-  ASSERT_TRUE(normalizer.controller()->Setup(&params, lexicon.get()));
-  ArchiveFactory factory(RuleTableFileArchive("testdata/fr_rules.tsv"));
-  ProjectFile project;
-  project.SetString("TextNormNumberGrammar", "grammar.far");
-  ASSERT_TRUE(normalizer.Init(&project, &factory, nullptr));
-
+  MarkupNormalizer normalizer;
+  ASSERT_TRUE(normalizer.Load("VerbalizeFr", kParams, kWords,
+                              RuleTableFileArchive("testdata/fr_rules.tsv")));
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"cardinal: 5", "cinq"},
       {"ordinal: 1", "premier"},
@@ -312,21 +273,8 @@ TEST(VerbalizeFrNormalizeTextTest, MarkupTokensOfEveryClassGetWords) {
       {"letters: \"AB\"", "a_letter b_letter"},
   };
   for (const auto& c : cases) {
-    markup::Sentence sentence;
-    ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(
-        "say { " + c.first + " }", &sentence));
-    std::unique_ptr<SynthesisOutput> output =
-        normalizer.NormalizeText(&sentence);
-    ASSERT_NE(output, nullptr) << c.first;
-    std::string names;
-    for (const LinguisticItem* word = output->utterance->word_stream()->head();
-         word != nullptr; word = word->next()) {
-      const std::string name = word->features().Get("name")->GetString();
-      if (name == "sil") continue;
-      if (!names.empty()) names += ' ';
-      names += name;
-    }
-    EXPECT_EQ(names, c.second) << c.first;
+    EXPECT_EQ(normalizer.SpokenWords("say { " + c.first + " }"), c.second)
+        << c.first;
   }
 }
 

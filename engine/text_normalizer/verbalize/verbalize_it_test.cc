@@ -1,21 +1,17 @@
 #include "engine/text_normalizer/verbalize/verbalize_it.h"
 
 #include <limits>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/common/core/logger.h"
-#include "engine/common/core/project_file.h"
 #include "engine/common/core/testing/log_capture.h"
-#include "engine/phonology/lexicon/testing/test_lexicon.h"
-#include "engine/text_normalizer/core/text_normalizer.h"
+#include "engine/text_normalizer/verbalize/testing/markup_normalizer.h"
 #include "engine/text_normalizer/verbalize/testing/rule_table.h"
-#include "engine/text_normalizer/verbalize/testing/test_verbalizer.h"
 #include "engine/text_normalizer/verbalize/testing/verbalizer_fixture.h"
+#include "engine/text_normalizer/verbalize/testing/verbalizer_suite.h"
 #include "gmock/gmock.h"
-#include "google/protobuf/text_format.h"
 #include "gtest/gtest.h"
 
 namespace speech {
@@ -53,37 +49,13 @@ const std::vector<std::string> kWords = {
     "lira", "scellino", "di", "metro", "metri", "centimetro", "a_letter",
     "b_letter", "c_letter", "_letter"};
 
-class VerbalizeItTest : public ::testing::Test {
+class VerbalizeItTest : public VerbalizerSuite<VerbalizeIt> {
  protected:
   static void SetUpTestSuite() {
-    it_ = new VerbalizerFixture();
-    ASSERT_TRUE(it_->Make("VerbalizeIt", kParams, kWords,
-                          RuleTableFileArchive("testdata/it_rules.tsv")));
+    MakeVerbalizer("VerbalizeIt", kParams, kWords,
+                   RuleTableFileArchive("testdata/it_rules.tsv"));
   }
-  static void TearDownTestSuite() {
-    delete it_;
-    it_ = nullptr;
-  }
-  static const VerbalizeIt& verbalizer() {
-    return *static_cast<VerbalizeIt*>(it_->verbalizer());
-  }
-
-  struct Case {
-    std::string semiotic_class;
-    std::string parse;
-    std::string words;
-  };
-  static void ExpectWords(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-      EXPECT_EQ(it_->Words(c.semiotic_class, c.parse), c.words)
-          << c.semiotic_class << ": " << c.parse;
-    }
-  }
-
-  static VerbalizerFixture* it_;
 };
-
-VerbalizerFixture* VerbalizeItTest::it_ = nullptr;
 
 TEST(VerbalizeItInitTest, NeedsFourRulesInOrder) {
   const std::string three =
@@ -179,7 +151,7 @@ TEST_F(VerbalizeItTest, NumberTokens) {
       {"score", "score1 1 ; score2 2 ;", ""},
   });
   ScopedLogCapture log;
-  EXPECT_EQ(it_->Words("cardinal", "number 7 ;"), "");
+  EXPECT_EQ(fixture_->Words("cardinal", "number 7 ;"), "");
   EXPECT_THAT(log.Texts(kLogLevelError),
               ElementsAre(HasSubstr("No word_id found for sette")));
 }
@@ -214,7 +186,7 @@ TEST_F(VerbalizeItTest, TimeAndDateTokens) {
       {"date", "day 3 ; style \"s9\" ;", ""},
   });
   ScopedLogCapture log;
-  EXPECT_EQ(it_->Words("date", "day 3 ; month 13 ; year 2012 ;"),
+  EXPECT_EQ(fixture_->Words("date", "day 3 ; month 13 ; year 2012 ;"),
             "tre duemila e dodici");
   EXPECT_THAT(log.Texts(kLogLevelError),
               ElementsAre(HasSubstr("Illegal month value 13")));
@@ -254,10 +226,11 @@ TEST_F(VerbalizeItTest, MoneyMeasureAndFractionTokens) {
       {"fraction", "numerator 3 ; denominator 4 ; style \"s9\" ;", ""},
   });
   ScopedLogCapture log;
-  EXPECT_EQ(it_->Words("measure", "number 3 ; units \"lb\" ;"), "tre");
-  EXPECT_EQ(it_->Words("measure", "number 3 ;"), "");
+  EXPECT_EQ(fixture_->Words("measure", "number 3 ; units \"lb\" ;"), "tre");
+  EXPECT_EQ(fixture_->Words("measure", "number 3 ;"), "");
   // A failed plural ordinal leaves no denominator word.
-  EXPECT_EQ(it_->Words("fraction", "numerator 3 ; denominator 9 ;"), "tre");
+  EXPECT_EQ(fixture_->Words("fraction", "numerator 3 ; denominator 9 ;"),
+            "tre");
   EXPECT_THAT(log.Texts(kLogLevelWarning),
               ElementsAre(HasSubstr("definition for measure \"lb\"")));
   EXPECT_THAT(log.Texts(kLogLevelError),
@@ -282,21 +255,9 @@ TEST_F(VerbalizeItTest, TelephoneTokens) {
 }
 
 TEST(VerbalizeItNormalizeTextTest, MarkupTokensOfEveryClassGetWords) {
-  TreeMap params;
-  ASSERT_TRUE(TreeMap::ParseDefinition(
-      std::string(kParams) + "text_norm.encoding \"C.UTF-8\" ;"
-                             "text_norm.modules { \"VerbalizeIt\" } ;",
-      &params, nullptr));
-  std::unique_ptr<CombinedLexicon> lexicon = MakeWordListLexicon(kWords);
-  TextNormalizer normalizer;
-  normalizer.set_params(&params);
-  normalizer.set_lexicon(lexicon.get());
-  ASSERT_TRUE(normalizer.controller()->Setup(&params, lexicon.get()));
-  ArchiveFactory factory(RuleTableFileArchive("testdata/it_rules.tsv"));
-  ProjectFile project;
-  project.SetString("TextNormNumberGrammar", "grammar.far");
-  ASSERT_TRUE(normalizer.Init(&project, &factory, nullptr));
-
+  MarkupNormalizer normalizer;
+  ASSERT_TRUE(normalizer.Load("VerbalizeIt", kParams, kWords,
+                              RuleTableFileArchive("testdata/it_rules.tsv")));
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"cardinal: 5", "cinque"},
       {"ordinal: 3", "terzo"},
@@ -320,21 +281,8 @@ TEST(VerbalizeItNormalizeTextTest, MarkupTokensOfEveryClassGetWords) {
       {"letters: \"AB\"", "a_letter b_letter"},
   };
   for (const auto& c : cases) {
-    markup::Sentence sentence;
-    ASSERT_TRUE(google::protobuf::TextFormat::ParseFromString(
-        "say { " + c.first + " }", &sentence));
-    std::unique_ptr<SynthesisOutput> output =
-        normalizer.NormalizeText(&sentence);
-    ASSERT_NE(output, nullptr) << c.first;
-    std::string names;
-    for (const LinguisticItem* word = output->utterance->word_stream()->head();
-         word != nullptr; word = word->next()) {
-      const std::string name = word->features().Get("name")->GetString();
-      if (name == "sil") continue;
-      if (!names.empty()) names += ' ';
-      names += name;
-    }
-    EXPECT_EQ(names, c.second) << c.first;
+    EXPECT_EQ(normalizer.SpokenWords("say { " + c.first + " }"), c.second)
+        << c.first;
   }
 }
 

@@ -34,6 +34,14 @@ bool MarkupNormalizer::Load(const std::string& module,
 }
 
 std::string MarkupNormalizer::Words(const std::string& text) {
+  return Names(text, true);
+}
+
+std::string MarkupNormalizer::SpokenWords(const std::string& text) {
+  return Names(text, false);
+}
+
+std::string MarkupNormalizer::Names(const std::string& text, bool silences) {
   markup::Sentence sentence;
   if (!google::protobuf::TextFormat::ParseFromString(text, &sentence)) {
     return "<unparsed>";
@@ -44,8 +52,10 @@ std::string MarkupNormalizer::Words(const std::string& text) {
   std::string names;
   for (const LinguisticItem* word = output->utterance->word_stream()->head();
        word != nullptr; word = word->next()) {
+    const std::string name = word->features().Get("name")->GetString();
+    if (!silences && name == "sil") continue;
     if (!names.empty()) names += ' ';
-    names += word->features().Get("name")->GetString();
+    names += name;
   }
   return names;
 }

@@ -33,8 +33,12 @@ class MarkupNormalizer {
   // The word names of the sentence (a markup Sentence in the protobuf text
   // form), blank-separated; "<failed>" when normalising fails.
   std::string Words(const std::string& sentence);
+  // The same without the "sil" words.
+  std::string SpokenWords(const std::string& sentence);
 
  private:
+  std::string Names(const std::string& sentence, bool silences);
+
   TreeMap params_;
   std::unique_ptr<CombinedLexicon> lexicon_;
   std::unique_ptr<TextNormalizer> normalizer_;
