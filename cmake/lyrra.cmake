@@ -35,6 +35,14 @@
 # On with LYRRA_PCH=ON (scripts/test.sh sets it); off by default, so that
 # ccache keeps working for incremental builds.
 
+# Test code in a sanitized build (the tests, the libraries of testing/
+# folders, the fuzz targets' own sources) is compiled unoptimised, which
+# halves its build time; the libraries under test keep -O1, so tests and
+# fuzz targets still run them at speed. The tests also go without
+# libFuzzer's coverage instrumentation, which only the fuzz targets use.
+# A test that computes much in its own code keeps that code lean (plain
+# loops over raw data) rather than asking for optimisation.
+
 # Pairs of registered-name prefix and tree folder, the first match winning.
 set(LYRRA_PROTO_ROOTS "speech/lyrra2=gen2" "speech/synthesizer=synthesizer"
     "speech/util=util" "speech/lyrra=.")
@@ -43,6 +51,18 @@ function(lyrra_folder_name out)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" name "${rel}")
   set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+# Marks `target` as test code (see above); TEST also drops the coverage
+# instrumentation.
+function(lyrra_test_code target)
+  cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
+  if(LYRRA_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  if(LYRRA_FUZZ AND ARG_TEST)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # Precompiles for `target` the library headers that `sources` include
@@ -85,6 +105,10 @@ function(lyrra_library)
     add_library(${name} STATIC EXCLUDE_FROM_ALL ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(rel MATCHES "(^|/)testing(/|$)")
+      lyrra_test_code(${name})
+    endif()
     lyrra_precompile_headers(${name} ${sources})
   else()
     add_library(${name} INTERFACE)
@@ -95,6 +119,7 @@ function(lyrra_library)
     add_executable(${name}_test ${tests})
     target_link_libraries(${name}_test PRIVATE ${name} ${ARG_TEST_DEPS}
                           base_testing GTest::gmock GTest::gtest)
+    lyrra_test_code(${name}_test TEST)
     lyrra_precompile_headers(${name}_test ${tests})
     add_test(NAME ${name} COMMAND ${name}_test
              WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
@@ -111,6 +136,7 @@ function(lyrra_fuzzer name)
   add_executable(${target} ${name}_fuzz.cc)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} engine_common_core_testing)
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  lyrra_test_code(${target})
   set_target_properties(${target} PROPERTIES
                         RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
   add_dependencies(lyrra_fuzzers ${target})

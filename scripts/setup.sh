@@ -9,7 +9,7 @@ packages=(
   protobuf-compiler libprotobuf-dev
   libfst-dev libfst-tools
   libre2-dev libmarisa-dev libresample1-dev libeigen3-dev libtgowt-dev
-  clang libclang-rt-14-dev linux-headers-amd64
+  clang libclang-rt-14-dev lld linux-headers-amd64
   libsdsl-dev libssl-dev
   libsamplerate0-dev libspeexdsp-dev libsndfile1-dev libfftw3-dev libsoxr-dev
   libsptk-dev sptk libicu-dev kmod sparse

@@ -20,14 +20,32 @@ using ::testing::ElementsAre;
 // (scaled by 1/n).
 std::vector<std::complex<double>> Dft(const std::vector<float>& x, int sign) {
   const size_t n = x.size() / 2;
+  // The n twiddle factors once, and plain doubles and pointers in the sums,
+  // which run n * n times in a test built unoptimised.
+  std::vector<double> twiddle_re(n);
+  std::vector<double> twiddle_im(n);
+  for (size_t m = 0; m < n; ++m) {
+    const double a = sign * 2 * M_PI * static_cast<double>(m) / n;
+    twiddle_re[m] = std::cos(a);
+    twiddle_im[m] = std::sin(a);
+  }
+  const float* in = x.data();
+  const double* w_re = twiddle_re.data();
+  const double* w_im = twiddle_im.data();
   std::vector<std::complex<double>> out(n);
   for (size_t k = 0; k < n; ++k) {
-    std::complex<double> sum = 0;
-    for (size_t j = 0; j < n; ++j) {
-      const double a = sign * 2 * M_PI * static_cast<double>((j * k) % n) / n;
-      sum += std::complex<double>(x[2 * j], x[2 * j + 1]) *
-             std::complex<double>(std::cos(a), std::sin(a));
+    double sum_re = 0;
+    double sum_im = 0;
+    // m is j * k modulo n.
+    for (size_t j = 0, m = 0; j < n; ++j) {
+      const double re = in[2 * j];
+      const double im = in[2 * j + 1];
+      sum_re += re * w_re[m] - im * w_im[m];
+      sum_im += re * w_im[m] + im * w_re[m];
+      m += k;
+      if (m >= n) m -= n;
     }
+    const std::complex<double> sum(sum_re, sum_im);
     out[k] = sign > 0 ? sum / static_cast<double>(n) : sum;
   }
   return out;
