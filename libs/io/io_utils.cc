@@ -5,19 +5,11 @@
 #include <ctime>
 
 #include "engine/common/core/logger.h"
+#include "engine/common/core/string_util.h"
 
 namespace speech {
 namespace lyrra {
 namespace {
-
-// The text after the last '/' and before the last '.' after it.
-std::string Stem(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name.resize(dot);
-  return name;
-}
 
 void AppendSlash(std::string* dir) {
   if (!dir->empty() && dir->back() != '/') dir->push_back('/');
@@ -103,7 +95,7 @@ bool ReadStringSet(FileResource* file, std::set<std::string>* items,
                    bool stems) {
   items->clear();
   return ReadNonEmptyLines(file, [&](const std::string& line) {
-    items->insert(stems ? Stem(line) : line);
+    items->insert(stems ? StripPathAndSuffix(line, "*") : line);
   });
 }
 
@@ -147,7 +139,8 @@ bool ExpandInputFiles(char** argv, int argc, const std::string& list_name,
   outputs->resize(inputs->size());
   if (make_outputs) {
     for (size_t i = 0; i < inputs->size(); ++i) {
-      (*outputs)[i] = out_dir + Stem((*inputs)[i]) + output_ext;
+      (*outputs)[i] =
+          out_dir + StripPathAndSuffix((*inputs)[i], "*") + output_ext;
     }
   }
   return true;

@@ -94,6 +94,8 @@ bool IsDouble(const std::string& text) {
 }
 
 bool IsInt(const std::string& text) {
+  // strtol reads nothing from the empty text and stops at its end.
+  if (text.empty()) return false;
   char* end = nullptr;
   errno = 0;
   const long value = strtol(text.c_str(), &end, 10);
@@ -232,6 +234,17 @@ std::string SubstringBeforeLast(const std::string& text,
                                 const std::string& separator) {
   if (separator.empty()) return text;
   return text.substr(0, text.rfind(separator));
+}
+
+std::string StripPathAndSuffix(const std::string& path,
+                               const std::string& mode) {
+  const size_t slash = path.rfind('/');
+  const std::string name =
+      slash == std::string::npos ? path : path.substr(slash + 1);
+  if (mode.empty()) return name;
+  if (mode == "*") return SubstringBeforeLastChar(name, '.');
+  if (mode == "?") return SubstringBeforeChar(name, '.');
+  return SubstringBefore(name, mode);
 }
 
 std::string SubstringAfterChar(const std::string& text, char separator) {

@@ -42,7 +42,7 @@ int64_t StringToLong(const std::string& text);
 // True when the whole text reads as a number (the empty text does).
 bool IsDouble(const std::string& text);
 // True when the whole text reads as a base-10 integer from INT32_MIN to
-// INT32_MAX (the empty text is accepted).
+// INT32_MAX; the empty text does not.
 bool IsInt(const std::string& text);
 // True for "t" and "true" in any ASCII case.
 bool StringToBool(const std::string& text);
@@ -96,6 +96,12 @@ std::string SubstringAfterChar(const std::string& text, char separator);
 // An empty separator gives the whole text.
 std::string SubstringAfter(const std::string& text,
                            const std::string& separator);
+// The text after the path's last '/' (all of it without one), cut by
+// `mode`: "*" keeps the text before the last '.', "?" the text before the
+// first '.', any other mode the text before its first occurrence. An empty
+// mode cuts nothing, nor does a '.' or mode text that is absent.
+std::string StripPathAndSuffix(const std::string& path,
+                               const std::string& mode);
 
 // Removes leading spaces and tabs and trailing spaces, tabs, CR and LF.
 void StripWhitespace(std::string* text);

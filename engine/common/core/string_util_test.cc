@@ -44,7 +44,7 @@ TEST(StringUtilTest, TextToNumbers) {
       {"12a", false, false},       {"2147483647", true, true},
       {"-2147483648", true, true}, {"2147483648", false, true},
       {"-2147483649", false, true}, {"2147483646", true, true},
-      {"", true, true},            {"1e3", false, true},
+      {"", false, true},           {"1e3", false, true},
       {".5", false, true},         {"1e3x", false, false},
   };
   for (const auto& c : cases) {
@@ -122,6 +122,26 @@ TEST(StringUtilTest, Cutting) {
   EXPECT_EQ(SubstringBefore("abc", ""), "");
   EXPECT_EQ(SubstringBeforeLast("abc", ""), "abc");
   EXPECT_EQ(SubstringAfter("abc", ""), "abc");
+
+  const struct {
+    const char* path;
+    const char* mode;
+    const char* stripped;
+  } paths[] = {
+      {"dir/sub/name.tar.gz", "*", "name.tar"},
+      {"dir/sub/name.tar.gz", "?", "name"},
+      {"dir/sub/name.tar.gz", "", "name.tar.gz"},
+      {"dir/sub/name_v2.wav", "_v", "name"},
+      {"name.wav", "*", "name"},
+      {"dir.d/name", "*", "name"},
+      {"dir.d/name", "?", "name"},
+      {"dir/name.wav", "-", "name.wav"},
+      {"dir/", "*", ""},
+  };
+  for (const auto& c : paths) {
+    EXPECT_EQ(StripPathAndSuffix(c.path, c.mode), c.stripped)
+        << c.path << " " << c.mode;
+  }
 }
 
 TEST(StringUtilTest, StripWhitespace) {

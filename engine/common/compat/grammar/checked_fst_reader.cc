@@ -6,7 +6,7 @@
 #include <fst/test-properties.h>
 #include <fst/util.h>
 
-#include "base/shrunk_array_region.h"
+#include "base/bytes_left_in_stream.h"
 #include "engine/common/compat/fst_header_check.h"
 #include "engine/common/core/logger.h"
 
