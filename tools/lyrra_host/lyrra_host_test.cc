@@ -1,4 +1,5 @@
-// Runs the host program on scripts against the fake engine.
+// Runs the host program on scripts against the fake engine, and once
+// against the engine adapter over the synthetic HMM voice.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -10,14 +11,24 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "client/synthesis_service/glossway/glossway_tts_engine.h"
+#include "client/synthesis_service/tts_request.h"
+#include "engine/common/core/testing/temp_stdio_file.h"
+#include "engine/phonology/lexicon/testing/test_lexicon.h"
+#include "engine/text_normalizer/core/brutal_tokens_to_words.h"
+#include "engine/text_normalizer/resolve_variants/resolve_variants_default.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "plugin/memory_file/capsa_memory_file_resource.h"
 #include "plugin/testing/fake_tts_engine.h"
 #include "portable/compat/md5.h"
 
@@ -423,6 +434,129 @@ TEST_F(LyrraHostTest, TheEngineAdapterRefusesABrokenProject) {
     EXPECT_THAT(result.out, HasSubstr("Initializing with path '/lyrra/project.gwp'"));
     EXPECT_EQ(result.Texts().back(), "error");
   }
+}
+
+// Counts what the engine streams.
+class CountingReceiver
+    : public speech_client_synthesis_service::TtsGenericDataReceiver<short> {
+ public:
+  int Receive(int, int, const short[], int num_samples) override {
+    samples += num_samples;
+    return speech_client_synthesis_service::kReceiveContinue;
+  }
+  int Done() override { return 0; }
+  long samples = 0;
+};
+
+// Speaks through the real adapter and the synthetic "hmm" voice.
+TEST_F(LyrraHostTest, SpeaksThroughTheEngineAdapter) {
+  const std::string voices = HMM_TEST_VOICE_DIR;
+  const std::unique_ptr<speech::lyrra::CombinedLexicon> lexicon =
+      speech::lyrra::MakeCombinedLexicon(
+          {{"sil", {"sil"}}, {"Hello", {"s a1 . t u0"}}, {"world", {"p i1 s"}}});
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"project.gwp",
+       "ServerVoiceName \"synthetic\" ; EngineParamsFile \"engine.txt\" ; "
+       "DataParamsFile \"data.txt\" ; CompileParamsFile \"compile.txt\" ; "
+       "SpeakerParamsFile \"speaker.txt\" ; TextNormParamsFile \"norm.txt\" ; "
+       "ActiveLexicon \"lexicon.bin\" ; RunVoiceFile \"voice.bin\" ;\n"},
+      {"engine.txt", ReadAll(voices + "/engine.txt")},
+      {"data.txt", ReadAll(voices + "/data.txt")},
+      {"compile.txt", ReadAll(voices + "/compile.txt")},
+      {"speaker.txt",
+       "language_code \"en-US\" ; accent \"RP\" ; engine_sample_rate 16000 ; "
+       "synthesis_method \"hmm\" ; gender \"female\" ;\n"},
+      {"norm.txt",
+       "text_norm.encoding \"C.UTF-8\" ; text_norm.modules { "
+       "\"BrutalTokensToWords\" \"ResolveVariantsDefault\" } ;\n"},
+      {"lexicon.bin", speech::lyrra::SaveToBytes(
+                          [&lexicon](speech::lyrra::FileResource* file) {
+                            return lexicon->Save(file);
+                          })},
+      {"voice.bin", ReadAll(voices + "/voice_flexible.bin")},
+  };
+  std::string script;
+  for (const auto& file : files) {
+    ASSERT_FALSE(file.second.empty()) << file.first;
+    script += Serve(file.first, file.second) + "\n";
+  }
+  script +=
+      "setProjectFileAndPrefix:/lyrra/project.gwp:/lyrra\nstartService\n"
+      "#wait idle\nspeak:1:1:1:7:Hello world:hello world\n#wait end:7\n"
+      "#drain\nspeak:1:1:0.5:8:Hello world:hello world\n#wait end:8\n"
+      "#drain\n";
+  Result result = Run(script, {"--fake_engine=false"});
+  ASSERT_EQ(result.status, 0) << result.err;
+
+  // The engine's own sample count for the text, in this process (the two
+  // modules below keep the chain's registrations linked into it).
+  speech::lyrra::BrutalTokensToWords words(nullptr, nullptr);
+  speech::lyrra::ResolveVariantsDefault variants(nullptr, nullptr);
+  for (const auto& file : files) {
+    static std::deque<std::string>* kept = new std::deque<std::string>;
+    kept->push_back(file.second);
+    speech::lyrra::RegisterMemoryFile("/own/" + file.first, kept->back().data(),
+                                      kept->back().size());
+  }
+  speech_client_synthesis_service::GlosswayTtsEngine engine("/own/project.gwp",
+                                                            "/own");
+  ASSERT_EQ(engine.Init(), 0);
+  speech_client_synthesis_service::TtsRequest request;
+  request.SetText("Hello world");
+  CountingReceiver counter;
+  int16_t buffer[1024];
+  ASSERT_EQ(engine.SynthesizeText(request, counter, buffer, 1024, nullptr), 0);
+  ASSERT_GT(counter.samples, 0);
+
+  std::vector<std::string> texts = result.Texts();
+  EXPECT_EQ(texts.front(), "loading");
+  const auto idle = std::find(texts.begin(), texts.end(), "idle");
+  ASSERT_NE(idle, texts.end());
+  const std::vector<int> percents = result.Percents();
+  ASSERT_FALSE(percents.empty());
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+  EXPECT_EQ(percents.back(), 100);
+  // Per utterance: busy, the start event, one event per word that the
+  // chain ties to its token (times and positions rising, within the
+  // audio), then the end.
+  const double seconds = counter.samples / 16000.0;
+  auto at = idle + 1;
+  for (const std::string id : {"7", "8"}) {
+    SCOPED_TRACE(id);
+    ASSERT_NE(at, texts.end());
+    EXPECT_EQ(*at++, "busy");
+    ASSERT_NE(at, texts.end());
+    EXPECT_EQ(*at++, "event:" + id + ":0.000000:0");
+    double time = 0;
+    int position = 0;
+    for (; at != texts.end() && at->rfind("event:" + id + ":", 0) == 0; ++at) {
+      const std::string fields = at->substr(id.size() + 7);
+      const double t = std::stod(fields);
+      const int p = std::stoi(fields.substr(fields.find(':') + 1));
+      EXPECT_LT(time, t);
+      EXPECT_LE(t, seconds + 1e-3);
+      EXPECT_LT(position, p);
+      EXPECT_LE(p, 11);
+      time = t;
+      position = p;
+    }
+    ASSERT_NE(at, texts.end());
+    EXPECT_EQ(*at++, "end:" + id);
+  }
+  EXPECT_EQ(at, texts.end());
+
+  // The WAV: 44100 Hz, two equal channels, 16-bit.
+  const std::string wav = ReadAll(dir_ + "/out.wav");
+  ASSERT_GE(wav.size(), 44u);
+  uint32_t rate;
+  uint16_t channels, bits;
+  std::memcpy(&channels, wav.data() + 22, 2);
+  std::memcpy(&rate, wav.data() + 24, 4);
+  std::memcpy(&bits, wav.data() + 34, 2);
+  EXPECT_EQ(rate, 44100u);
+  EXPECT_EQ(channels, 2);
+  EXPECT_EQ(bits, 16);
+  EXPECT_EQ(result.left, result.right);
 }
 
 }  // namespace
