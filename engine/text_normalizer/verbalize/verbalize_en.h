@@ -119,8 +119,9 @@ class VerbalizeEn : public FstVerbalizer {
   void TimePastTo(LinguisticUtterance* utterance, LinguisticItem* token);
   void TimeRounded(LinguisticUtterance* utterance, LinguisticItem* token);
   void DateDayOfMonth(LinguisticUtterance* utterance, LinguisticItem* token);
-  void DateMonthDay(LinguisticUtterance* utterance, LinguisticItem* token);
-  void DateMonthTheDay(LinguisticUtterance* utterance, LinguisticItem* token);
+  // The month, then the day's ordinal, with "the" before it when `the`.
+  void DateMonthDay(LinguisticUtterance* utterance, LinguisticItem* token,
+                    bool the);
   void DateNumeric(LinguisticUtterance* utterance, LinguisticItem* token);
   // The weekday, before every date reading.
   void SpeakWeekday(LinguisticUtterance* utterance, LinguisticItem* token);

@@ -210,9 +210,9 @@ void VerbalizeEn::VerbalizeDate(LinguisticUtterance* utterance,
   if (style == "s1") {
     DateDayOfMonth(utterance, token);
   } else if (style == "s2") {
-    DateMonthDay(utterance, token);
+    DateMonthDay(utterance, token, false);
   } else if (style == "s3") {
-    DateMonthTheDay(utterance, token);
+    DateMonthDay(utterance, token, true);
   } else if (style == "s4") {
     DateNumeric(utterance, token);
   }
@@ -234,27 +234,14 @@ void VerbalizeEn::DateDayOfMonth(LinguisticUtterance* utterance,
 }
 
 void VerbalizeEn::DateMonthDay(LinguisticUtterance* utterance,
-                               LinguisticItem* token) {
+                               LinguisticItem* token, bool the) {
   SpeakWeekday(utterance, token);
   int64_t value = 0;
   if (OptionalParseInt(token, "month", &value)) {
     AppendWords(utterance, token, MonthName(value));
   }
   if (OptionalParseInt(token, "day", &value)) {
-    AppendWords(utterance, token, OrdinalWords(value));
-  }
-  SpeakYear(utterance, token, false);
-}
-
-void VerbalizeEn::DateMonthTheDay(LinguisticUtterance* utterance,
-                                  LinguisticItem* token) {
-  SpeakWeekday(utterance, token);
-  int64_t value = 0;
-  if (OptionalParseInt(token, "month", &value)) {
-    AppendWords(utterance, token, MonthName(value));
-  }
-  if (OptionalParseInt(token, "day", &value)) {
-    AppendWords(utterance, token, "the");
+    if (the) AppendWords(utterance, token, "the");
     AppendWords(utterance, token, OrdinalWords(value));
   }
   SpeakYear(utterance, token, false);
