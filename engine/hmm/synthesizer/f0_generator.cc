@@ -7,7 +7,7 @@
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/val.h"
-#include "engine/hmm/synthesizer/segments.h"
+#include "engine/hmm/core/segments.h"
 #include "engine/ling_arch/linguistic_item.h"
 #include "engine/ling_arch/linguistic_stream.h"
 

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "engine/common/core/logger.h"
+#include "engine/hmm/core/segments.h"
 #include "engine/hmm/synthesizer/create_synthesis_state.h"
 #include "engine/hmm/synthesizer/diagnostics_files.h"
 #include "engine/hmm/synthesizer/hmm_debugger.h"
@@ -13,7 +14,6 @@
 #include "engine/hmm/synthesizer/pdf2speech_converter.h"
 #include "engine/hmm/synthesizer/pdfs_to_wave.h"
 #include "engine/hmm/synthesizer/prosody_to_utterance.h"
-#include "engine/hmm/synthesizer/segments.h"
 #include "engine/hmm/synthesizer/tree_paths.h"
 #include "engine/hmm/voice_modification/hmm_voice_modification.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/common/core/logger.h"
-#include "engine/hmm/synthesizer/segments.h"
 #include "engine/hmm/core/model_setup.h"
+#include "engine/hmm/core/segments.h"
 #include "engine/hmm/synthesizer/f0_generator.h"
 #include "engine/ling_arch/linguistic_item.h"
 #include "engine/ling_arch/linguistic_stream.h"

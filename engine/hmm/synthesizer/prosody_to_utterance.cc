@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/common/core/logger.h"
-#include "engine/hmm/synthesizer/segments.h"
+#include "engine/hmm/core/segments.h"
 
 namespace speech {
 namespace lyrra {

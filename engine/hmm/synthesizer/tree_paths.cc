@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/hmm/core/model_type.h"
-#include "engine/hmm/synthesizer/segments.h"
+#include "engine/hmm/core/segments.h"
 
 namespace speech {
 namespace lyrra {

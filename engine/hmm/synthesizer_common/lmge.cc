@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/common/core/logger.h"
+#include "engine/hmm/core/segments.h"
 #include "engine/hmm/dsp/track_features.h"
 
 namespace speech {
@@ -205,7 +206,7 @@ bool Lmge::Run(const BitVector& voiced, hmm::ModelList* models,
     if (me != workspaces_.end()) CopyToTrack(kMe, *me->second);
     LYRRA_LOG_INFO("Building weight function");
     if (!weights_->Build(natural_frames_, frame_shift_, use_join_cost,
-                         *utterance_.phoneme_stream())) {
+                         hmm::SegmentStream(utterance_))) {
       LYRRA_LOG_ERROR("Failed to process LMGE weight function");
       return false;
     }

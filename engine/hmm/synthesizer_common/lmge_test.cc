@@ -270,6 +270,30 @@ TEST(LmgeTest, IterationsPullTowardsTheNaturalTracks) {
   EXPECT_TRUE(lmge.tracks().count("spectrum_natural_align"));
 }
 
+// Front-end utterances keep their units in the specification items; the
+// phonemes above them carry no unit features.
+TEST(LmgeTest, UnitsFromTheSpecificationItems) {
+  Stream stream(2);
+  Options setup(0);
+  for (int u = 0; u < 2; ++u) {
+    setup.utterance.specification_stream()->AppendNew()->features().AddFeats(
+        "uf")->SetFloat("val_duration", 0.05f * 1.0001f);
+    setup.utterance.phoneme_stream()->AppendNew();
+  }
+  Track natural;
+  {
+    Stream reference(2);
+    reference.Fill(nullptr);
+    reference.MakeNatural(0.5f, &natural);
+  }
+  Lmge lmge(setup.options, setup.utterance, false, {&natural, nullptr});
+  stream.Fill(&lmge);
+  ASSERT_TRUE(lmge.Initialize(&stream.ws, nullptr));
+  const float initial = stream.AbsError(natural);
+  ASSERT_TRUE(lmge.Run(stream.voiced, &stream.models, nullptr));
+  EXPECT_LT(stream.AbsError(natural), 0.5f * initial);
+}
+
 TEST(LmgeTest, Failures) {
   Stream stream(1);
   stream.Fill(nullptr);

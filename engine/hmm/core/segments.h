@@ -3,8 +3,8 @@
 // the phonemes; an utterance built without them (a tool's or a test's)
 // has its segments in the phoneme stream.
 
-#ifndef ENGINE_HMM_SYNTHESIZER_SEGMENTS_H_
-#define ENGINE_HMM_SYNTHESIZER_SEGMENTS_H_
+#ifndef ENGINE_HMM_CORE_SEGMENTS_H_
+#define ENGINE_HMM_CORE_SEGMENTS_H_
 
 #include "engine/ling_arch/linguistic_stream.h"
 #include "engine/ling_arch/linguistic_utterance.h"
@@ -30,4 +30,4 @@ inline LinguisticStream* SegmentStream(LinguisticUtterance* utterance) {
 }  // namespace lyrra
 }  // namespace speech
 
-#endif  // ENGINE_HMM_SYNTHESIZER_SEGMENTS_H_
+#endif  // ENGINE_HMM_CORE_SEGMENTS_H_
