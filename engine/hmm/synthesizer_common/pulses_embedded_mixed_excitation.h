@@ -1,8 +1,5 @@
-// The "ap_embedded_pulses" mixed excitation: per frame the band
-// aperiodicities (dB) give each band a noise gain, the band filter bank
-// splits into a periodic and a noise filter, and the pulse train and noise
-// of a pulse generator are filtered by them and summed. 16000 and 22050 Hz
-// voices only.
+// The "ap_embedded_pulses" mixed excitation: the embedded mixed excitation
+// over the pulse train and noise of a pulse generator.
 //
 //   PulsesEmbeddedMixedExcitation excitation;
 //   if (!excitation.Initialize(voice)) ...;
@@ -16,73 +13,37 @@
 #define ENGINE_HMM_SYNTHESIZER_COMMON_PULSES_EMBEDDED_MIXED_EXCITATION_H_
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include "engine/hmm/core/hmm_voice.h"
 #include "engine/hmm/dsp/me_pulses_excitation.h"
-#include "engine/hmm/synthesizer_common/embedded_band_filters.h"
-#include "engine/hmm/synthesizer_common/parameter_generator_set.h"
+#include "engine/hmm/synthesizer_common/embedded_mixed_excitation.h"
 
 namespace speech {
 namespace lyrra {
 
-class PulsesEmbeddedMeCore {
- public:
-  PulsesEmbeddedMeCore(int frame_period, int sample_rate)
-      : frame_period_(frame_period), sample_rate_(sample_rate) {}
-
-  // Logs and fails for a rate without a band table or filter bank.
-  bool Initialize();
-  // Starts an utterance over the F0 contour (which must outlive it).
-  void StartUtterance(const float* f0, uint32_t frames);
-  // One frame from its band aperiodicities (dB). Not initialised or no
-  // utterance: logs, writes zeros and fails.
-  bool GenerateFrame(const float* aperiodicities, float* out);
-
-  bool initialized() const { return initialized_; }
-  bool utterance_set() const { return utterance_set_; }
-  int num_bands() const { return num_bands_; }
-  const float* periodic_taps() const { return p_; }
-  const float* noise_taps() const { return q_; }
-
- private:
-  int frame_period_;
-  int sample_rate_;
-  int num_bands_ = 0;
-  const float (*filters_)[kBandFilterHalf] = nullptr;
-  bool initialized_ = false;
-  bool utterance_set_ = false;
-  std::vector<float> gains_;
-  float p_[kBandFilterHalf] = {};
-  float q_[kBandFilterHalf] = {};
-  std::unique_ptr<dsp::me::MePulsesExcitation> pulses_;
-  bool first_frame_ = false;
-  std::vector<float> pulse_history_;
-  std::vector<float> noise_history_;
-  std::vector<float> pulse_block_;
-  std::vector<float> noise_block_;
-  std::vector<float> filtered_pulse_;
-  std::vector<float> filtered_noise_;
+struct PulsesEmbeddedSource {
+  using Generator = dsp::me::MePulsesExcitation;
+  using Counter = uint32_t;
+  static void Start(Generator* pulses, const float* f0, uint32_t frames) {
+    pulses->Reset(f0, frames);
+  }
+  static void First(Generator* pulses, std::vector<float>* pulse,
+                    std::vector<float>* noise) {
+    pulses->AdvanceFrame(pulse, noise);
+  }
+  static void Next(Generator* pulses, std::vector<float>* pulse,
+                   std::vector<float>* noise) {
+    pulses->GenerateFrame(pulse, noise);
+  }
+  static void Shift(Generator* pulses, uint32_t n) { pulses->ShiftBuffers(n); }
 };
 
-class PulsesEmbeddedMixedExcitation {
- public:
-  // Builds the core for the voice's rate and frame period.
-  bool Initialize(const hmm::HmmVoice& voice);
-  // Starts the utterance over the set's F0 contour and writes frame 0.
-  bool GenerateFirstFrame(const ParameterGeneratorSet& set, float* out);
-  // The next frame. Both write zeros and fail when no frame can be made.
-  bool GenerateFrame(const ParameterGeneratorSet& set, float* out);
+extern template class EmbeddedExcitationCore<PulsesEmbeddedSource>;
+extern template class EmbeddedMixedExcitation<PulsesEmbeddedSource>;
 
-  const PulsesEmbeddedMeCore* core() const { return core_.get(); }
-  uint32_t frame_counter() const { return frame_counter_; }
-
- private:
-  std::unique_ptr<PulsesEmbeddedMeCore> core_;
-  uint32_t frame_counter_ = 0;
-  int frame_period_ = 0;
-};
+using PulsesEmbeddedMeCore = EmbeddedExcitationCore<PulsesEmbeddedSource>;
+using PulsesEmbeddedMixedExcitation =
+    EmbeddedMixedExcitation<PulsesEmbeddedSource>;
 
 }  // namespace lyrra
 }  // namespace speech
