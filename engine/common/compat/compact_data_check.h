@@ -29,6 +29,43 @@ namespace fst {
 // left in its file: 8 per bit, far denser than any real transducer stores.
 constexpr int64_t kMaxCountPerByte = 64;
 
+namespace internal {
+
+// CheckCompactData's conditions for offsets known not to decrease, checked
+// without a branch per element: every element that is no final weight has
+// a next state below `nstates`, there are as many final-weight elements as
+// states that start with one, and the others add up to `narcs`. False
+// also when the elements are more than any such data has, so that the walk
+// stays bounded by the header's counts.
+template <class StateOffsets, class Elements>
+bool HoldsWithoutFault(size_t nstates, size_t narcs, StateOffsets& states,
+                       Elements& elements) {
+  const uint64_t first = states(0);
+  const uint64_t count = states(nstates) - first;
+  if (count > uint64_t{narcs} + nstates) return false;
+  using ILabel = decltype(elements(first).ilabel);
+  constexpr ILabel kFinal = Unsigned<ILabel>::kMax;
+  uint64_t finals = 0;
+  bool bad = false;
+  for (uint64_t i = first; i < first + count; ++i) {
+    const auto element = elements(i);
+    const bool is_final = element.ilabel == kFinal;
+    finals += is_final;
+    bad |= !is_final && element.nextstate >= nstates;
+  }
+  if (bad || count - finals != narcs) return false;
+  uint64_t leading_finals = 0;
+  uint64_t end = first;
+  for (size_t s = 0; s < nstates; ++s) {
+    const uint64_t begin = end;
+    end = states(s + 1);
+    if (begin != end) leading_finals += elements(begin).ilabel == kFinal;
+  }
+  return leading_finals == finals;
+}
+
+}  // namespace internal
+
 // Checks the data of a compact transducer with `nstates` states, whose
 // state s owns the elements states(s) to states(s + 1) - 1 and whose
 // element i is elements(i). The caller has made sure that states(0) ..
@@ -48,42 +85,29 @@ bool CheckCompactData(size_t nstates, size_t narcs, int64_t start,
     problem = "start state out of range";
   }
   // All offsets first: only then are the elements of every state known to
-  // lie below states(nstates). Both walks read the offsets, and the
-  // elements, in increasing order, each once.
+  // lie below states(nstates). The walks read offsets and elements in
+  // increasing order.
   uint64_t end = nstates == 0 ? 0 : states(0);
   for (size_t s = 0; s < nstates && problem == nullptr; ++s) {
     const uint64_t begin = end;
     end = states(s + 1);
     if (end < begin) problem = "state offsets decrease";
   }
+  if (problem == nullptr && nstates > 0 &&
+      internal::HoldsWithoutFault(nstates, narcs, states, elements)) {
+    return true;
+  }
+  // Something is wrong (or the data is too large for the quick check):
+  // walk the states in order for the first fault.
   size_t arcs = 0;
   end = nstates == 0 || problem != nullptr ? 0 : states(0);
   for (size_t s = 0; s < nstates && problem == nullptr; ++s) {
     const uint64_t begin = end;
     end = states(s + 1);
-    if (begin == end) continue;
-    using ILabel = decltype(elements(begin).ilabel);
-    constexpr ILabel kFinal = internal::Unsigned<ILabel>::kMax;
-    // A state that stays within the header's arc count is checked without
-    // a branch per element; one that fails is walked again below, element
-    // by element, for the first fault in order.
-    const bool final_first = elements(begin).ilabel == kFinal;
-    const uint64_t state_arcs = end - begin - (final_first ? 1 : 0);
-    if (state_arcs <= narcs - arcs) {
-      bool bad = !final_first && elements(begin).nextstate >= nstates;
-      for (uint64_t i = begin + 1; i < end; ++i) {
-        const auto element = elements(i);
-        bad |= element.ilabel == kFinal;
-        bad |= element.nextstate >= nstates;
-      }
-      if (!bad) {
-        arcs += state_arcs;
-        continue;
-      }
-    }
     for (uint64_t i = begin; i < end; ++i) {
       const auto element = elements(i);
-      if (element.ilabel == kFinal) {
+      using ILabel = decltype(element.ilabel);
+      if (element.ilabel == internal::Unsigned<ILabel>::kMax) {
         if (i != begin) {
           problem = "final weight after an arc";
           break;
@@ -101,8 +125,6 @@ bool CheckCompactData(size_t nstates, size_t narcs, int64_t start,
         break;
       }
     }
-    // Only a state with a fault comes here.
-    if (problem == nullptr) problem = "arc count differs from the header";
   }
   if (problem == nullptr && arcs != narcs) {
     problem = "arc count differs from the header";
