@@ -133,35 +133,15 @@ bool LosslessPdfPool::Load(FileResource* file, uint16_t state_count) {
 
 bool LosslessPdfPool::CheckEquivalent(const LosslessPdfPool& other,
                                       float tolerance) const {
-  if (owns_ != other.owns_) {
-    LYRRA_LOG_ERROR("Memory owner mismatch!");
-    return false;
-  }
-  if (dimension_ != other.dimension_) {
-    LYRRA_LOG_ERROR("Dimensions mismatch: (this %d) vs (other %d)",
-                    dimension_, other.dimension_);
-    return false;
-  }
-  if (state_count_ != other.state_count_) {
-    LYRRA_LOG_ERROR("Number of states mismatch: (this %d) vs (other %d)",
-                    state_count_, other.state_count_);
-    return false;
-  }
-  for (uint16_t s = 0; s < state_count_; ++s) {
-    if (count(s) != other.count(s)) {
-      LYRRA_LOG_ERROR(
-          "Number of PDFs for state %d mismatch: (this %d) vs (other %d)", s,
-          count(s), other.count(s));
-      return false;
-    }
+  return CheckPoolLayout(*this, other, [&](uint16_t s) {
     for (uint32_t v = 0; v < uint32_t{count(s)} * dimension_; ++v) {
       const GaussianPair mine{Value(s, 2 * v), Value(s, 2 * v + 1)};
       const GaussianPair theirs{other.Value(s, 2 * v),
                                 other.Value(s, 2 * v + 1)};
       if (!ComparePdf(mine, theirs, tolerance)) return false;
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool LosslessF0PdfPool::Save(FileResource* file, uint16_t state_count) const {

@@ -93,34 +93,14 @@ bool StandardF0PdfPool::CheckEquivalent(const StandardF0PdfPool& other,
 template <typename Index>
 bool QuantizedPdfPool<Index>::CheckIndices(
     const QuantizedPdfPool& other) const {
-  if (owns_ != other.owns_) {
-    LYRRA_LOG_ERROR("Memory owner mismatch!");
-    return false;
-  }
-  if (dimension_ != other.dimension_) {
-    LYRRA_LOG_ERROR("Dimensions mismatch: (this %d) vs (other %d)",
-                    dimension_, other.dimension_);
-    return false;
-  }
-  if (state_count_ != other.state_count_) {
-    LYRRA_LOG_ERROR("Number of states mismatch: (this %d) vs (other %d)",
-                    state_count_, other.state_count_);
-    return false;
-  }
-  for (uint16_t s = 0; s < state_count_; ++s) {
-    if (count(s) != other.count(s)) {
-      LYRRA_LOG_ERROR(
-          "Number of PDFs for state %d mismatch: (this %d) vs (other %d)", s,
-          count(s), other.count(s));
-      return false;
-    }
+  return CheckPoolLayout(*this, other, [this, &other](uint16_t s) {
     for (uint32_t p = 0; p < count(s); ++p) {
       for (uint32_t d = 0; d < dimension_; ++d) {
         if (PackedIndex(s, p, d) != other.PackedIndex(s, p, d)) return false;
       }
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 template <typename Index>
