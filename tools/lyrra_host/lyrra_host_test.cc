@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -436,17 +437,30 @@ TEST_F(LyrraHostTest, TheEngineAdapterRefusesABrokenProject) {
   }
 }
 
-// Counts what the engine streams.
+// Counts what the engine streams, and its energy.
 class CountingReceiver
     : public speech_client_synthesis_service::TtsGenericDataReceiver<short> {
  public:
-  int Receive(int, int, const short[], int num_samples) override {
+  int Receive(int, int, const short data[], int num_samples) override {
     samples += num_samples;
+    for (int i = 0; i < num_samples; ++i) {
+      energy += static_cast<double>(data[i]) * data[i];
+    }
     return speech_client_synthesis_service::kReceiveContinue;
   }
   int Done() override { return 0; }
   long samples = 0;
+  double energy = 0;
 };
+
+// The energy of frames `from` to `to` of a channel.
+double Energy(const std::vector<int16_t>& channel, long from, long to) {
+  double sum = 0;
+  for (long i = from; i < to && i < static_cast<long>(channel.size()); ++i) {
+    sum += static_cast<double>(channel[i]) * channel[i];
+  }
+  return sum;
+}
 
 // Speaks through the real adapter and the synthetic "hmm" voice.
 TEST_F(LyrraHostTest, SpeaksThroughTheEngineAdapter) {
@@ -557,6 +571,21 @@ TEST_F(LyrraHostTest, SpeaksThroughTheEngineAdapter) {
   EXPECT_EQ(channels, 2);
   EXPECT_EQ(bits, 16);
   EXPECT_EQ(result.left, result.right);
+  long end7 = 0, end8 = 0;
+  for (const Reply& reply : result.replies) {
+    if (reply.text == "end:7") end7 = reply.frames;
+    if (reply.text == "end:8") end8 = reply.frames;
+  }
+  // The utterance's pauses are as silent as the waits of the audio
+  // callback, so the whole utterance shows in its energy rather than in its
+  // length: the upsampled audio holds 44100 / 16000 times the engine's.
+  const double first = Energy(result.left, 0, end7);
+  const double second = Energy(result.left, end7, end8);
+  ASSERT_GT(counter.energy, 0);
+  EXPECT_NEAR(first / (counter.energy * 44100.0 / 16000.0), 1.0, 0.1);
+  // Volume 0.5: 10^-1.25 of the amplitude.
+  EXPECT_NEAR(std::sqrt(second / first), std::pow(10.0, -1.25),
+              0.1 * std::pow(10.0, -1.25));
 }
 
 }  // namespace
