@@ -9,6 +9,7 @@
 #include "engine/hmm/synthesizer/aperiodic_mixed_excitation.h"
 #include "engine/hmm/synthesizer/cosine_embedded_mixed_excitation.h"
 #include "engine/hmm/synthesizer/test_utterance.h"
+#include "engine/hmm/synthesizer_common/testing/excitation_frames.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
@@ -17,41 +18,20 @@ namespace lyrra {
 namespace {
 
 using ::testing::HasSubstr;
+using testing_excitation::Render;
 using testing_utterance::MakeSet;
 using testing_utterance::Voice;
 
-std::vector<float> Render(CosineEmbeddedMixedExcitation* excitation,
-                          const ParameterGeneratorSet& set, int frames,
-                          int frame_period) {
-  std::vector<float> out(static_cast<size_t>(frames) * frame_period);
-  for (int f = 0; f < frames; ++f) {
-    float* frame = out.data() + static_cast<size_t>(f) * frame_period;
-    EXPECT_TRUE(f == 0 ? excitation->GenerateFirstFrame(set, frame)
-                       : excitation->GenerateFrame(set, frame));
-  }
-  return out;
-}
-
 TEST(CosineEmbeddedMixedExcitationTest, RatesAndTheirMessages) {
-  const struct {
+  struct Case {
     int rate;
     int bands;
     std::vector<std::string> messages;
-  } cases[] = {
-      {16000, 5, {}},
-      {22050, 7, {}},
-      {8000,
-       0,
-       {"Unsupported sample rate for embedded excitation: 8000 Hz!",
-        "Failed to initialize mixed excitation"}},
-      {44100,
-       0,
-       {"Unsupported sample rate for embedded excitation: 44100 Hz!",
-        "Failed to initialize mixed excitation"}},
-      {48000,
-       0,
-       {"Unsupported sampling rate", "Failed to initialize mixed excitation"}},
   };
+  std::vector<Case> cases = {{16000, 5, {}}, {22050, 7, {}}};
+  for (const auto& refused : testing_excitation::EmbeddedRefusedRates()) {
+    cases.push_back({refused.rate, 0, refused.messages});
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rate);
     ScopedLogCapture log;

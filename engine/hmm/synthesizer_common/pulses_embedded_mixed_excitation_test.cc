@@ -8,6 +8,7 @@
 #include "engine/common/core/logger.h"
 #include "engine/common/core/testing/log_capture.h"
 #include "engine/hmm/dsp/me_pulses_excitation.h"
+#include "engine/hmm/synthesizer_common/testing/excitation_frames.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using testing_excitation::Render;
 
 class Voice : public hmm::HmmVoice {
  public:
@@ -99,20 +101,7 @@ TEST(EmbeddedBandFiltersTest, BanksOfTheTwoRates) {
 }
 
 TEST(PulsesEmbeddedMixedExcitationTest, RefusesOtherRates) {
-  const struct {
-    int rate;
-    std::vector<std::string> messages;
-  } cases[] = {
-      {8000,
-       {"Unsupported sample rate for embedded excitation: 8000 Hz!",
-        "Failed to initialize mixed excitation"}},
-      {44100,
-       {"Unsupported sample rate for embedded excitation: 44100 Hz!",
-        "Failed to initialize mixed excitation"}},
-      {48000,
-       {"Unsupported sampling rate", "Failed to initialize mixed excitation"}},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : testing_excitation::EmbeddedRefusedRates()) {
     ScopedLogCapture log;
     PulsesEmbeddedMixedExcitation excitation;
     EXPECT_FALSE(excitation.Initialize(Voice(c.rate, 80)));
@@ -147,18 +136,6 @@ struct Utterance {
   std::vector<float> rows;
   ParameterGeneratorSet set;
 };
-
-std::vector<float> Render(PulsesEmbeddedMixedExcitation* excitation,
-                          const ParameterGeneratorSet& set, int frames,
-                          int frame_period) {
-  std::vector<float> out(static_cast<size_t>(frames) * frame_period);
-  for (int f = 0; f < frames; ++f) {
-    float* frame = out.data() + static_cast<size_t>(f) * frame_period;
-    EXPECT_TRUE(f == 0 ? excitation->GenerateFirstFrame(set, frame)
-                       : excitation->GenerateFrame(set, frame));
-  }
-  return out;
-}
 
 TEST(PulsesEmbeddedMixedExcitationTest, PurePulseIsThePulseTrainLate16) {
   const int kFrames = 6, kPeriod = 110;
