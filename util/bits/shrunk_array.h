@@ -138,9 +138,26 @@ class ReaderBase {
           out[k] = static_cast<T>(Decode(3, position));
         }
       } else {
-#pragma clang loop vectorize(disable) unroll(disable)
-        for (size_t k = 0; k < count; ++k, position += width) {
-          out[k] = static_cast<T>(ReadBits(position, width));
+        // One word load per word: a field's words are read when the field
+        // needs them, so no word after the last field's is touched.
+        const uint64_t mask = ~uint64_t{0} >> (64 - width);
+        uint64_t word_index = position / 64;
+        int shift = position % 64;
+        uint64_t word = Word(word_index);
+        for (size_t k = 0; k < count; ++k) {
+          if (shift == 64) {
+            word = Word(++word_index);
+            shift = 0;
+          }
+          uint64_t value = word >> shift;
+          if (shift + width > 64) {
+            word = Word(++word_index);
+            value |= word << (64 - shift);
+            shift += width - 64;
+          } else {
+            shift += width;
+          }
+          out[k] = static_cast<T>(value & mask);
         }
       }
       return;
