@@ -13,10 +13,13 @@ std::vector<std::string> StreamsOf(int voice_type) {
   return {"mcp", "me", "lf0"};
 }
 
-int DimensionOf(const std::string& stream) {
-  if (stream == "mcp") return kMelCepstrumOrder + 1;
-  if (stream == "me") return kNumBands;
-  return 1;
+// The stream's static means over every sound of the voice.
+std::vector<std::vector<double>> StaticRows(const std::string& stream) {
+  std::vector<std::vector<double>> rows;
+  for (size_t k = 0; k < PhoneSounds().size(); ++k) {
+    rows.push_back(StaticMeans(stream, static_cast<int>(k)));
+  }
+  return rows;
 }
 
 }  // namespace
@@ -26,7 +29,7 @@ BaseVoiceFile BaseVoiceFile::Default(int voice_type) {
   voice.voice_type = std::to_string(voice_type);
   for (const std::string& stream : StreamsOf(voice_type)) {
     voice.windows.push_back({stream, WindowText(StandardWindows(3))});
-    const GvStatistics gv = MakeGvStatistics(DimensionOf(stream));
+    const GvStatistics gv = MakeGvStatistics(StaticRows(stream));
     voice.global_variance.push_back(
         {stream, GvPayload(gv.means.size(), gv.means, gv.variances)});
   }

@@ -11,9 +11,6 @@ namespace lyrra {
 namespace hmm_test_voice {
 namespace {
 
-const Sound kSounds[] = {Sound::kSilence, Sound::kA, Sound::kI, Sound::kU,
-                         Sound::kFricative};
-
 void AppendFloat(double value, std::string* out) {
   const float f = static_cast<float>(value);
   uint32_t bits;
@@ -36,13 +33,6 @@ std::string ChainTree(const std::string& leaf_prefix) {
     text += std::to_string(-k) + " C-" + phones[k] + no + leaf(k) + "\n";
   }
   return text + "}\n";
-}
-
-// The static values of phone k's PDF in a stream.
-std::vector<double> StaticMeans(const std::string& stream, int k) {
-  if (stream == "mcp") return MelCepstrum(kSounds[k]);
-  if (stream == "me") return BandAperiodicities(kSounds[k]);
-  return {LogF0Means(static_cast<int>(TestPhones().size()))[k]};
 }
 
 void AppendPairs(const std::vector<std::pair<float, float>>& pdf,
@@ -85,7 +75,12 @@ TestPool PoolOf(const std::string& stream, const VoiceOptions& options) {
   if (stream == "lf0") pool.voiced.resize(options.states);
   for (int s = 0; s < options.states; ++s) {
     for (int k = 0; k < phones; ++k) {
-      const std::vector<double> means = StaticMeans(stream, k);
+      std::vector<double> means = StaticMeans(stream, k);
+      if (stream == "mcp") {
+        for (size_t d = 1; d < means.size(); ++d) {
+          means[d] *= options.spectral_scale;
+        }
+      }
       std::vector<std::pair<float, float>> pdf;
       for (int w = 0; w < options.window_count; ++w) {
         for (size_t d = 0; d < statics; ++d) {
@@ -97,8 +92,9 @@ TestPool PoolOf(const std::string& stream, const VoiceOptions& options) {
       }
       pool.pdfs[s].push_back(pdf);
       if (stream == "lf0") {
-        pool.voiced[s].push_back(kSounds[k] != Sound::kSilence &&
-                                 kSounds[k] != Sound::kFricative);
+        const Sound sound = PhoneSounds()[k];
+        pool.voiced[s].push_back(sound != Sound::kSilence &&
+                                 sound != Sound::kFricative);
       }
     }
   }

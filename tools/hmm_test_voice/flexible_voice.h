@@ -28,6 +28,9 @@ struct VoiceOptions {
   // Delta windows per stream (1 to 3): the pools' dimensions follow.
   int window_count = 3;
   bool global_variance = true;
+  // Multiplies the mel-cepstra from coefficient 1 on: 1 keeps the spectra
+  // the vocoder follows; about 4 makes them too steep for its filter.
+  double spectral_scale = 1.0;
 };
 
 // The phones the trees know, in PDF order: "sil", "a", "i", "u", "s".

@@ -1,55 +1,53 @@
 #include "tools/hmm_test_voice/synthetic_parameters.h"
 
 #include <cmath>
-#include <complex>
 
 namespace speech {
 namespace lyrra {
 namespace hmm_test_voice {
 namespace {
 
-struct Formant {
-  double frequency;  // Hz
-  double bandwidth;  // Hz
-};
+// Level of a vowel's spectrum at DC and its fall per kHz, in natural log.
+constexpr double kVowelLevel = 7.8;
+constexpr double kVowelTiltPerKhz = 0.35;
+// Width of a formant peak on the warped axis.
+constexpr double kFormantWidth = 0.1;
+
+}  // namespace
 
 std::vector<Formant> FormantsOf(Sound sound) {
   switch (sound) {
     case Sound::kA:
-      return {{730, 90}, {1090, 110}, {2440, 170}, {3400, 250}};
+      return {{730, 2.2}, {1090, 1.8}, {2440, 1.2}};
     case Sound::kI:
-      return {{270, 60}, {2290, 100}, {3010, 120}, {3700, 250}};
+      return {{270, 2.2}, {2290, 1.8}, {3010, 1.2}};
     case Sound::kU:
-      return {{300, 60}, {870, 80}, {2240, 120}, {3300, 250}};
+      return {{300, 2.2}, {870, 1.8}, {2240, 1.2}};
     default:
       return {};
   }
 }
 
-// Log magnitude of a two-pole resonator, normalised to 1 at DC.
-double LogResonance(const Formant& formant, double omega) {
-  const double r = std::exp(-M_PI * formant.bandwidth / kSampleRate);
-  const double theta = 2 * M_PI * formant.frequency / kSampleRate;
-  const std::complex<double> z = std::polar(1.0, -omega);
-  const std::complex<double> pole = std::polar(r, theta);
-  const std::complex<double> h =
-      (1.0 - pole) * (1.0 - std::conj(pole)) /
-      ((1.0 - pole * z) * (1.0 - std::conj(pole) * z));
-  return std::log(std::abs(h));
+double WarpedFrequency(double omega, double alpha) {
+  return omega + 2 * std::atan(alpha * std::sin(omega) /
+                               (1 - alpha * std::cos(omega)));
 }
-
-}  // namespace
 
 double LogAmplitude(Sound sound, double omega) {
   switch (sound) {
     case Sound::kSilence:
-      return -6.0;
+      return 0.0;
     case Sound::kFricative:
-      return -3.0 + 2.5 * (omega / M_PI) * (omega / M_PI);
+      return 5.0 + 2.5 * (omega / M_PI) * (omega / M_PI);
     default: {
-      double value = 2.0 - 1.2 * omega;
+      const double khz = omega * kSampleRate / (2 * M_PI) / 1000;
+      const double warped = WarpedFrequency(omega);
+      double value = kVowelLevel - kVowelTiltPerKhz * khz;
       for (const Formant& formant : FormantsOf(sound)) {
-        value += LogResonance(formant, omega);
+        const double centre =
+            WarpedFrequency(2 * M_PI * formant.frequency / kSampleRate);
+        const double x = (warped - centre) / kFormantWidth;
+        value += formant.height * std::exp(-0.5 * x * x);
       }
       return value;
     }
@@ -106,10 +104,31 @@ std::vector<double> BandAperiodicities(Sound sound) {
   return bands;
 }
 
-GvStatistics MakeGvStatistics(int dimension) {
+const std::vector<Sound>& PhoneSounds() {
+  static const std::vector<Sound>* const sounds = new std::vector<Sound>{
+      Sound::kSilence, Sound::kA, Sound::kI, Sound::kU, Sound::kFricative};
+  return *sounds;
+}
+
+std::vector<double> StaticMeans(const std::string& stream, int k) {
+  const Sound sound = PhoneSounds()[k];
+  if (stream == "mcp") return MelCepstrum(sound);
+  if (stream == "me") return BandAperiodicities(sound);
+  return {LogF0Means(static_cast<int>(PhoneSounds().size()))[k]};
+}
+
+GvStatistics MakeGvStatistics(const std::vector<std::vector<double>>& rows) {
   GvStatistics gv;
-  for (int i = 0; i < dimension; ++i) {
-    gv.means.push_back(0.05 / (i + 1) + 0.001);
+  const size_t dimension = rows.empty() ? 0 : rows[0].size();
+  for (size_t i = 0; i < dimension; ++i) {
+    double sum = 0;
+    for (const std::vector<double>& row : rows) sum += row[i];
+    const double mean = sum / rows.size();
+    double squares = 0;
+    for (const std::vector<double>& row : rows) {
+      squares += (row[i] - mean) * (row[i] - mean);
+    }
+    gv.means.push_back(squares / rows.size() + 0.001 / (i + 1));
     gv.variances.push_back(0.0004 / (i + 1) + 1e-5);
   }
   return gv;

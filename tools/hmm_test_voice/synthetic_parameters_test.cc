@@ -1,5 +1,6 @@
 #include "tools/hmm_test_voice/synthetic_parameters.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "gtest/gtest.h"
@@ -34,9 +35,48 @@ TEST(SyntheticParametersTest, MelCepstrumKeepsTheSpectrumShape) {
     }
     EXPECT_LT(error / kPoints, 0.3);
   }
-  EXPECT_NEAR(-6.0, MelCepstrum(Sound::kSilence)[0], 1e-9);
+  EXPECT_NEAR(0.0, MelCepstrum(Sound::kSilence)[0], 1e-9);
   EXPECT_GT(std::fabs(MelCepstrum(Sound::kA)[2] - MelCepstrum(Sound::kI)[2]),
             0.05);
+}
+
+// Vowels at speech level with a gentle tilt, so that the MLSA filter stays
+// within its range with and without global variance.
+TEST(SyntheticParametersTest, VowelsAreLoudAndGentleWithFormantPeaks) {
+  for (Sound sound : {Sound::kA, Sound::kI, Sound::kU}) {
+    const std::vector<double> c = MelCepstrum(sound);
+    EXPECT_GT(c[0], 6.0);
+    EXPECT_LT(c[0], 8.5);
+    EXPECT_LT(std::fabs(c[1]), 2.0);
+    // Peak to valley of the spectrum below 7 natural-log units.
+    double low = 1e9, high = -1e9;
+    for (int k = 0; k <= 512; ++k) {
+      const double value = LogAmplitude(sound, M_PI * k / 512);
+      low = std::min(low, value);
+      high = std::max(high, value);
+    }
+    EXPECT_LT(high - low, 7.0);
+    // A local maximum of the spectrum within 5% of every formant.
+    std::vector<double> peaks;
+    for (double hz = 5; hz < 7995; hz += 5) {
+      auto at = [sound](double f) {
+        return LogAmplitude(sound, 2 * M_PI * f / kSampleRate);
+      };
+      if (at(hz) > at(hz - 5) && at(hz) >= at(hz + 5)) peaks.push_back(hz);
+    }
+    EXPECT_EQ(FormantsOf(sound).size(), peaks.size());
+    for (const Formant& formant : FormantsOf(sound)) {
+      double nearest = 0;
+      for (double hz : peaks) {
+        if (std::fabs(hz - formant.frequency) <
+            std::fabs(nearest - formant.frequency)) {
+          nearest = hz;
+        }
+      }
+      EXPECT_NEAR(nearest, formant.frequency, 0.05 * formant.frequency);
+    }
+  }
+  EXPECT_LT(MelCepstrum(Sound::kFricative)[0], MelCepstrum(Sound::kA)[0]);
 }
 
 TEST(SyntheticParametersTest, RangesOfTheOtherStreams) {
@@ -49,11 +89,17 @@ TEST(SyntheticParametersTest, RangesOfTheOtherStreams) {
   }
   EXPECT_LT(BandAperiodicities(Sound::kA)[0], -10);
   EXPECT_GT(BandAperiodicities(Sound::kFricative)[0], -3);
-  const GvStatistics gv = MakeGvStatistics(25);
-  for (int i = 0; i < 25; ++i) {
-    EXPECT_GT(gv.means[i], 0);
-    EXPECT_GT(gv.variances[i], 0);
-  }
+  // GV means: each dimension's spread over the rows, never 0.
+  const GvStatistics gv = MakeGvStatistics({{0, 1, 5}, {2, 1, 5}});
+  ASSERT_EQ(3u, gv.means.size());
+  EXPECT_NEAR(1.0, gv.means[0], 0.01);
+  EXPECT_GT(gv.means[1], 0);
+  EXPECT_LT(gv.means[1], 0.01);
+  for (double v : gv.variances) EXPECT_GT(v, 0);
+  // The static means follow the phones' sounds.
+  EXPECT_EQ(MelCepstrum(Sound::kI), StaticMeans("mcp", 2));
+  EXPECT_EQ(BandAperiodicities(Sound::kFricative), StaticMeans("me", 4));
+  EXPECT_DOUBLE_EQ(f0[1], StaticMeans("lf0", 1)[0]);
 }
 
 TEST(VoiceFileWriterTest, PaddingAndPayloads) {

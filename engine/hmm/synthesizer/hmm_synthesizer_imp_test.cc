@@ -72,14 +72,20 @@ struct ProjectSynthesizer {
 // A synthesizer over a flexible test voice of another voice type; the
 // voice uses the file's bytes in place.
 struct VoiceTypeSynthesizer {
-  VoiceTypeSynthesizer(int voice_type, TreeMap* params) {
-    hmm_test_voice::VoiceOptions options;
-    options.voice_type = voice_type;
+  VoiceTypeSynthesizer(int voice_type, TreeMap* params)
+      : VoiceTypeSynthesizer(Options(voice_type), params) {}
+  VoiceTypeSynthesizer(const hmm_test_voice::VoiceOptions& options,
+                       TreeMap* params) {
     file = std::make_unique<MemoryFileResource>(
         hmm_test_voice::FlexibleVoice(options).Render());
     synthesizer = std::make_unique<HmmSynthesizer>();
     synthesizer->set_params(params);
     if (!synthesizer->LoadVoice(file.get())) synthesizer.reset();
+  }
+  static hmm_test_voice::VoiceOptions Options(int voice_type) {
+    hmm_test_voice::VoiceOptions options;
+    options.voice_type = voice_type;
+    return options;
   }
   std::unique_ptr<MemoryFileResource> file;
   std::unique_ptr<HmmSynthesizer> synthesizer;
@@ -174,11 +180,11 @@ double Correlation(const std::vector<double>& a, const std::vector<double>& b) {
   return ab / std::sqrt(aa * bb);
 }
 
-// The test voices speak softly: sound is any non-zero sample, in range.
+// The test voices speak at speech level: some frame is clearly audible.
 bool Speaks(const std::vector<int16_t>& samples) {
   if (samples.size() < 4 * kPeriod) return false;
-  return std::count(samples.begin(), samples.end(), 0) <
-         static_cast<long>(samples.size()) - kPeriod;
+  const std::vector<double> energies = Energies(samples);
+  return *std::max_element(energies.begin(), energies.end()) > 500;
 }
 
 // Frames of each segment from the written-back durations.
@@ -409,8 +415,6 @@ TEST(HmmSynthesisTest, ExcitationTypesSpeakReproducibly) {
     TreeMap params;
     params.SetString("unit_type", "phone");
     params.AddFeats("hmms")->SetString("excitation_type", c.excitation);
-    // As the tool's projects: the test voices' spectra need global variance
-    // to stay within the vocoder's range.
     params.AddFeats("hmms")->Set("use_gv", Val::NewBool(true));
     VoiceTypeSynthesizer voice(c.voice_type, &params);
     HmmSynthesizer* synthesizer = voice.synthesizer.get();
@@ -423,18 +427,47 @@ TEST(HmmSynthesisTest, ExcitationTypesSpeakReproducibly) {
   }
 }
 
-// Without global variance the test voice's spectra drive the vocoder's
-// filter unstable: the samples it cannot compute are silence.
+// With and without global variance every vowel frame sounds: the filter
+// stays stable over the whole utterance.
+TEST(HmmSynthesisTest, VowelsSoundWithAndWithoutGlobalVariance) {
+  for (bool gv : {true, false}) {
+    SCOPED_TRACE(gv);
+    TreeMap params;
+    params.SetString("unit_type", "phone");
+    params.AddFeats("hmms")->Set("use_gv", Val::NewBool(gv));
+    VoiceTypeSynthesizer voice(5, &params);
+    ASSERT_NE(voice.synthesizer, nullptr);
+    std::unique_ptr<SynthesisOutput> output = Output(kVowels);
+    ASSERT_TRUE(voice.synthesizer->GenerateWaveform(output.get()));
+    const std::vector<int16_t> samples = Samples(*output);
+    const std::vector<int> segment_frames = SegmentFrames(*output->utterance);
+    const int first = segment_frames[0] + 2;
+    const int last = first + segment_frames[1] + segment_frames[2] +
+                     segment_frames[3] - 4;
+    const std::vector<double> energies = Energies(samples);
+    for (int f = first; f < last; ++f) EXPECT_GT(energies[f], 300) << f;
+    EXPECT_LT(Rms(samples, 0, (segment_frames[0] - 2) * kPeriod), 5);
+  }
+}
+
+// Spectra far steeper than the test voice's drive the vocoder's filter
+// unstable: the samples it cannot compute are silence.
 TEST(HmmSynthesisTest, UnstableFilterGivesSilenceNotUndefinedSamples) {
   TreeMap params;
   params.SetString("unit_type", "phone");
-  VoiceTypeSynthesizer voice(5, &params);
+  hmm_test_voice::VoiceOptions options;
+  options.spectral_scale = 4;
+  VoiceTypeSynthesizer voice(options, &params);
   ASSERT_NE(voice.synthesizer, nullptr);
   std::unique_ptr<SynthesisOutput> output = Output(kVowels);
   EXPECT_TRUE(voice.synthesizer->GenerateWaveform(output.get()));
-  EXPECT_EQ(Samples(*output).size(),
+  const std::vector<int16_t> samples = Samples(*output);
+  EXPECT_EQ(samples.size(),
             static_cast<size_t>(output->parameter_track->num_frames()) *
                 kPeriod);
+  // The filter ran away inside the vowels.
+  const std::vector<double> energies = Energies(samples);
+  EXPECT_EQ(0, *std::min_element(energies.begin() + 40, energies.end() - 40));
 }
 
 TEST(HmmSynthesisTest, CompressedVoicesAgreeWithFlexible) {
