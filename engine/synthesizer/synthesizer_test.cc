@@ -1,9 +1,5 @@
 #include "engine/synthesizer/synthesizer.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -13,10 +9,11 @@
 #include "engine/common/core/logger.h"
 #include "engine/common/core/mmap_file_resource.h"
 #include "engine/common/core/testing/log_capture.h"
+#include "engine/common/core/testing/temp_directory.h"
 #include "engine/common/core/testing/temp_stdio_file.h"
+#include "engine/phonology/lexicon/testing/test_lexicon.h"
 #include "engine/synthesizer/synthesizer_registry.h"
 #include "engine/synthesizer/voice_info.h"
-#include "engine/phonology/lexicon/testing/test_lexicon.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
@@ -94,29 +91,30 @@ std::string ReadFile(const std::string& path) {
 class CreateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/synthesizer_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
+    ASSERT_TRUE(directory_.ok());
     const std::string phones = ReadFile("../ling_arch/tests/data/voice_params.txt");
     ASSERT_FALSE(phones.empty());
-    Write("engine.txt",
-          "synthesis_method \"test\" ; unit_type \"phone\" ; who.engine "
-          "\"engine\" ; who.compile_engine \"engine\" ; who.speaker_engine "
-          "\"engine\" ;\n");
-    Write("data.txt", phones + "language \"en-US\" ; who.data \"data\" ; "
-                               "who.compile_engine \"data\" ; "
-                               "who.data_compile \"data\" ;\n");
-    Write("compile.txt",
-          "who.compile_engine \"compile\" ; who.data_compile \"compile\" ;\n");
-    Write("speaker.txt", "who.speaker_engine \"speaker\" ;\n");
-    Write("broken.txt", "this is no definition\n");
-    Write("voice.bin", "GLOSS-WAY2\r\nvoice data");
+    directory_.Write(
+        "engine.txt",
+        "synthesis_method \"test\" ; unit_type \"phone\" ; who.engine "
+        "\"engine\" ; who.compile_engine \"engine\" ; who.speaker_engine "
+        "\"engine\" ;\n");
+    directory_.Write("data.txt", phones +
+                                     "language \"en-US\" ; who.data \"data\" ; "
+                                     "who.compile_engine \"data\" ; "
+                                     "who.data_compile \"data\" ;\n");
+    directory_.Write(
+        "compile.txt",
+        "who.compile_engine \"compile\" ; who.data_compile \"compile\" ;\n");
+    directory_.Write("speaker.txt", "who.speaker_engine \"speaker\" ;\n");
+    directory_.Write("broken.txt", "this is no definition\n");
+    directory_.Write("voice.bin", "GLOSS-WAY2\r\nvoice data");
     const std::unique_ptr<CombinedLexicon> lexicon =
         MakeCombinedLexicon({{"pat", {"p a1 t"}}, {"tip", {"t i1 p"}}});
-    Write("lexicon.txt", SaveToBytes([&lexicon](FileResource* file) {
-            return lexicon->Save(file);
-          }));
-    project_.SetPrefix(directory_);
+    directory_.Write("lexicon.txt", SaveToBytes([&lexicon](FileResource* file) {
+                       return lexicon->Save(file);
+                     }));
+    project_.SetPrefix(directory_.path());
     for (const auto& key :
          std::map<std::string, std::string>{{"ActiveLexicon", "lexicon.txt"},
                                             {"CompileParamsFile", "compile.txt"},
@@ -125,18 +123,6 @@ class CreateTest : public ::testing::Test {
                                             {"RunVoiceFile", "voice.bin"}}) {
       project_.SetString(key.first, key.second);
     }
-  }
-
-  void TearDown() override {
-    for (const std::string& name : written_) {
-      std::remove((directory_ + "/" + name).c_str());
-    }
-    rmdir(directory_.c_str());
-  }
-
-  void Write(const std::string& name, const std::string& text) {
-    std::ofstream(directory_ + "/" + name) << text;
-    written_.push_back(name);
   }
 
   std::unique_ptr<Synthesizer> Create() {
@@ -148,8 +134,7 @@ class CreateTest : public ::testing::Test {
     return resources_.params->GetPath(path)->GetString();
   }
 
-  std::string directory_;
-  std::vector<std::string> written_;
+  TempDirectory directory_{"/tmp/synthesizer_test_XXXXXX"};
   ProjectFile project_;
   SynthesizerResources resources_;
   MmapFactory param_factory_;
@@ -217,7 +202,7 @@ TEST_F(CreateTest, EachMissingProjectKeyIsReported) {
                           "RunVoiceFile"}) {
     SCOPED_TRACE(key);
     ProjectFile project;
-    project.SetPrefix(directory_);
+    project.SetPrefix(directory_.path());
     for (const auto& entry : project_.definitions().features()) {
       if (entry.first != key) {
         project.SetString(entry.first, entry.second->GetString());
@@ -239,7 +224,8 @@ TEST_F(CreateTest, EachMissingProjectKeyIsReported) {
 TEST_F(CreateTest, UnknownMethodOrNullCreatorReadsOnlyTheTemporaryTree) {
   for (const char* method : {"nonesuch", "null"}) {
     SCOPED_TRACE(method);
-    Write("engine.txt", std::string("synthesis_method \"") + method + "\" ;\n");
+    directory_.Write("engine.txt",
+                     std::string("synthesis_method \"") + method + "\" ;\n");
     SynthesizerResources resources;
     ScopedLogCapture log;
     EXPECT_EQ(Synthesizer::Create(&project_, true, &resources, &param_factory_,
@@ -259,7 +245,7 @@ TEST_F(CreateTest, FailuresGiveTheirStepsMessages) {
     const char* value;
     const char* message;
   };
-  const std::string broken = directory_ + "/broken.txt";
+  const std::string broken = directory_.path() + "/broken.txt";
   const Case cases[] = {
       {"DataParamsFile", "absent.txt",
        "Failed to load \"DataParamsFile\" \"absent.txt\" from project file"},

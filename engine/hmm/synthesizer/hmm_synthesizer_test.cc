@@ -1,9 +1,5 @@
 #include "engine/hmm/synthesizer/hmm_synthesizer.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -15,6 +11,7 @@
 #include "engine/common/core/mmap_file_resource.h"
 #include "engine/common/core/testing/log_capture.h"
 #include "engine/common/core/testing/memory_file_resource.h"
+#include "engine/common/core/testing/temp_directory.h"
 #include "engine/common/core/testing/temp_stdio_file.h"
 #include "engine/phonology/lexicon/testing/test_lexicon.h"
 #include "engine/synthesizer/synthesizer_registry.h"
@@ -53,22 +50,21 @@ std::string ReadFile(const std::string& path) {
 class HmmSynthesizerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/hmm_synthesizer_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
+    ASSERT_TRUE(directory_.ok());
     const std::string phones =
         ReadFile("../../ling_arch/tests/data/voice_params.txt");
     ASSERT_FALSE(phones.empty());
-    Write("engine.txt", "synthesis_method \"hmm\" ; unit_type \"phone\" ;\n");
-    Write("data.txt", phones + "language \"en-US\" ;\n");
-    Write("compile.txt", "\n");
+    directory_.Write("engine.txt",
+                     "synthesis_method \"hmm\" ; unit_type \"phone\" ;\n");
+    directory_.Write("data.txt", phones + "language \"en-US\" ;\n");
+    directory_.Write("compile.txt", "\n");
     const std::unique_ptr<CombinedLexicon> lexicon =
         MakeCombinedLexicon({{"pat", {"p a1 t"}}});
-    Write("lexicon.txt", SaveToBytes([&lexicon](FileResource* file) {
-            return lexicon->Save(file);
-          }));
-    Write("voice.bin", FlexibleVoice(VoiceOptions()).Render());
-    project_.SetPrefix(directory_);
+    directory_.Write("lexicon.txt", SaveToBytes([&lexicon](FileResource* file) {
+                       return lexicon->Save(file);
+                     }));
+    directory_.Write("voice.bin", FlexibleVoice(VoiceOptions()).Render());
+    project_.SetPrefix(directory_.path());
     for (const auto& key :
          std::map<std::string, std::string>{{"ActiveLexicon", "lexicon.txt"},
                                             {"CompileParamsFile", "compile.txt"},
@@ -79,25 +75,12 @@ class HmmSynthesizerTest : public ::testing::Test {
     }
   }
 
-  void TearDown() override {
-    for (const std::string& name : written_) {
-      std::remove((directory_ + "/" + name).c_str());
-    }
-    rmdir(directory_.c_str());
-  }
-
-  void Write(const std::string& name, const std::string& text) {
-    std::ofstream(directory_ + "/" + name) << text;
-    written_.push_back(name);
-  }
-
   std::unique_ptr<Synthesizer> Create() {
     return Synthesizer::Create(&project_, true, &resources_, &factory_,
                                &factory_);
   }
 
-  std::string directory_;
-  std::vector<std::string> written_;
+  TempDirectory directory_{"/tmp/hmm_synthesizer_test_XXXXXX"};
   ProjectFile project_;
   SynthesizerResources resources_;
   MmapFactory factory_;
@@ -133,7 +116,7 @@ TEST_F(HmmSynthesizerTest, VoiceLoadFailures) {
        {"Cannot determine voice type", "Failed to load voice: "}},
   };
   for (const auto& c : kCases) {
-    Write("voice.bin", c.voice);
+    directory_.Write("voice.bin", c.voice);
     ScopedLogCapture log;
     EXPECT_EQ(Create(), nullptr);
     const std::vector<std::string> errors = log.Texts(kLogLevelError);
