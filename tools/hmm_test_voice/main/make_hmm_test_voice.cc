@@ -5,16 +5,23 @@
 //
 // OUT_DIR receives voice_{flexible,16bit,8bit,lossless}.bin, the parameter
 // files engine.txt, data.txt and compile.txt, lexicon.txt and
-// project_{flexible,16bit,8bit,lossless}.txt naming them.
+// project_{flexible,16bit,8bit,lossless}.txt naming them. For lyrra_host it
+// also receives project.gwp (the flexible voice with speaker.txt and the
+// text normaliser chain of norm.txt) and speak.txt, a host script that adds
+// those files from https://voices.example/ (map it to OUT_DIR) and speaks
+// kSentence.
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/common/core/testing/temp_stdio_file.h"
 #include "engine/phonology/lexicon/testing/test_lexicon.h"
+#include "portable/compat/md5.h"
 #include "tools/hmm_test_voice/compressed_voice.h"
 #include "tools/hmm_test_voice/flexible_voice.h"
 
@@ -25,6 +32,9 @@ using speech::lyrra::hmm_test_voice::VoiceOfType;
 using speech::lyrra::hmm_test_voice::VoiceOptions;
 
 const char* const kKinds[] = {"flexible", "16bit", "8bit", "lossless"};
+
+// Every word and mark of it is in the lexicon, in the voice's few phones.
+const char kSentence[] = "sit at a spa, sip tea, eat pita.";
 
 bool Write(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -63,6 +73,37 @@ std::string EngineParams() {
          "hmms.use_gv true ;\n";
 }
 
+std::string Md5Hex(const std::string& bytes) {
+  uint8_t digest[kMD5DigestSize];
+  MD5Hash(bytes.data(), bytes.size(), digest);
+  std::string hex;
+  for (uint8_t byte : digest) {
+    char pair[3];
+    std::snprintf(pair, sizeof(pair), "%02x", byte);
+    hex += pair;
+  }
+  return hex;
+}
+
+// Adds each file from the voices' site, loads the project and speaks the
+// sentence, waiting until its audio has played.
+std::string HostScript(
+    const std::vector<std::pair<std::string, std::string>>& files) {
+  std::string script =
+      "# lyrra_host --script=speak.txt "
+      "--url_map=https://voices.example/=<this directory> --wav=OUT.wav\n";
+  for (const auto& file : files) {
+    script += "addDataFile:https\\://voices.example/" + file.first +
+              ":/voice/" + file.first + ":" + Md5Hex(file.second) + ":" +
+              std::to_string(file.second.size()) + "\n";
+  }
+  return script +
+         "setProjectFileAndPrefix:/voice/project.gwp:/voice\n"
+         "startService\n#wait idle\n"
+         "speak:1:1:1:1:" + std::string(kSentence) + ":" + kSentence + "\n"
+         "#wait end:1 60000\n#drain 60000\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -95,7 +136,18 @@ int main(int argc, char** argv) {
       speech::lyrra::MakeCombinedLexicon({{"sil", {"sil"}},
                                           {"sass", {"s a1 s"}},
                                           {"pita", {"p i1 . t a0"}},
-                                          {"tutu", {"t u1 . t u0"}}});
+                                          {"tutu", {"t u1 . t u0"}},
+                                          {"sit", {"s i1 t"}},
+                                          {"at", {"a1 t"}},
+                                          {"a", {"a0"}},
+                                          {"spa", {"s p a1"}},
+                                          {"sip", {"s i1 p"}},
+                                          {"tea", {"t i1"}},
+                                          {"eat", {"i1 t"}},
+                                          // Punctuation the tokenizer
+                                          // passes on is a pause.
+                                          {",", {"sil"}},
+                                          {".", {"sil"}}});
   const std::string lexicon_bytes = speech::lyrra::SaveToBytes(
       [&lexicon](speech::lyrra::FileResource* file) {
         return lexicon->Save(file);
@@ -114,5 +166,38 @@ int main(int argc, char** argv) {
                "ActiveLexicon \"lexicon.txt\" ;\n"
                "RunVoiceFile \"" + voice + "\" ;\n");
   }
+  // The host's project: the flexible voice, a speaker and a normaliser
+  // chain for plain text.
+  const std::vector<std::pair<std::string, std::string>> host_files = {
+      {"project.gwp",
+       "ServerVoiceName \"synthetic\" ;\n"
+       "EngineParamsFile \"engine.txt\" ;\n"
+       "DataParamsFile \"data.txt\" ;\n"
+       "CompileParamsFile \"compile.txt\" ;\n"
+       "SpeakerParamsFile \"speaker.txt\" ;\n"
+       "TextNormParamsFile \"norm.txt\" ;\n"
+       "ActiveLexicon \"lexicon.txt\" ;\n"
+       "RunVoiceFile \"voice_flexible.bin\" ;\n"},
+      {"engine.txt", EngineParams()},
+      {"data.txt", DataParams()},
+      {"compile.txt", "\n"},
+      {"speaker.txt",
+       "language_code \"en-US\" ; accent \"RP\" ; engine_sample_rate 16000 ;\n"
+       "synthesis_method \"hmm\" ; gender \"female\" ;\n"},
+      {"norm.txt",
+       "text_norm.encoding \"C.UTF-8\" ;\n"
+       "text_norm.modules { \"BrutalTokensToWords\" "
+       "\"ResolveVariantsDefault\" } ;\n"},
+      {"lexicon.txt", lexicon_bytes},
+      {"voice_flexible.bin", VoiceOfType(options, 0).Render()},
+  };
+  for (const auto& file : host_files) {
+    if (!ok) break;
+    if (file.first == "speaker.txt" || file.first == "norm.txt" ||
+        file.first == "project.gwp") {
+      ok = Write(directory + "/" + file.first, file.second);
+    }
+  }
+  ok = ok && Write(directory + "/speak.txt", HostScript(host_files));
   return ok ? 0 : 1;
 }
