@@ -97,6 +97,7 @@ bool InvertMatrix(const Matrix& a, Matrix* out) {
 float LinearBreakpointCurve::Evaluate(const std::vector<float>& xs,
                                       const std::vector<float>& ys, float x) {
   const size_t m = xs.size();
+  if (m == 1) return ys[0];
   size_t b = m - 1;
   for (size_t i = 1; i < m; ++i) {
     if (xs[i] > x) {
@@ -105,6 +106,8 @@ float LinearBreakpointCurve::Evaluate(const std::vector<float>& xs,
     }
   }
   const size_t a = b - 1;
+  // Two points at one position would divide by zero.
+  if (xs[b] == xs[a]) return ys[b];
   return ys[a] + (x - xs[a]) * (ys[b] - ys[a]) / (xs[b] - xs[a]);
 }
 

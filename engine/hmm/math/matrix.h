@@ -48,8 +48,10 @@ bool InvertMatrix(const Matrix& a, Matrix* out);
 
 class LinearBreakpointCurve {
  public:
-  // The piecewise-linear curve through (xs[i], ys[i]) at x, with the end
-  // segments extended. xs strictly increasing, at least two points.
+  // The piecewise-linear curve through (xs[i], ys[i]) at x: the segment
+  // before the first point beyond x (from the second on), the end segments
+  // extended. xs non-decreasing, at least one point; one point is a
+  // constant, and two points at one position give the later one's value.
   static float Evaluate(const std::vector<float>& xs,
                         const std::vector<float>& ys, float x);
 };

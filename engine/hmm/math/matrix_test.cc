@@ -101,6 +101,17 @@ TEST(LinearBreakpointCurveTest, ExtendsTheEndSegments) {
       25, LinearBreakpointCurve::Evaluate({0, 10, 20}, {0, 10, 40}, 15));
 }
 
+TEST(LinearBreakpointCurveTest, OnePointAndCoincidentPoints) {
+  EXPECT_EQ(LinearBreakpointCurve::Evaluate({4}, {7}, -3), 7.0f);
+  // Points 1 and 2 share x = 10: from there on the segment from point 2.
+  const std::vector<float> xs = {0, 10, 10, 20};
+  const std::vector<float> ys = {0, 5, 50, 60};
+  EXPECT_FLOAT_EQ(LinearBreakpointCurve::Evaluate(xs, ys, 5), 2.5f);
+  EXPECT_FLOAT_EQ(LinearBreakpointCurve::Evaluate(xs, ys, 10), 50.0f);
+  EXPECT_FLOAT_EQ(LinearBreakpointCurve::Evaluate(xs, ys, 15), 55.0f);
+  EXPECT_EQ(LinearBreakpointCurve::Evaluate({3, 3}, {1, 2}, 0), 2.0f);
+}
+
 }  // namespace
 }  // namespace hmm
 }  // namespace lyrra

@@ -8,6 +8,7 @@
 #include "engine/common/core/logger.h"
 #include "engine/common/core/val.h"
 #include "engine/hmm/core/segments.h"
+#include "engine/hmm/math/matrix.h"
 #include "engine/ling_arch/linguistic_item.h"
 #include "engine/ling_arch/linguistic_stream.h"
 
@@ -90,26 +91,6 @@ class Converter {
   int counter_ = 0;
 };
 
-// The piecewise-linear curve through the points at x: the segment before
-// the first point beyond x (from the second on), the end segments
-// extended; one point is a constant.
-float CurveAt(const std::vector<float>& xs, const std::vector<float>& ys,
-              float x) {
-  const size_t m = xs.size();
-  if (m == 1) return ys[0];
-  size_t b = m - 1;
-  for (size_t i = 1; i < m; ++i) {
-    if (xs[i] > x) {
-      b = i;
-      break;
-    }
-  }
-  const size_t a = b - 1;
-  // Two points at one position would divide by zero.
-  if (xs[b] == xs[a]) return ys[b];
-  return ys[a] + (x - xs[a]) * (ys[b] - ys[a]) / (xs[b] - xs[a]);
-}
-
 int Duration(const hmm::Model* model) {
   return model != nullptr ? model->duration() : 0;
 }
@@ -184,7 +165,8 @@ void BuildTargetF0Contour(const SynthesisControlParams& control,
     std::fill(contour->begin(), contour->end(), kMinF0);
   } else {
     for (size_t f = 0; f < n; ++f) {
-      (*contour)[f] = CurveAt(xs, ys, static_cast<float>(f));
+      (*contour)[f] =
+          hmm::LinearBreakpointCurve::Evaluate(xs, ys, static_cast<float>(f));
     }
   }
 }
@@ -227,7 +209,8 @@ void ApplyF0Emphasis(const LinguisticUtterance& utterance,
   xs.push_back(static_cast<float>(contour->size()) - 1.0f);
   ys.push_back(1.0f);
   for (size_t f = 0; f < contour->size(); ++f) {
-    const float factor = CurveAt(xs, ys, static_cast<float>(f));
+    const float factor =
+        hmm::LinearBreakpointCurve::Evaluate(xs, ys, static_cast<float>(f));
     (*contour)[f] *= factor > 1.0f ? factor : 1.0f;
   }
 }
