@@ -113,6 +113,11 @@ bool Model::SetStateCopycat(const SynthesisControlParams& params,
     frames[i] = static_cast<uint32_t>(end - start);
     total += frames[i];
   }
+  return SetCopycatFrames(frames, total);
+}
+
+bool Model::SetCopycatFrames(const std::vector<uint32_t>& frames,
+                             int64_t total) {
   if (total > std::numeric_limits<int32_t>::max()) {
     LYRRA_LOG_ERROR("Invalid copycat duration");
     return false;
@@ -159,13 +164,7 @@ bool Model::SetSegmentCopycat(const SynthesisControlParams& params,
     if (frames[i] == 0) frames[i] = 1;
     total += frames[i];
   }
-  if (total > std::numeric_limits<int32_t>::max()) {
-    LYRRA_LOG_ERROR("Invalid copycat duration");
-    return false;
-  }
-  for (uint32_t i = 0; i < num_states(); ++i) state(i).duration = frames[i];
-  duration_ = static_cast<int32_t>(total);
-  return true;
+  return SetCopycatFrames(frames, total);
 }
 
 bool Model::CopyCustomStates(const Hmm<MultiSpaceState>& custom) {

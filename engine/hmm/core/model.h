@@ -118,6 +118,9 @@ class Model : public Hmm<MultiSpaceState> {
                        const TreeMap& copycat);
   bool SetSegmentCopycat(const SynthesisControlParams& params,
                          const TreeMap& copycat);
+  // The states' copycat frames and their sum; fails, logged, for a sum
+  // past the model duration's range.
+  bool SetCopycatFrames(const std::vector<uint32_t>& frames, int64_t total);
 
   const SpeakerTransformsProto* transforms_;
   const RegressionClassMapping* mapping_;
