@@ -14,11 +14,10 @@
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/testing/log_capture.h"
-#include "engine/common/core/testing/memory_file_resource.h"
 #include "engine/hmm/synthesizer/diagnostics_files.h"
 #include "engine/hmm/synthesizer/models_from_trees.h"
+#include "engine/hmm/synthesizer/testing/test_voices.h"
 #include "engine/hmm/synthesizer/tree_paths.h"
-#include "engine/synthesizer/voice_info.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "tools/hmm_test_voice/flexible_voice.h"
@@ -33,25 +32,11 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Pair;
+using testing_voices::AddSegments;
 
 std::unique_ptr<StandardHmmVoice> LoadFlexible() {
-  MemoryFileResource resource(
-      hmm_test_voice::FlexibleVoice(hmm_test_voice::VoiceOptions()).Render());
-  VoiceInfo info;
-  if (info.ReadHeader(&resource) == VoiceInfo::kUnknown) return nullptr;
-  auto voice = std::make_unique<StandardHmmVoice>();
-  if (!voice->Load(&resource, nullptr)) return nullptr;
-  return voice;
-}
-
-void AddSegments(const std::vector<std::string>& phones,
-                 LinguisticUtterance* utterance) {
-  for (size_t i = 0; i < phones.size(); ++i) {
-    const std::string left = i > 0 ? phones[i - 1] : "x";
-    const std::string right = i + 1 < phones.size() ? phones[i + 1] : "x";
-    utterance->phoneme_stream()->AppendNew()->features().SetString(
-        "hmm_label", "x^" + left + "-" + phones[i] + "+" + right + "=x");
-  }
+  return testing_voices::LoadStandardVoice(
+      hmm_test_voice::FlexibleVoice(hmm_test_voice::VoiceOptions()));
 }
 
 std::string ReadFile(const std::string& path) {

@@ -7,8 +7,7 @@
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/testing/log_capture.h"
-#include "engine/common/core/testing/memory_file_resource.h"
-#include "engine/synthesizer/voice_info.h"
+#include "engine/hmm/synthesizer/testing/test_voices.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "tools/hmm_test_voice/flexible_voice.h"
@@ -24,32 +23,17 @@ using ::testing::IsEmpty;
 using hmm_test_voice::BaseVoiceFile;
 using hmm_test_voice::FlexibleVoice;
 using hmm_test_voice::VoiceOptions;
+using testing_voices::AddSegments;
 
 constexpr int kStates = 5;
 
 std::unique_ptr<StandardHmmVoice> LoadFlexible(const BaseVoiceFile& file) {
-  MemoryFileResource resource(file.Render());
-  VoiceInfo info;
-  if (info.ReadHeader(&resource) == VoiceInfo::kUnknown) return nullptr;
-  auto voice = std::make_unique<StandardHmmVoice>();
-  if (!voice->Load(&resource, nullptr)) return nullptr;
-  return voice;
+  return testing_voices::LoadStandardVoice(file);
 }
 
 std::unique_ptr<StandardHmmVoice> LoadFlexible(
     const VoiceOptions& options = VoiceOptions()) {
   return LoadFlexible(FlexibleVoice(options));
-}
-
-// Segments with labels whose centre phones are `phones`.
-void AddSegments(const std::vector<std::string>& phones,
-                 LinguisticUtterance* utterance) {
-  for (size_t i = 0; i < phones.size(); ++i) {
-    const std::string left = i > 0 ? phones[i - 1] : "x";
-    const std::string right = i + 1 < phones.size() ? phones[i + 1] : "x";
-    utterance->phoneme_stream()->AppendNew()->features().SetString(
-        "hmm_label", "x^" + left + "-" + phones[i] + "+" + right + "=x");
-  }
 }
 
 std::vector<uint32_t> Durations(const Model& model) {

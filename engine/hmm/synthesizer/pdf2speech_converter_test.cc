@@ -7,10 +7,9 @@
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/testing/log_capture.h"
-#include "engine/common/core/testing/memory_file_resource.h"
 #include "engine/hmm/synthesizer/create_synthesis_state.h"
 #include "engine/hmm/synthesizer/models_from_trees.h"
-#include "engine/synthesizer/voice_info.h"
+#include "engine/hmm/synthesizer/testing/test_voices.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "tools/hmm_test_voice/flexible_voice.h"
@@ -26,20 +25,11 @@ using ::testing::IsEmpty;
 using hmm::StandardHmmVoiceTraits;
 using hmm_test_voice::FlexibleVoice;
 using hmm_test_voice::VoiceOptions;
+using testing_voices::LoadStandardVoice;
 
 using Converter = Pdf2SpeechConverter<StandardHmmVoiceTraits>;
 
 constexpr int kStatics = 25;  // mel-cepstra of the test voice
-
-std::unique_ptr<hmm::StandardHmmVoice> LoadFlexible(
-    const hmm_test_voice::BaseVoiceFile& file) {
-  MemoryFileResource resource(file.Render());
-  VoiceInfo info;
-  if (info.ReadHeader(&resource) == VoiceInfo::kUnknown) return nullptr;
-  auto voice = std::make_unique<hmm::StandardHmmVoice>();
-  if (!voice->Load(&resource, nullptr)) return nullptr;
-  return voice;
-}
 
 // A state of the given frames: mel-cepstral means `level` (static) and 0
 // (dynamic), log-F0 means ln 120 and 0, all variances `variance`.
@@ -61,7 +51,7 @@ hmm::MultiSpaceState State(uint32_t frames, bool voiced, float level = 1.0f,
 struct Fixture {
   explicit Fixture(const hmm_test_voice::BaseVoiceFile& file =
                        FlexibleVoice(VoiceOptions()))
-      : voice(LoadFlexible(file)) {
+      : voice(LoadStandardVoice(file)) {
     if (voice == nullptr) return;
     state = CreateSynthesisState(*voice, params, &utterance);
   }
@@ -369,7 +359,7 @@ TEST(Pdf2SpeechConverterTest, FiniteStreamsForEveryExcitation) {
         utterance.phoneme_stream()->AppendNew()->features().SetString(
             "hmm_label", "x^" + left + "-" + phones[i] + "+" + right + "=x");
       }
-      auto voice = LoadFlexible(FlexibleVoice(options));
+      auto voice = LoadStandardVoice(FlexibleVoice(options));
       ASSERT_NE(voice, nullptr);
       auto state = CreateSynthesisState(*voice, params, &utterance);
       ASSERT_NE(state, nullptr);
@@ -395,7 +385,7 @@ TEST(Pdf2SpeechConverterTest, FiniteStreamsForEveryExcitation) {
 }
 
 TEST(Pdf2SpeechConverterTest, TestVoicesGiveVowelTargets) {
-  auto flexible = LoadFlexible(FlexibleVoice(VoiceOptions()));
+  auto flexible = LoadStandardVoice(FlexibleVoice(VoiceOptions()));
   ASSERT_NE(flexible, nullptr);
   std::vector<float> mcep;
   std::vector<bool> voicing;
