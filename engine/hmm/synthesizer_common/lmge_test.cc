@@ -83,6 +83,13 @@ struct Stream {
     }
     hmm::AppendDynamicFeatures(natural);
   }
+  // The generated track and `natural` as the refinement aligns them.
+  void AlignedTracks(const Track& natural, LmgeTrackMap* tracks) const {
+    (*tracks)["spectrum"] = std::make_unique<Track>();
+    MakeNatural(0.0f, (*tracks)["spectrum"].get());
+    (*tracks)["spectrum_natural_align"] = std::make_unique<Track>();
+    (*tracks)["spectrum_natural_align"]->CopyFrom(natural);
+  }
   float AbsError(const Track& natural) const {
     float sum = 0.0f;
     for (int t = 0; t < ws.frames; ++t) {
@@ -146,10 +153,7 @@ TEST(LmgeAlgorithmTest, UpdatesAndWritesBack) {
     }
   }
   LmgeTrackMap tracks;
-  tracks["spectrum"] = std::make_unique<Track>();
-  stream.MakeNatural(0.0f, tracks["spectrum"].get());
-  tracks["spectrum_natural_align"] = std::make_unique<Track>();
-  tracks["spectrum_natural_align"]->CopyFrom(natural);
+  stream.AlignedTracks(natural, &tracks);
   LmgeWorkspaceMap workspaces = {{"spectrum", &stream.ws}};
   LmgeWeightFunction weights(0.0, 0.25, 0.5, false);
   ASSERT_TRUE(weights.Build(20, 0.005f, false, *setup.utterance.phoneme_stream()));
@@ -194,10 +198,7 @@ TEST(LmgeAlgorithmTest, UnvoicedPdfsAndZeroVariances) {
     lmge.FrameSequence("spectrum")->push_back(record);
   }
   LmgeTrackMap tracks;
-  tracks["spectrum"] = std::make_unique<Track>();
-  stream.MakeNatural(0.0f, tracks["spectrum"].get());
-  tracks["spectrum_natural_align"] = std::make_unique<Track>();
-  tracks["spectrum_natural_align"]->CopyFrom(natural);
+  stream.AlignedTracks(natural, &tracks);
   LmgeWorkspaceMap workspaces = {{"spectrum", &stream.ws}};
   LmgeWeightFunction weights(0.0, 0.25, 0.5, false);
   ASSERT_TRUE(weights.Build(10, 0.005f, false, *setup.utterance.phoneme_stream()));
