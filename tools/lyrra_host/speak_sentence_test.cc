@@ -67,6 +67,9 @@ TEST(SpeakSentenceTest, TheToolScriptSpeaksAudibly) {
   const std::string replies = FileText(dir + "/replies.txt");
   EXPECT_THAT(replies, ::testing::HasSubstr(" end:1\n"));
   EXPECT_THAT(replies, ::testing::Not(::testing::HasSubstr("error")));
+  // The voice's parameters are complete: the service log has no error line.
+  const std::string log = FileText(dir + "/err.txt");
+  EXPECT_THAT(log, ::testing::Not(::testing::HasSubstr(" E: "))) << log;
 
   // 44100 Hz stereo 16-bit; the left channel holds the sentence.
   const std::string wav = FileText(dir + "/sentence.wav");

@@ -44,7 +44,9 @@ bool Write(const std::string& path, const std::string& bytes) {
   return static_cast<bool>(out);
 }
 
-// Phone classes of the voice's phones; "sil" is the pause.
+// Phone classes of the voice's phones; "sil" is the pause. The
+// phonotactics are the tokenizer's: onsets s, p, t and s+stop, codas of
+// one consonant, as the lexicon's words have.
 std::string DataParams() {
   std::string all;
   for (const std::string& phone : TestPhones()) all += " \"" + phone + "\"";
@@ -52,6 +54,24 @@ std::string DataParams() {
          "phone_defs.vowel { \"a\" \"i\" \"u\" } ;\n"
          "phone_defs.consonant { \"s\" \"p\" \"t\" } ;\n"
          "phone_defs.silence { \"sil\" } ;\n"
+         "phone_defs.legalizing_vowel \"a\" ;\n"
+         "phonotactics.max_onset 2 ;\n"
+         "phonotactics.max_coda 1 ;\n"
+         "phonotactics.def.open_syllable_vowel { \"a\" \"i\" \"u\" } ;\n"
+         "phonotactics.def.closed_syllable_vowel { \"a\" \"i\" \"u\" } ;\n"
+         "phonotactics.def.full_vowels { \"a\" \"i\" \"u\" } ;\n"
+         "phonotactics.def.schwa_vowels { \"a\" \"u\" } ;\n"
+         "phonotactics.def.full_stress { \"1\" \"2\" } ;\n"
+         "phonotactics.def.reduced_stress { \"0\" } ;\n"
+         "phonotactics.def.all_stress { \"0\" \"1\" \"2\" } ;\n"
+         "phonotactics.wordid_definition \"^[a-z_0-9]+$\" ;\n"
+         "phonotactics.def.c_s { \"s\" } ;\n"
+         "phonotactics.def.c_stop { \"p\" \"t\" } ;\n"
+         "phonotactics.onset.1.s { \"c_s\" } ;\n"
+         "phonotactics.onset.1.stop { \"c_stop\" } ;\n"
+         "phonotactics.onset.2.s_stop { \"c_s\" \"c_stop\" } ;\n"
+         "phonotactics.coda.1.s { \"c_s\" } ;\n"
+         "phonotactics.coda.1.stop { \"c_stop\" } ;\n"
          "phone_defs.word_type { \"the\" } ;\n"
          "word_type.function { \"the\" } ;\n"
          "features.stress { \"0\" \"1\" \"2\" } ;\n"
