@@ -22,6 +22,20 @@ float* Grow(std::vector<float>* buffer, int* allocated_order, int order,
   return buffer->data();
 }
 
+// h[n] = sum over k of kc[k] h[n - k] / n with kc[k] = k c[k], pushed
+// forward from each finished h[n] so the inner loop has no reduction.
+void ImpulseResponse(float h0, const float* kc, int nc, float* h, int length) {
+  h[0] = h0;
+  std::fill(h + 1, h + length, 0.0f);
+  for (int n = 0; n < length; ++n) {
+    if (n > 0) h[n] /= n;
+    const float hn = h[n];
+    const int u = std::min(nc - 1, length - 1 - n);
+    float* next = h + n;
+    for (int k = 1; k <= u; ++k) next[k] += kc[k] * hn;
+  }
+}
+
 }  // namespace
 
 void SptkWorkBuffers::Release() {
@@ -29,7 +43,9 @@ void SptkWorkBuffers::Release() {
   energy = std::vector<float>();
   gc = std::vector<float>();
   mgc = std::vector<float>();
-  freqt_size = energy_size = gc_size = mgc_size = 0;
+  freqt_size = gc_size = mgc_size = 0;
+  energy_order = -1;
+  energy_length = 0;
   lsp_converter.Release();
 }
 
@@ -75,24 +91,42 @@ void Sptk::Freqt(const float* c1, int m1, float* c2, int m2, float alpha,
 }
 
 void Sptk::C2ir(const float* c, int nc, float* h, int length) {
-  h[0] = std::exp(c[0]);
-  for (int n = 1; n < length; ++n) {
-    const int u = n < nc ? n : nc - 1;
-    float sum = 0;
-    for (int k = 1; k <= u; ++k) sum += k * c[k] * h[n - k];
-    h[n] = sum / n;
-  }
+  std::vector<float> kc(static_cast<size_t>(std::max(nc, 1)));
+  for (int k = 1; k < nc; ++k) kc[k] = k * c[k];
+  ImpulseResponse(std::exp(c[0]), kc.data(), nc, h, length);
 }
 
 double Sptk::B2en(const float* b, int m, float alpha, SptkWorkBuffers* work) {
   const int length = work->impulse_length;
-  float* mc = Grow(&work->energy, &work->energy_size, m,
-                   (m + 1) + 2 * static_cast<size_t>(length));
-  float* cep = mc + work->energy_size + 1;
-  float* ir = cep + length;
-  B2mc(b, mc, m, alpha);
-  Freqt(mc, m, cep, length - 1, -alpha, work);
-  C2ir(cep, length, ir, length);
+  const size_t column = static_cast<size_t>(length);
+  if (m != work->energy_order || alpha != work->energy_alpha ||
+      length != work->energy_length) {
+    // B2mc and the warping are linear: their columns for unit vectors.
+    const size_t scratch = std::max(column, static_cast<size_t>(m) + 1);
+    work->energy.assign((m + 1) * column + 2 * scratch, 0.0f);
+    float* unit = work->energy.data() + (m + 1) * column;
+    float* mc = unit + column;
+    for (int j = 0; j <= m; ++j) {
+      std::fill(unit, unit + m + 1, 0.0f);
+      unit[j] = 1;
+      B2mc(unit, mc, m, alpha);
+      Freqt(mc, m, work->energy.data() + j * column, length - 1, -alpha, work);
+    }
+    work->energy_order = m;
+    work->energy_alpha = alpha;
+    work->energy_length = length;
+  }
+  const float* map = work->energy.data();
+  float* cep = work->energy.data() + (m + 1) * column;
+  float* ir = cep + column;
+  std::fill(cep, cep + length, 0.0f);
+  for (int j = 0; j <= m; ++j) {
+    const float bj = b[j];
+    const float* col = map + j * column;
+    for (int i = 0; i < length; ++i) cep[i] += col[i] * bj;
+  }
+  for (int k = 1; k < length; ++k) cep[k] *= k;
+  ImpulseResponse(std::exp(cep[0]), cep, length, ir, length);
   double energy = 0;
   for (int i = 0; i < length; ++i) energy += ir[i] * ir[i];
   return energy;

@@ -26,8 +26,13 @@ struct SptkWorkBuffers {
 
   std::vector<float> freqt;  // 2 * freqt_size + 2
   int freqt_size = 0;
-  std::vector<float> energy;  // (m + 1) + 2 * impulse_length
-  int energy_size = 0;
+  // B2en's map from filter coefficients to the warped cepstrum (m + 1
+  // columns of impulse_length), built once for energy_order, energy_alpha
+  // and energy_length, then two scratch vectors.
+  std::vector<float> energy;
+  int energy_order = -1;
+  float energy_alpha = 0;
+  int energy_length = 0;
   int impulse_length = 96;
   std::vector<float> gc;
   int gc_size = 0;
@@ -52,7 +57,8 @@ class Sptk {
   // The first `length` samples of the minimum-phase impulse response of the
   // cepstrum c[0 .. nc - 1].
   static void C2ir(const float* c, int nc, float* h, int length);
-  // Energy of the MLSA filter with coefficients b over 96 samples.
+  // Energy of the MLSA filter with coefficients b over 96 samples. The
+  // first call for an order and alpha builds the work buffers' map.
   static double B2en(const float* b, int m, float alpha, SptkWorkBuffers* work);
   // Sharpens the filter coefficients b (from mc) by beta, keeping the
   // energy; nothing unless m > 1 and beta > 0.
