@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -101,6 +102,32 @@ TEST(SpeakSentenceTest, TheToolScriptSpeaksAudibly) {
   EXPECT_GT(loud, 50) << rms.size();
   EXPECT_GT(quiet, 10);
   EXPECT_LT(*std::max_element(rms.begin(), rms.end()), 20000);
+
+  // One word event for the start, then one at the end of each token spoken
+  // ("sit at a spa, sip tea, eat pita."), times rising within the audio.
+  std::vector<int> offsets;
+  std::vector<double> times;
+  std::istringstream lines(replies);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find(" event:1:");
+    if (at == std::string::npos) continue;
+    double time = -1;
+    int offset = -1;
+    ASSERT_EQ(std::sscanf(line.c_str() + at, " event:1:%lf:%d", &time,
+                          &offset),
+              2)
+        << line;
+    times.push_back(time);
+    offsets.push_back(offset);
+  }
+  EXPECT_THAT(offsets, ::testing::ElementsAre(0, 3, 6, 8, 12, 13, 17, 21, 22,
+                                              26, 31, 32));
+  ASSERT_FALSE(times.empty());
+  EXPECT_EQ(times[0], 0.0);
+  for (size_t i = 1; i < times.size(); ++i) {
+    EXPECT_LT(times[i - 1], times[i]) << i;
+  }
+  EXPECT_LE(times.back(), left.size() / 44100.0);
 }
 
 }  // namespace

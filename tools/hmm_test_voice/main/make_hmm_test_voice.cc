@@ -6,10 +6,10 @@
 // OUT_DIR receives voice_{flexible,16bit,8bit,lossless}.bin, the parameter
 // files engine.txt, data.txt and compile.txt, lexicon.txt and
 // project_{flexible,16bit,8bit,lossless}.txt naming them. For lyrra_host it
-// also receives project.gwp (the flexible voice with speaker.txt and the
-// text normaliser chain of norm.txt) and speak.txt, a host script that adds
-// those files from https://voices.example/ (map it to OUT_DIR) and speaks
-// kSentence.
+// also receives project.gwp (the flexible voice with speaker.txt, the
+// text normaliser chain of norm.txt and its verbaliser's grammar.far) and
+// speak.txt, a host script that adds those files from
+// https://voices.example/ (map it to OUT_DIR) and speaks kSentence.
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +21,7 @@
 
 #include "engine/common/core/testing/temp_stdio_file.h"
 #include "engine/phonology/lexicon/testing/test_lexicon.h"
+#include "engine/text_normalizer/verbalize/testing/rule_table.h"
 #include "portable/compat/md5.h"
 #include "tools/hmm_test_voice/compressed_voice.h"
 #include "tools/hmm_test_voice/flexible_voice.h"
@@ -154,16 +155,16 @@ int main(int argc, char** argv) {
   }
   const std::unique_ptr<speech::lyrra::CombinedLexicon> lexicon =
       speech::lyrra::MakeCombinedLexicon({{"sil", {"sil"}},
-                                          {"sass", {"s a1 s"}},
-                                          {"pita", {"p i1 . t a0"}},
-                                          {"tutu", {"t u1 . t u0"}},
-                                          {"sit", {"s i1 t"}},
-                                          {"at", {"a1 t"}},
-                                          {"a", {"a0"}},
-                                          {"spa", {"s p a1"}},
-                                          {"sip", {"s i1 p"}},
-                                          {"tea", {"t i1"}},
-                                          {"eat", {"i1 t"}},
+                                          {"sass", {"s a1 s"}, {"sass"}},
+                                          {"pita", {"p i1 . t a0"}, {"pita"}},
+                                          {"tutu", {"t u1 . t u0"}, {"tutu"}},
+                                          {"sit", {"s i1 t"}, {"sit"}},
+                                          {"at", {"a1 t"}, {"at"}},
+                                          {"a", {"a0"}, {"a"}},
+                                          {"spa", {"s p a1"}, {"spa"}},
+                                          {"sip", {"s i1 p"}, {"sip"}},
+                                          {"tea", {"t i1"}, {"tea"}},
+                                          {"eat", {"i1 t"}, {"eat"}},
                                           // Punctuation the tokenizer
                                           // passes on is a pause.
                                           {",", {"sil"}},
@@ -187,7 +188,10 @@ int main(int argc, char** argv) {
                "RunVoiceFile \"" + voice + "\" ;\n");
   }
   // The host's project: the flexible voice, a speaker and a normaliser
-  // chain for plain text.
+  // chain for plain text. The verbaliser gives each word its token, so the
+  // host's word events reach every token. It needs a cardinal rule and
+  // measure, currency and phrase tables: the grammar reads "1" only, the
+  // tables name lexicon words.
   const std::vector<std::pair<std::string, std::string>> host_files = {
       {"project.gwp",
        "ServerVoiceName \"synthetic\" ;\n"
@@ -196,6 +200,7 @@ int main(int argc, char** argv) {
        "CompileParamsFile \"compile.txt\" ;\n"
        "SpeakerParamsFile \"speaker.txt\" ;\n"
        "TextNormParamsFile \"norm.txt\" ;\n"
+       "TextNormNumberGrammar \"grammar.far\" ;\n"
        "ActiveLexicon \"lexicon.txt\" ;\n"
        "RunVoiceFile \"voice_flexible.bin\" ;\n"},
       {"engine.txt", EngineParams()},
@@ -206,15 +211,24 @@ int main(int argc, char** argv) {
        "synthesis_method \"hmm\" ; gender \"female\" ;\n"},
       {"norm.txt",
        "text_norm.encoding \"C.UTF-8\" ;\n"
-       "text_norm.modules { \"BrutalTokensToWords\" "
-       "\"ResolveVariantsDefault\" } ;\n"},
+       "text_norm.modules { \"ClassifyTokensBasic\" \"VerbalizeEn\" "
+       "\"ResolveVariantsDefault\" } ;\n"
+       "language_code \"en\" ;\n"
+       "text_norm.verbalize.en.measure.s { \"sass\" \"sass\" } ;\n"
+       "text_norm.verbalize.en.currency.usd { \"tutu\" \"tutu\" \"tutu\" "
+       "\"pita\" \"pita\" } ;\n"
+       "text_norm.verbalize.en.phrase_punct { \",\" \".\" } ;\n"
+       "text_norm.verbalize.en.verbatim_spellings { \"A\" } ;\n"
+       "text_norm.verbalize.en.verbatim_wordids { \"a\" } ;\n"},
+      {"grammar.far",
+       speech::lyrra::RuleTableArchive("CARDINAL_NUMBER_NAME\t1\ttutu\n")},
       {"lexicon.txt", lexicon_bytes},
       {"voice_flexible.bin", VoiceOfType(options, 0).Render()},
   };
   for (const auto& file : host_files) {
     if (!ok) break;
     if (file.first == "speaker.txt" || file.first == "norm.txt" ||
-        file.first == "project.gwp") {
+        file.first == "project.gwp" || file.first == "grammar.far") {
       ok = Write(directory + "/" + file.first, file.second);
     }
   }
