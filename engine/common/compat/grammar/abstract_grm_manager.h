@@ -73,8 +73,10 @@ class AbstractGrmManager {
   // copy, so that compositions never sort per call.
   void SortRuleInputLabels();
 
-  // States a pushdown rewrite may expand into.
-  static constexpr int64_t kMaxExpandedStates = 1 << 18;
+  // States a pushdown rewrite may expand into: far more than a token's
+  // rewrite needs, and few enough that a page's grammar cannot make one
+  // rewrite take seconds.
+  static constexpr int64_t kMaxExpandedStates = 1 << 16;
 
  protected:
   using RuleMap = std::map<std::string, std::unique_ptr<fst::Fst<Arc>>>;

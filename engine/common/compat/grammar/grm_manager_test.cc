@@ -219,7 +219,7 @@ TEST_F(GrmManagerTest, PushdownExpansionIsBounded) {
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(manager_.Rewrite("LOOP", input, &output, "PARENS", ""));
   EXPECT_THAT(::testing::internal::GetCapturedStderr(),
-              HasSubstr("Pushdown expansion exceeds 262144 states."));
+              HasSubstr("Pushdown expansion exceeds 65536 states."));
   EXPECT_EQ(0, output.NumStates());
 }
 
