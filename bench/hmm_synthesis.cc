@@ -13,8 +13,8 @@
 // durations, "setup" the states and parameter generation, "waveform" the
 // vocoding, "total" all. Each side's frames must equal the sum of its own
 // state durations and its samples the frames times 80 (the peer's trees
-// choose other durations than the test voice's). The test voice's
-// mel-cepstra have order 24, the peer voice's 44.
+// choose other durations than the test voice's). The test voice there has
+// the peer voice's mel-cepstral order, 44.
 
 #include <sys/stat.h>
 
@@ -47,12 +47,14 @@ const char* const kExcitations[] = {"pulses", "ap_server", "ap_embedded"};
 
 // The voice of a compression type, loaded in place from bytes kept for the
 // process.
-template <typename Traits, int kVoiceType = 5>
+template <typename Traits, int kVoiceType = 5,
+          int kOrder = hmm_test_voice::kMelCepstrumOrder>
 const hmm::SpecializedHmmVoice<Traits>* LoadVoice(int compression) {
   using Voice = hmm::SpecializedHmmVoice<Traits>;
   static std::string* bytes = [compression] {
     hmm_test_voice::VoiceOptions options;
     options.voice_type = kVoiceType;
+    options.mel_cepstrum_order = kOrder;
     return new std::string(
         hmm_test_voice::VoiceOfType(options, compression).Render());
   }();
@@ -258,9 +260,10 @@ void PeerHts(benchmark::State& state) {
   Report(state, samples);
 }
 
-// Our side of the comparison: the test voice without mixed excitation,
-// type 3, the same labels.
+// Our side of the comparison: the test voice without mixed excitation and
+// of the peer voice's mel-cepstral order, type 3, the same labels.
 using PeerTraits = hmm::StandardHmmVoiceTraits;
+constexpr int kPeerOrder = 44;
 
 bool OursConsistent(const hmm::ModelList& models, int64_t samples) {
   int64_t frames = 0;
@@ -272,7 +275,7 @@ bool OursConsistent(const hmm::ModelList& models, int64_t samples) {
 template <PeerPhase kPhase>
 void PeerOurs(benchmark::State& state) {
   Logger::GetInstance().SetLevel(kLogLevelError);
-  const auto* voice = LoadVoice<PeerTraits, 0>(0);
+  const auto* voice = LoadVoice<PeerTraits, 0, kPeerOrder>(0);
   auto params = Params(0);
   const std::vector<std::string> phones = hmm_speak::CyclingPhones(100);
   std::vector<int16_t> buffer(kChunk);

@@ -1,6 +1,5 @@
 #include "tools/hmm_test_voice/base_voice_file.h"
 
-#include "tools/hmm_test_voice/synthetic_parameters.h"
 #include "tools/hmm_test_voice/voice_file_writer.h"
 
 namespace speech {
@@ -14,22 +13,23 @@ std::vector<std::string> StreamsOf(int voice_type) {
 }
 
 // The stream's static means over every sound of the voice.
-std::vector<std::vector<double>> StaticRows(const std::string& stream) {
+std::vector<std::vector<double>> StaticRows(const std::string& stream,
+                                            int order) {
   std::vector<std::vector<double>> rows;
   for (size_t k = 0; k < PhoneSounds().size(); ++k) {
-    rows.push_back(StaticMeans(stream, static_cast<int>(k)));
+    rows.push_back(StaticMeans(stream, static_cast<int>(k), order));
   }
   return rows;
 }
 
 }  // namespace
 
-BaseVoiceFile BaseVoiceFile::Default(int voice_type) {
+BaseVoiceFile BaseVoiceFile::Default(int voice_type, int order) {
   BaseVoiceFile voice;
   voice.voice_type = std::to_string(voice_type);
   for (const std::string& stream : StreamsOf(voice_type)) {
     voice.windows.push_back({stream, WindowText(StandardWindows(3))});
-    const GvStatistics gv = MakeGvStatistics(StaticRows(stream));
+    const GvStatistics gv = MakeGvStatistics(StaticRows(stream, order));
     voice.global_variance.push_back(
         {stream, GvPayload(gv.means.size(), gv.means, gv.variances)});
   }

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/hmm_test_voice/synthetic_parameters.h"
+
 namespace speech {
 namespace lyrra {
 namespace hmm_test_voice {
@@ -30,8 +32,9 @@ struct BaseVoiceFile {
   };
 
   // A voice of the given DSP voice type at 16000 Hz with three windows per
-  // stream, GV statistics for every stream and no regression classes.
-  static BaseVoiceFile Default(int voice_type);
+  // stream, GV statistics for every stream (mel-cepstra of `order`) and no
+  // regression classes.
+  static BaseVoiceFile Default(int voice_type, int order = kMelCepstrumOrder);
 
   // The file: header line, magic line, sections, closing line.
   std::string Render() const;

@@ -70,12 +70,14 @@ TestPool PoolOf(const std::string& stream, const VoiceOptions& options) {
     }
     return pool;
   }
-  const size_t statics = StaticMeans(stream, 0).size();
+  const size_t statics =
+      StaticMeans(stream, 0, options.mel_cepstrum_order).size();
   pool.dimension = static_cast<int>(statics) * options.window_count;
   if (stream == "lf0") pool.voiced.resize(options.states);
   for (int s = 0; s < options.states; ++s) {
     for (int k = 0; k < phones; ++k) {
-      std::vector<double> means = StaticMeans(stream, k);
+      std::vector<double> means =
+          StaticMeans(stream, k, options.mel_cepstrum_order);
       if (stream == "mcp") {
         for (size_t d = 1; d < means.size(); ++d) {
           means[d] *= options.spectral_scale;
@@ -161,7 +163,8 @@ std::string StandardModels(const VoiceOptions& options) {
 }
 
 BaseVoiceFile FlexibleVoice(const VoiceOptions& options) {
-  BaseVoiceFile voice = BaseVoiceFile::Default(options.voice_type);
+  BaseVoiceFile voice =
+      BaseVoiceFile::Default(options.voice_type, options.mel_cepstrum_order);
   for (BaseVoiceFile::Block& block : voice.windows) {
     block.body = WindowText(StandardWindows(options.window_count));
   }

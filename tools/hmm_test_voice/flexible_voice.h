@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tools/hmm_test_voice/base_voice_file.h"
+#include "tools/hmm_test_voice/synthetic_parameters.h"
 
 namespace speech {
 namespace lyrra {
@@ -31,6 +32,8 @@ struct VoiceOptions {
   // Multiplies the mel-cepstra from coefficient 1 on: 1 keeps the spectra
   // the vocoder follows; about 4 makes them too steep for its filter.
   double spectral_scale = 1.0;
+  // Order of the mel-cepstra: "mcp" has order + 1 static coefficients.
+  int mel_cepstrum_order = kMelCepstrumOrder;
 };
 
 // The phones the trees know, in PDF order: "sil", "a", "i", "u", "s".

@@ -110,9 +110,10 @@ const std::vector<Sound>& PhoneSounds() {
   return *sounds;
 }
 
-std::vector<double> StaticMeans(const std::string& stream, int k) {
+std::vector<double> StaticMeans(const std::string& stream, int k,
+                                int order) {
   const Sound sound = PhoneSounds()[k];
-  if (stream == "mcp") return MelCepstrum(sound);
+  if (stream == "mcp") return MelCepstrum(sound, order);
   if (stream == "me") return BandAperiodicities(sound);
   return {LogF0Means(static_cast<int>(PhoneSounds().size()))[k]};
 }

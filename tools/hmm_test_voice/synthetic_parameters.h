@@ -14,6 +14,7 @@ namespace lyrra {
 namespace hmm_test_voice {
 
 constexpr int kSampleRate = 16000;
+// The default order of the voices' mel-cepstra.
 constexpr int kMelCepstrumOrder = 24;
 constexpr double kAlpha = 0.42;
 constexpr int kNumBands = 5;
@@ -60,9 +61,10 @@ std::vector<double> BandAperiodicities(Sound sound);
 // (PDF) order.
 const std::vector<Sound>& PhoneSounds();
 
-// The static means of stream "mcp", "me" or "lf0" (any other name) for the
-// k-th of PhoneSounds().
-std::vector<double> StaticMeans(const std::string& stream, int k);
+// The static means of stream "mcp" (mel-cepstra of `order`), "me" or "lf0"
+// (any other name) for the k-th of PhoneSounds().
+std::vector<double> StaticMeans(const std::string& stream, int k,
+                                int order = kMelCepstrumOrder);
 
 struct GvStatistics {
   std::vector<double> means;
