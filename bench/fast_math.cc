@@ -66,4 +66,21 @@ void BM_LibmLog2(benchmark::State& state) {
 }
 BENCHMARK(BM_LibmLog2);
 
+// The log-semiring step of the transducer code: ln(1 + e^-x).
+void BM_LogPosExp(benchmark::State& state) {
+  std::vector<double> in(kCount);
+  for (int i = 0; i < kCount; ++i) in[i] = 30.0 * i / kCount;
+  for (auto _ : state) {
+    double sum = 0;
+    for (double x : in) {
+      sum += kFastMathD.FastLog2(kFastMathD.FastExp2(-x * 1.4426950216293335) +
+                                 1.0) *
+             0.6931471824645996;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_LogPosExp);
+
 }  // namespace

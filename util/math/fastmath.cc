@@ -1,5 +1,6 @@
 #include "util/math/fastmath.h"
 
+#include <cassert>
 #include <cmath>
 
 FastMathDClass::FastMathDClass() {
@@ -19,3 +20,10 @@ FastMathDClass::FastMathDClass() {
 }
 
 const FastMathDClass kFastMathD;
+
+#ifndef NDEBUG
+void FastMathAssertFail(const char* assertion, const char* file,
+                        unsigned line, const char* function) {
+  __assert_fail(assertion, file, line, function);
+}
+#endif

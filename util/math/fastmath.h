@@ -13,6 +13,22 @@
 #include <cstdint>
 #include <cstring>
 
+// Prints the C library's assertion message and aborts. Out of line and cold,
+// so that a live check costs its caller one predicted compare.
+[[noreturn]] __attribute__((cold, noinline)) void FastMathAssertFail(
+    const char* assertion, const char* file, unsigned line,
+    const char* function);
+
+#ifdef NDEBUG
+#define FASTMATH_ASSERT(ok, text) static_cast<void>(0)
+#else
+// assert(), with the failure path out of line and the text of the check.
+#define FASTMATH_ASSERT(ok, text)                                   \
+  (__builtin_expect(static_cast<bool>(ok), 1)                       \
+       ? static_cast<void>(0)                                       \
+       : FastMathAssertFail(text, __FILE__, __LINE__, __PRETTY_FUNCTION__))
+#endif
+
 class FastMathDClass {
  public:
   FastMathDClass();
@@ -20,10 +36,15 @@ class FastMathDClass {
   // About 2^d, exact at multiples of 1/128. Requires |d| <= 1023; results
   // below 2^-1022 are 0.
   double FastExp2(const double& d) const {
-    assert(fabs(d) <= 1023);
     // 2048 <= x <= 4094: the mantissa of x holds d + 1023 in steps of 2^-41.
     const double x = d + 3071.0;
     const uint64_t bits = Bits(x);
+    // Rounding is monotonic, so x strictly inside (2048, 4094) proves
+    // |d| <= 1023 (a NaN lies outside); only the two ends need d itself.
+    if (__builtin_expect(bits - (kBits2048 + 1) >= kBits4094 - (kBits2048 + 1),
+                         0)) {
+      FASTMATH_ASSERT(fabs(d) <= 1023, "fabs(d) <= 1023");
+    }
     const uint32_t hi = static_cast<uint32_t>(bits >> 32);
     const uint32_t lo = static_cast<uint32_t>(bits);
     const double y = FromWords((hi & 0xFFE00) << 11, 0);  // 2^floor(d)
@@ -44,8 +65,10 @@ class FastMathDClass {
 
   // log2(d), interpolated within buckets of 1/128. Requires d > 0.
   double FastLog2(const double& d) const {
-    assert(d > 0);
     const uint64_t bits = Bits(d);
+    // d > 0 on the bits: 0 < bits <= those of +infinity; zeros, negatives
+    // and NaNs fall outside.
+    FASTMATH_ASSERT(bits - 1 < kPlusInfinityBits, "d > 0");
     const uint32_t hi = static_cast<uint32_t>(bits >> 32);
     const uint32_t lo = static_cast<uint32_t>(bits);
     const int e = static_cast<int>((hi >> 20) & 0x7FF) - 1023;
@@ -78,6 +101,10 @@ class FastMathDClass {
   double exp2_slope;
 
  private:
+  // The bits of +infinity, 2048.0 and 4094.0.
+  static constexpr uint64_t kPlusInfinityBits = 0x7FF0000000000000;
+  static constexpr uint64_t kBits2048 = 0x40A0000000000000;
+  static constexpr uint64_t kBits4094 = 0x40AFFC0000000000;
   static uint64_t Bits(double d) {
     uint64_t bits;
     memcpy(&bits, &d, sizeof(bits));
@@ -93,5 +120,7 @@ class FastMathDClass {
 
 // Built before main runs; read-only afterwards.
 extern const FastMathDClass kFastMathD;
+
+#undef FASTMATH_ASSERT
 
 #endif  // UTIL_MATH_FASTMATH_H_

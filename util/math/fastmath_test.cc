@@ -29,6 +29,8 @@ TEST(FastMathTest, Exp2ExactPointsAndEdges) {
   EXPECT_EQ(0.0, m.FastExp2(-1022.5));
   EXPECT_EQ(0.0, m.FastExp2(-1023));
   EXPECT_EQ(std::ldexp(1.0, 1023), m.FastExp2(1023));
+  // Inside the range, though d + 3071 rounds onto its end.
+  EXPECT_EQ(std::ldexp(1.0, 1023), m.FastExp2(nextafter(1023.0, 0.0)));
   EXPECT_EQ(std::ldexp(1.0, -700) * m.exp2_table[5], m.FastExp2(-700 + 5 / 128.0));
 
   // 0.3 * 128 = 38.4 rounds to bucket 38, with a 20-bit mantissa.
@@ -67,9 +69,18 @@ TEST(FastMathTest, ErrorBounds) {
 }
 
 TEST(FastMathDeathTest, Preconditions) {
+  // Just past either end: d + 3071 rounds onto the end of the range.
+  // The C library's message: file, line, function and the check's text.
+  EXPECT_DEATH(m.FastExp2(nextafter(1023.0, 2000.0)),
+               "util/math/fastmath.h:[0-9]+: .*FastMathDClass::FastExp2.*: "
+               "Assertion `fabs\\(d\\) <= 1023' failed");
+  EXPECT_DEATH(m.FastExp2(nextafter(-1023.0, -2000.0)), "fabs\\(d\\) <= 1023");
+  EXPECT_DEATH(m.FastExp2(NAN), "fabs\\(d\\) <= 1023");
   EXPECT_DEATH(m.FastExp2(1023.5), "fabs\\(d\\) <= 1023");
   EXPECT_DEATH(m.VeryFastExp2(-1024), "fabs\\(d\\) <= 1023");
   EXPECT_DEATH(m.FastLog2(0), "d > 0");
+  EXPECT_DEATH(m.FastLog2(-0.0), "d > 0");
+  EXPECT_DEATH(m.FastLog2(-INFINITY), "d > 0");
   EXPECT_DEATH(m.VeryFastLog2(-1), "d > 0");
   EXPECT_DEATH(m.FastLog2(NAN), "d > 0");
 }
