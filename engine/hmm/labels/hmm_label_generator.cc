@@ -39,6 +39,21 @@ const char* LevelLetter(const std::string& level) {
 
 }  // namespace
 
+std::string HmmLabelGenerator::FeatureCode(const std::string& context,
+                                           const std::string& level,
+                                           const std::string& code) {
+  return std::string(ContextPrefix(context)) + LevelLetter(level) + code;
+}
+
+std::vector<std::pair<std::string, const Val*>>
+HmmLabelGenerator::SortedEntries(const TreeMap& map) {
+  std::vector<std::pair<std::string, const Val*>> entries(
+      map.features().begin(), map.features().end());
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  return entries;
+}
+
 std::string HmmLabelGenerator::SanitizeValue(const std::string& value) {
   std::string clean = value;
   ReplaceAll(&clean, "#", "|");
@@ -96,13 +111,8 @@ bool HmmLabelGenerator::Generate(const TreeMap& params,
     std::string label = quinphone ? QuinphoneContext(item, phone_mode)
                                   : PhoneContext(item, phone_mode);
     // Sorted keys: the same label on every run.
-    const TreeMap::FeatureMap& mf =
-        item->features().Get("mf")->GetFeats()->features();
-    std::vector<std::pair<std::string, const Val*>> entries(mf.begin(),
-                                                            mf.end());
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& entry : entries) {
+    for (const auto& entry :
+         SortedEntries(*item->features().Get("mf")->GetFeats())) {
       const std::string& key = entry.first;
       std::string half;
       std::string rest = key;
@@ -130,10 +140,7 @@ bool HmmLabelGenerator::Generate(const TreeMap& params,
                               ? entry.second->GetString()
                               : entry.second->ToString();
       if (half == "joint") ReplaceAll(&value, "-", "__");
-      label += "/";
-      label += ContextPrefix(context);
-      label += LevelLetter(level);
-      label += code;
+      label += "/" + FeatureCode(context, level, code);
       if (half == "left") label += "0";
       label += ":" + SanitizeValue(value) + ":";
     }

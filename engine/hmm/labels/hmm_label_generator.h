@@ -14,6 +14,8 @@
 #define ENGINE_HMM_LABELS_HMM_LABEL_GENERATOR_H_
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/common/core/tree_map.h"
 #include "engine/ling_arch/linguistic_item.h"
@@ -40,6 +42,16 @@ class HmmLabelGenerator {
 
   // The value with '#' as '|', '-' as '_', '\'' as '~' and no '*' or '?'.
   static std::string SanitizeValue(const std::string& value);
+
+  // A feature piece's CODE before any left-half mark: the context prefix,
+  // the level letter, then `code`. An unknown context or level adds nothing.
+  static std::string FeatureCode(const std::string& context,
+                                 const std::string& level,
+                                 const std::string& code);
+
+  // A map's entries in sorted key order, the order of a label's pieces.
+  static std::vector<std::pair<std::string, const Val*>> SortedEntries(
+      const TreeMap& map);
 };
 
 }  // namespace lyrra

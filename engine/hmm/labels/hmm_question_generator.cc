@@ -41,30 +41,14 @@ bool ListTexts(const Val& value, std::vector<std::string>* texts) {
   }
 }
 
-// A map's entries in sorted key order.
-std::vector<std::pair<std::string, const Val*>> SortedEntries(
-    const TreeMap& map) {
-  std::vector<std::pair<std::string, const Val*>> entries(
-      map.features().begin(), map.features().end());
-  std::sort(entries.begin(), entries.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  return entries;
-}
-
-const char* ContextPrefix(const std::string& context) {
-  if (context == "prev") return "p1";
-  if (context == "next") return "n1";
-  if (context == "prev_prev") return "p2";
-  if (context == "next_next") return "n2";
-  return "";
-}
-
-const char* LevelLetter(const std::string& level) {
-  if (level == "syllable") return "s";
-  if (level == "word") return "w";
-  if (level == "phrase") return "p";
-  if (level == "utterance") return "u";
-  return "";
+// The value list of `feature` in `features`; false after a logged error.
+bool FeatureValues(const TreeMap& features, const std::string& feature,
+                   std::vector<std::string>* values) {
+  if (!features.Contains(feature) || !ListTexts(*features.Get(feature), values)) {
+    LYRRA_LOG_ERROR("No mappings defined for feature \"%s\"", feature.c_str());
+    return false;
+  }
+  return true;
 }
 
 std::string NameBase(const std::string& context, const std::string& level,
@@ -178,21 +162,9 @@ bool HmmQuestionGenerator::AddNumericQuestions(const std::string& name,
   return true;
 }
 
-bool HmmQuestionGenerator::AddContextValueQuestions(
-    bool phone_mode, const TreeMap& features, const std::string& part,
-    const std::string& context, const std::string& level,
-    const std::string& feature, std::string code) {
-  std::vector<std::string> values;
-  if (!features.Contains(feature) ||
-      !ListTexts(*features.Get(feature), &values)) {
-    LYRRA_LOG_ERROR("No mappings defined for feature \"%s\"", feature.c_str());
-    return false;
-  }
-  std::string name = NameBase(context, level, feature);
-  if (!phone_mode) {
-    name = part + ":" + name;
-    if (part == "left") code += "0";
-  }
+bool HmmQuestionGenerator::AddNamedValueQuestions(
+    const std::string& name, const std::string& code,
+    const std::vector<std::string>& values) {
   if (values.empty()) return AddNumericQuestions(name, code);
   for (const std::string& value : values) {
     const std::string clean = HmmLabelGenerator::SanitizeValue(value);
@@ -201,43 +173,41 @@ bool HmmQuestionGenerator::AddContextValueQuestions(
   return true;
 }
 
+bool HmmQuestionGenerator::AddContextValueQuestions(
+    bool phone_mode, const TreeMap& features, const std::string& part,
+    const std::string& context, const std::string& level,
+    const std::string& feature, std::string code) {
+  std::vector<std::string> values;
+  if (!FeatureValues(features, feature, &values)) return false;
+  std::string name = NameBase(context, level, feature);
+  if (!phone_mode) {
+    name = part + ":" + name;
+    if (part == "left") code += "0";
+  }
+  return AddNamedValueQuestions(name, code, values);
+}
+
 bool HmmQuestionGenerator::AddJointValueQuestions(
     const TreeMap& features, const std::string& context,
     const std::string& level, const std::string& feature,
     const std::string& code) {
   std::vector<std::string> values;
-  if (!features.Contains(feature) ||
-      !ListTexts(*features.Get(feature), &values)) {
-    LYRRA_LOG_ERROR("No mappings defined for feature \"%s\"", feature.c_str());
-    return false;
-  }
+  if (!FeatureValues(features, feature, &values)) return false;
   const std::string name =
       level == "segment" ? feature : context + "+" + level + "+" + feature;
-  if (values.empty()) return AddNumericQuestions(name, code);
+  std::vector<std::string> pairs;
   for (const std::string& a : values) {
-    for (const std::string& b : values) {
-      const std::string clean = HmmLabelGenerator::SanitizeValue(a + "__" + b);
-      AddQuestion(name + "==" + clean, {FeaturePattern(code, clean)});
-    }
+    for (const std::string& b : values) pairs.push_back(a + "__" + b);
   }
-  return true;
+  return AddNamedValueQuestions(name, code, pairs);
 }
 
 bool HmmQuestionGenerator::AddValueQuestions(const TreeMap& features,
                                              const std::string& feature,
                                              const std::string& code) {
   std::vector<std::string> values;
-  if (!features.Contains(feature) ||
-      !ListTexts(*features.Get(feature), &values)) {
-    LYRRA_LOG_ERROR("No mappings defined for feature \"%s\"", feature.c_str());
-    return false;
-  }
-  if (values.empty()) return AddNumericQuestions(feature, code);
-  for (const std::string& value : values) {
-    const std::string clean = HmmLabelGenerator::SanitizeValue(value);
-    AddQuestion(feature + "==" + clean, {FeaturePattern(code, clean)});
-  }
-  return true;
+  if (!FeatureValues(features, feature, &values)) return false;
+  return AddNamedValueQuestions(feature, code, values);
 }
 
 bool HmmQuestionGenerator::AddPhoneClassQuestions(
@@ -336,7 +306,7 @@ bool HmmQuestionGenerator::AddLevelQuestions(bool phone_mode,
   const TreeMap& codes = *params_->Get("hts_features")->GetFeats();
   const TreeMap& features = *params_->Get("features")->GetFeats();
   const TreeMap& phone_defs = *params_->Get("phone_defs")->GetFeats();
-  for (const auto& context_entry : SortedEntries(*contexts.GetFeats())) {
+  for (const auto& context_entry : HmmLabelGenerator::SortedEntries(*contexts.GetFeats())) {
     const std::string& context = context_entry.first;
     std::vector<std::string> names;
     if (!ListTexts(*context_entry.second, &names)) {
@@ -371,7 +341,7 @@ bool HmmQuestionGenerator::AddLevelQuestions(bool phone_mode,
                                     phone_defs, context, level, feature, part);
       } else {
         const std::string full_code =
-            std::string(ContextPrefix(context)) + LevelLetter(level) + code;
+            HmmLabelGenerator::FeatureCode(context, level, code);
         ok = !phone_mode && part == "joint"
                  ? AddJointValueQuestions(features, context, level, feature,
                                           full_code)
@@ -409,7 +379,7 @@ bool HmmQuestionGenerator::WalkSpecification(bool phone_mode) {
   }
   const TreeMap& codes = *params_->Get("hts_features")->GetFeats();
   const TreeMap& features = *params_->Get("features")->GetFeats();
-  for (const auto& entry : SortedEntries(specification)) {
+  for (const auto& entry : HmmLabelGenerator::SortedEntries(specification)) {
     const std::string& key = entry.first;
     if (IsFlat(*entry.second)) {
       if (!codes.Contains(key)) {
@@ -430,7 +400,7 @@ bool HmmQuestionGenerator::WalkSpecification(bool phone_mode) {
       if (!AddLevelQuestions(true, "", key, *entry.second)) return false;
       continue;
     }
-    for (const auto& level : SortedEntries(*entry.second->GetFeats())) {
+    for (const auto& level : HmmLabelGenerator::SortedEntries(*entry.second->GetFeats())) {
       if (!AddLevelQuestions(false, key, level.first, *level.second)) {
         return false;
       }

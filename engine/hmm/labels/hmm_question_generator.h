@@ -80,6 +80,10 @@ class HmmQuestionGenerator {
   hmm::QuestionList& questions() { return questions_; }
 
  private:
+  // Numeric questions for `name` when `values` is empty, else one question
+  // "NAME==VALUE" per value.
+  bool AddNamedValueQuestions(const std::string& name, const std::string& code,
+                              const std::vector<std::string>& values);
   // Hands "NAME" { "P1", ... } to the list's parser.
   void AddQuestion(const std::string& name,
                    const std::vector<std::string>& patterns);
