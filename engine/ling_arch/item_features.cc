@@ -12,5 +12,13 @@ Val* DeepCopy(const Val& value) {
   return new Val(Val::FEATS, copy);
 }
 
+std::vector<LinguisticItem*> Daughters(const LinguisticItem* item) {
+  std::vector<LinguisticItem*> daughters;
+  ForEachDaughter(item, [&daughters](LinguisticItem* d) {
+    daughters.push_back(d);
+  });
+  return daughters;
+}
+
 }  // namespace lyrra
 }  // namespace speech

@@ -5,6 +5,8 @@
 #define ENGINE_LING_ARCH_ITEM_FEATURES_H_
 
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "engine/common/core/val.h"
 #include "engine/ling_arch/linguistic_item.h"
@@ -46,18 +48,27 @@ inline std::string RequiredText(const LinguisticItem* item,
 // too); the caller owns it.
 Val* DeepCopy(const Val& value);
 
-// Calls visit(daughter) for each daughter, first to last; stops early when
-// visit returns false. Returns false when stopped early.
+// Calls visit(daughter) for each daughter of `item` (none for null), first
+// to last. A visit that returns bool stops the walk by returning false, and
+// the walk then returns false.
 template <typename Visit>
 bool ForEachDaughter(const LinguisticItem* item, Visit visit) {
   if (item == nullptr) return true;
-  for (const LinguisticItem* d = item->first_daughter(); d != nullptr;
+  for (LinguisticItem* d = item->first_daughter(); d != nullptr;
        d = d->next()) {
-    if (!visit(d)) return false;
+    if constexpr (std::is_void_v<decltype(visit(d))>) {
+      visit(d);
+    } else if (!visit(d)) {
+      return false;
+    }
     if (d == item->last_daughter()) break;
   }
   return true;
 }
+
+// The daughters of `item` (none for null), first to last: a list that stays
+// valid while the daughters are unlinked.
+std::vector<LinguisticItem*> Daughters(const LinguisticItem* item);
 
 }  // namespace lyrra
 }  // namespace speech

@@ -4,21 +4,12 @@
 #include <vector>
 
 #include "engine/common/core/logger.h"
+#include "engine/ling_arch/item_features.h"
 #include "engine/ling_arch/linguistic_stream.h"
 
 namespace speech {
 namespace lyrra {
 namespace {
-
-// The daughters of `item`, walked as the header describes.
-std::vector<LinguisticItem*> Daughters(const LinguisticItem* item) {
-  std::vector<LinguisticItem*> daughters;
-  for (LinguisticItem* d = item->first_daughter(); d != nullptr; d = d->next()) {
-    daughters.push_back(d);
-    if (d == item->last_daughter()) break;
-  }
-  return daughters;
-}
 
 void CollectSubtree(LinguisticItem* item, std::vector<LinguisticItem*>* out) {
   out->push_back(item);

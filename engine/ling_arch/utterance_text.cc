@@ -5,6 +5,7 @@
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
+#include "engine/ling_arch/item_features.h"
 #include "engine/ling_arch/linguistic_utterance.h"
 
 namespace speech {
@@ -12,15 +13,6 @@ namespace lyrra {
 namespace {
 
 constexpr int kLineBufferSize = 1024;
-
-template <typename Visit>
-void ForEachDaughter(const LinguisticItem* item, Visit visit) {
-  for (const LinguisticItem* d = item->first_daughter(); d != nullptr;
-       d = d->next()) {
-    visit(d);
-    if (d == item->last_daughter()) break;
-  }
-}
 
 std::string Text(const LinguisticItem* item) {
   return item->features().ToString();

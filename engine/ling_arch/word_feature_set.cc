@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ling_arch/item_features.h"
 #include "engine/ling_arch/linguistic_utterance.h"
 
 namespace speech {
@@ -18,15 +19,6 @@ TreeMap* FeatureSet(LinguisticItem* item, const std::string& name) {
   return value->type() == Val::FEATS ? value->GetFeats() : nullptr;
 }
 
-// The daughters of `item`, first to last.
-std::vector<LinguisticItem*> Daughters(const LinguisticItem* item) {
-  std::vector<LinguisticItem*> daughters;
-  for (LinguisticItem* d = item->first_daughter(); d != nullptr; d = d->next()) {
-    daughters.push_back(d);
-    if (d == item->last_daughter()) break;
-  }
-  return daughters;
-}
 
 // Merges `part` into the feature set `name` of `target`.
 void MergeInto(LinguisticItem* target, const std::string& name,

@@ -1,6 +1,7 @@
 #include "engine/synthesizer/output_info_builder.h"
 
 #include "engine/common/core/logger.h"
+#include "engine/ling_arch/item_features.h"
 
 namespace speech {
 namespace lyrra {
@@ -13,16 +14,6 @@ bool GetIndex(const LinguisticItem& item, const char* name, int32_t* index) {
   *index = value->type() == Val::FLOAT ? static_cast<int32_t>(value->GetFloat())
                                        : static_cast<int32_t>(value->GetInt());
   return true;
-}
-
-// Calls `visit` on each daughter of `item`, first to last.
-template <typename Visit>
-void ForEachDaughter(const LinguisticItem* item, Visit visit) {
-  for (const LinguisticItem* d = item->first_daughter(); d != nullptr;
-       d = d->next()) {
-    visit(d);
-    if (d == item->last_daughter()) break;
-  }
 }
 
 }  // namespace

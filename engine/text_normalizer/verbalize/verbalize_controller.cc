@@ -5,6 +5,7 @@
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
 #include "engine/common/core/utf8_util.h"
+#include "engine/ling_arch/item_features.h"
 
 namespace speech {
 namespace lyrra {
@@ -510,12 +511,10 @@ bool VerbalizeController::Process(SynthesisOutput* output) {
     }
 
     const Val* voicemod = Feature(token->features(), "voicemod", Val::FEATS);
-    if (voicemod != nullptr && token->first_daughter() != nullptr) {
-      for (LinguisticItem* word = token->first_daughter(); word != nullptr;
-           word = word->next()) {
+    if (voicemod != nullptr) {
+      for (LinguisticItem* word : Daughters(token)) {
         TreeMap* copy = word->features().AddFeats("voicemod");
         if (copy != nullptr) copy->Merge(*voicemod->GetFeats());
-        if (word == token->last_daughter()) break;
       }
     }
   }
