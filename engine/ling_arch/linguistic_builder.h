@@ -125,6 +125,10 @@ class LinguisticBuilder {
 // parse.
 bool ParseStreamSection(const std::string& name, const std::string& line,
                         TreeMap* features);
+// ParseStreamSection that logs "Failed to parse <name> stream in "<line>""
+// when it fails.
+bool ReadStreamSection(const std::string& name, const std::string& line,
+                       TreeMap* features);
 
 }  // namespace lyrra
 }  // namespace speech

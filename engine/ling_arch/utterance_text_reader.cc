@@ -37,8 +37,7 @@ std::unique_ptr<LinguisticUtterance> LinguisticBuilder::ReadUtteranceText(
     if (line == ".") continue;
     LinguisticItem* phoneme = utterance->phoneme_stream()->AppendNew();
     if (Contains(line, "PHONEME") &&
-        !ParseStreamSection("PHONEME", line, &phoneme->features())) {
-      LYRRA_LOG_ERROR("Failed to parse PHONEME stream in \"%s\"", line.c_str());
+        !ReadStreamSection("PHONEME", line, &phoneme->features())) {
       return nullptr;
     }
     // Missing names and times refuse the text rather than end the process:
@@ -57,9 +56,7 @@ std::unique_ptr<LinguisticUtterance> LinguisticBuilder::ReadUtteranceText(
     LinguisticItem* phrase = utterance->phrase_stream()->tail();
     if (Contains(line, "PHRASE")) {
       phrase = utterance->phrase_stream()->AppendNew();
-      if (!ParseStreamSection("PHRASE", line, &phrase->features())) {
-        LYRRA_LOG_ERROR("Failed to parse PHRASE stream in \"%s\"",
-                        line.c_str());
+      if (!ReadStreamSection("PHRASE", line, &phrase->features())) {
         return nullptr;
       }
     }
@@ -68,11 +65,7 @@ std::unique_ptr<LinguisticUtterance> LinguisticBuilder::ReadUtteranceText(
     if (Contains(line, "WORDID")) {
       token = utterance->token_stream()->AppendNew();
       word = utterance->word_stream()->AppendNew();
-      if (!ParseStreamSection("WORDID", line, &word->features())) {
-        LYRRA_LOG_ERROR("Failed to parse WORDID stream in \"%s\"",
-                        line.c_str());
-        return nullptr;
-      }
+      if (!ReadStreamSection("WORDID", line, &word->features())) return nullptr;
       const Val* word_name = FindFeature(word, "name");
       if (word_name == nullptr) {
         LYRRA_LOG_ERROR("Feature 'name' not defined in \"%s\"", line.c_str());
@@ -93,9 +86,7 @@ std::unique_ptr<LinguisticUtterance> LinguisticBuilder::ReadUtteranceText(
       syllable = utterance->syllable_stream()->AppendNew();
       syllable->SetFirstDaughter(phoneme);
       word->SetLastDaughter(syllable);
-      if (!ParseStreamSection("SYLLABLE", line, &syllable->features())) {
-        LYRRA_LOG_ERROR("Failed to parse SYLLABLE stream in \"%s\"",
-                        line.c_str());
+      if (!ReadStreamSection("SYLLABLE", line, &syllable->features())) {
         return nullptr;
       }
     }
@@ -114,9 +105,7 @@ std::unique_ptr<LinguisticUtterance> LinguisticBuilder::ReadUtteranceText(
     phoneme->SetFirstDaughter(unit);
     phoneme->SetLastDaughter(unit);
     if (Contains(line, "SPECIFICATION") &&
-        !ParseStreamSection("SPECIFICATION", line, &unit->features())) {
-      LYRRA_LOG_ERROR("Failed to parse SPECIFICATION stream in \"%s\"",
-                      line.c_str());
+        !ReadStreamSection("SPECIFICATION", line, &unit->features())) {
       return nullptr;
     }
   }

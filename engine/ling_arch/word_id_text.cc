@@ -50,6 +50,14 @@ bool ParseStreamSection(const std::string& name, const std::string& line,
   return TreeMap::ParseDefinition(definitions, features, nullptr);
 }
 
+bool ReadStreamSection(const std::string& name, const std::string& line,
+                       TreeMap* features) {
+  if (ParseStreamSection(name, line, features)) return true;
+  LYRRA_LOG_ERROR("Failed to parse %s stream in \"%s\"", name.c_str(),
+                  line.c_str());
+  return false;
+}
+
 std::unique_ptr<LinguisticUtterance> LinguisticBuilder::ReadWordIds(
     const std::string& text, bool header) const {
   const std::vector<std::string> lines = SplitStringAnyOf(text, "\r\n");
@@ -81,25 +89,17 @@ std::unique_ptr<LinguisticUtterance> LinguisticBuilder::ReadWordIds(
     const std::string& line = lines[i];
     if (line == ".") continue;
     LinguisticItem* word = utterance->word_stream()->AppendNew();
-    if (!ParseStreamSection("WORDID", line, &word->features())) {
-      LYRRA_LOG_ERROR("Failed to parse WORDID stream in \"%s\"", line.c_str());
-      return nullptr;
-    }
+    if (!ReadStreamSection("WORDID", line, &word->features())) return nullptr;
     LinguisticItem* phrase = utterance->phrase_stream()->tail();
     if (Contains(line, "PHRASE")) {
       phrase = utterance->phrase_stream()->AppendNew();
-      if (!ParseStreamSection("PHRASE", line, &phrase->features())) {
-        LYRRA_LOG_ERROR("Failed to parse PHRASE stream in \"%s\"",
-                        line.c_str());
+      if (!ReadStreamSection("PHRASE", line, &phrase->features())) {
         return nullptr;
       }
     }
     LinguisticItem* token = utterance->token_stream()->AppendNew();
     if (Contains(line, "TOKEN")) {
-      if (!ParseStreamSection("TOKEN", line, &token->features())) {
-        LYRRA_LOG_ERROR("Failed to parse TOKEN stream in \"%s\"", line.c_str());
-        return nullptr;
-      }
+      if (!ReadStreamSection("TOKEN", line, &token->features())) return nullptr;
     } else {
       // A text without the word's name is refused, not fatal: the text may
       // come from outside.
