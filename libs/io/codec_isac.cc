@@ -5,6 +5,7 @@
 
 #include "engine/common/core/logger.h"
 #include "libs/io/coding_type.h"
+#include "libs/io/io_utils.h"
 
 namespace speech {
 namespace lyrra {
@@ -17,16 +18,6 @@ constexpr int kFrameMs = 30;
 constexpr int64_t kUnboundedCount = 1073741823;
 
 const int32_t kBitRates[] = {18000, 20000, 22000, 24000, 26000, 30000};
-
-template <typename T>
-bool WriteValue(FileResource* file, T value) {
-  return file->Write(&value, sizeof(T), 1) == 1;
-}
-
-template <typename T>
-bool ReadValue(FileResource* file, T* value) {
-  return ReadValues(file, value, 1, false) == 1;
-}
 
 }  // namespace
 

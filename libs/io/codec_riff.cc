@@ -4,6 +4,7 @@
 
 #include "engine/common/core/logger.h"
 #include "libs/io/coding_type.h"
+#include "libs/io/io_utils.h"
 
 namespace speech {
 namespace lyrra {
@@ -14,16 +15,6 @@ constexpr int16_t kFormatUlaw = 7;
 
 bool WriteTag(FileResource* file, const char* tag) {
   return file->Write(tag, 1, 4) == 4;
-}
-
-template <typename T>
-bool WriteValue(FileResource* file, T value) {
-  return file->Write(&value, sizeof(T), 1) == 1;
-}
-
-template <typename T>
-bool ReadValue(FileResource* file, T* value) {
-  return ReadValues(file, value, 1, false) == 1;
 }
 
 int64_t BytesLeft(FileResource* file) { return file->Size() - file->Tell(); }

@@ -14,6 +14,17 @@
 namespace speech {
 namespace lyrra {
 
+// One value in the machine's byte order; false when the resource takes or
+// gives less.
+template <typename T>
+bool WriteValue(FileResource* file, T value) {
+  return file->Write(&value, sizeof(T), 1) == 1;
+}
+template <typename T>
+bool ReadValue(FileResource* file, T* value) {
+  return ReadValues(file, value, 1, false) == 1;
+}
+
 // True when the file can be opened for reading.
 bool FileExists(const std::string& path);
 
