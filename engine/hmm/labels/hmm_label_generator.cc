@@ -7,6 +7,7 @@
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
 #include "engine/common/core/val.h"
+#include "engine/ling_arch/item_features.h"
 
 namespace speech {
 namespace lyrra {
@@ -136,9 +137,7 @@ bool HmmLabelGenerator::Generate(const TreeMap& params,
       }
       const std::string& code = codes.Get(feature)->GetString();
       if (code == "phone_defs") continue;
-      std::string value = entry.second->type() == Val::STRING
-                              ? entry.second->GetString()
-                              : entry.second->ToString();
+      std::string value = TextOf(*entry.second);
       if (half == "joint") ReplaceAll(&value, "-", "__");
       label += "/" + FeatureCode(context, level, code);
       if (half == "left") label += "0";

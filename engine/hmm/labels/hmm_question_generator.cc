@@ -8,6 +8,7 @@
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
 #include "engine/hmm/labels/hmm_label_generator.h"
+#include "engine/ling_arch/item_features.h"
 
 namespace speech {
 namespace lyrra {
@@ -22,8 +23,7 @@ bool ListTexts(const Val& value, std::vector<std::string>* texts) {
       return true;
     case Val::VAL_LIST:
       for (const Val& element : *value.GetValList()) {
-        texts->push_back(element.type() == Val::STRING ? element.GetString()
-                                                       : element.ToString());
+        texts->push_back(TextOf(element));
       }
       return true;
     case Val::INT_LIST:
@@ -44,7 +44,8 @@ bool ListTexts(const Val& value, std::vector<std::string>* texts) {
 // The value list of `feature` in `features`; false after a logged error.
 bool FeatureValues(const TreeMap& features, const std::string& feature,
                    std::vector<std::string>* values) {
-  if (!features.Contains(feature) || !ListTexts(*features.Get(feature), values)) {
+  if (!features.Contains(feature) ||
+      !ListTexts(*features.Get(feature), values)) {
     LYRRA_LOG_ERROR("No mappings defined for feature \"%s\"", feature.c_str());
     return false;
   }
@@ -325,10 +326,7 @@ bool HmmQuestionGenerator::AddLevelQuestions(bool phone_mode,
            (context != "prev_prev" && context != "next_next"))) {
         continue;
       }
-      const Val* code_value = codes.Get(feature);
-      const std::string code = code_value->type() == Val::STRING
-                                   ? code_value->GetString()
-                                   : code_value->ToString();
+      const std::string code = TextOf(*codes.Get(feature));
       bool ok;
       if (code == "phone_defs") {
         if (!phone_mode && part == "joint") {
@@ -389,9 +387,7 @@ bool HmmQuestionGenerator::WalkSpecification(bool phone_mode) {
                         key.c_str(), key.c_str());
         return false;
       }
-      const std::string code = entry.second->type() == Val::STRING
-                                   ? entry.second->GetString()
-                                   : entry.second->ToString();
+      const std::string code = TextOf(*entry.second);
       if (!AddValueQuestions(features, key, code)) return false;
       questions_.AddComment("");
       continue;
