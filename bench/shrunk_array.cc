@@ -96,7 +96,7 @@ struct Shrunk {
   explicit Shrunk(const std::vector<uint32_t>& values)
       : reader(ShrunkArray::NewReader()) {
     ShrunkArray::Build(values.data(), values.size(), 3, key, &words);
-    reader->Init(words.data(), key);
+    reader->Init(words.data(), key, values.size());
   }
   uint64_t Random(size_t i) const { return reader->GetConst(i); }
   uint64_t Next(size_t i) { return reader->Get(i); }

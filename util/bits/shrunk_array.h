@@ -45,6 +45,7 @@
 #ifndef UTIL_BITS_SHRUNK_ARRAY_H_
 #define UTIL_BITS_SHRUNK_ARRAY_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -55,15 +56,31 @@
 
 namespace shrunk_array_internal {
 
-// Where a sequential Get stopped: the next index, the bit position of its
-// field and, in block mode, its profile word and the profiles still
-// unread in it. A reader keeps one; others may be kept apart from the
-// reader so that one reader serves several sequential walks.
+// Values decoded ahead for sequential reads, and where decoding goes on:
+// the next index, the bit position of its field and, in block mode, its
+// profile word and the profiles left in it (the next index's lowest; a
+// new word is read when the next index starts a quarter). A reader keeps
+// one; others may be kept apart from the reader so that one reader serves
+// several sequential walks. A cursor is only ever read through the reader
+// that filled it.
 struct Cursor {
+  static constexpr size_t kValues = 32;
+
+  // Forgets everything: the next read locates its index again.
+  void Reset() {
+    count = 0;
+    next_index = -1;
+  }
+
+  // Values begin .. begin + count - 1 are values[0 .. count).
+  uint64_t begin = 0;
+  uint64_t count = 0;
   uint64_t profile_word = 0;
   uint64_t profiles_left = 0;
   uint64_t next_position = 0;
   int64_t next_index = -1;
+  // Left uninitialised: only the first `count` are ever read.
+  uint64_t values[kValues];
 };
 
 [[noreturn]] void WidthCheckFailed(int width);
@@ -73,7 +90,8 @@ struct Cursor {
 template <bool kSwapWords>
 class ReaderBase {
  public:
-  void Init(const void* data, const uint64_t* key);
+  void Init(const void* data, const uint64_t* key) { Init(data, key, 0); }
+  void Init(const void* data, const uint64_t* key, uint64_t num_values);
   void InitFixedWidth(const void* data, const uint64_t* key);
 
   SHRUNK_ARRAY_INLINE uint64_t GetConst(uint64_t index) const {
@@ -96,26 +114,18 @@ class ReaderBase {
 
   // Get through a cursor of the caller's; the reader itself is not changed.
   SHRUNK_ARRAY_INLINE uint64_t Get(uint64_t index, Cursor* cursor) const {
-    if (mode_ != kBlock) return GetConst(index);
-    int profile;
-    uint64_t position;
-    if (static_cast<int64_t>(index) == cursor->next_index) {
-      Step(index, &cursor->profile_word, &cursor->profiles_left);
-      profile = cursor->profiles_left & 3;
-      position = cursor->next_position;
-    } else {
-      Locate(index, &profile, &position, &cursor->profile_word);
-      cursor->profiles_left = Word(cursor->profile_word) >> (2 * (index % 32));
+    const uint64_t offset = index - cursor->begin;
+    if (__builtin_expect(offset < cursor->count, 1)) {
+      return cursor->values[offset];
     }
-    cursor->next_index = static_cast<int64_t>(index) + 1;
-    cursor->next_position = position + width_main_[profile];
-    return Decode(profile, position);
+    Fill(index, 1, cursor);
+    return cursor->values[index - cursor->begin];
   }
 
   // Values begin .. begin + count - 1 into out[0 .. count): the values one
-  // Get each would give, decoded in one pass. With a cursor, a run that
-  // starts where the cursor's last run or Get stopped is not located
-  // again, and the cursor is left after the run.
+  // Get each would give. With a cursor, a run that starts where the
+  // cursor's last run or Get stopped is not located again, and the cursor
+  // is left after the run.
   template <typename T>
   SHRUNK_ARRAY_INLINE void GetRange(uint64_t begin, size_t count,
                                     T* out) const {
@@ -127,67 +137,20 @@ class ReaderBase {
   SHRUNK_ARRAY_INLINE void GetRange(uint64_t begin, size_t count,
                                     T* __restrict out,
                                     Cursor* __restrict cursor) const {
-    if (count == 0) return;
     // `out` and `cursor` alias nothing else, so that the reader's fields
     // stay in registers over the loop.
-    if (mode_ == kFlat) {
-      const int width = width_main_[3];
-      uint64_t position = end_[3] + begin * width;
-      if (width == 0 || width_sublex_[0] != 0) {
-        for (size_t k = 0; k < count; ++k, position += width) {
-          out[k] = static_cast<T>(Decode(3, position));
-        }
-      } else {
-        // One word load per word: a field's words are read when the field
-        // needs them, so no word after the last field's is touched.
-        const uint64_t mask = ~uint64_t{0} >> (64 - width);
-        uint64_t word_index = position / 64;
-        int shift = position % 64;
-        uint64_t word = Word(word_index);
-        for (size_t k = 0; k < count; ++k) {
-          if (shift == 64) {
-            word = Word(++word_index);
-            shift = 0;
-          }
-          uint64_t value = word >> shift;
-          if (shift + width > 64) {
-            word = Word(++word_index);
-            value |= word << (64 - shift);
-            shift += width - 64;
-          } else {
-            shift += width;
-          }
-          out[k] = static_cast<T>(value & mask);
-        }
+    for (size_t k = 0; k < count;) {
+      const uint64_t offset = begin + k - cursor->begin;
+      if (offset >= cursor->count) {
+        Fill(begin + k, count - k, cursor);
+        continue;
       }
-      return;
+      const size_t n = std::min<uint64_t>(count - k, cursor->count - offset);
+      for (size_t j = 0; j < n; ++j) {
+        out[k + j] = static_cast<T>(cursor->values[offset + j]);
+      }
+      k += n;
     }
-    if (mode_ != kBlock) WidthCheckFailed(bad_width_);
-    int profile;
-    uint64_t position, profile_word, profiles;
-    uint64_t index = begin;
-    if (static_cast<int64_t>(begin) == cursor->next_index) {
-      profile_word = cursor->profile_word;
-      profiles = cursor->profiles_left;
-      position = cursor->next_position;
-      Step(index, &profile_word, &profiles);
-      profile = profiles & 3;
-    } else {
-      Locate(begin, &profile, &position, &profile_word);
-      profiles = Word(profile_word) >> (2 * (begin % 32));
-    }
-    for (size_t k = 0;;) {
-      out[k] = static_cast<T>(Decode(profile, position));
-      position += width_main_[profile];
-      ++index;
-      if (++k == count) break;
-      Step(index, &profile_word, &profiles);
-      profile = profiles & 3;
-    }
-    cursor->profile_word = profile_word;
-    cursor->profiles_left = profiles;
-    cursor->next_position = position;
-    cursor->next_index = static_cast<int64_t>(index);
   }
 
   // The checks of ShrunkArray::IsValid that need the unpacked key. The key's
@@ -200,6 +163,27 @@ class ReaderBase {
   static constexpr uint64_t kSizeMask = (uint64_t{1} << kOffsetBits) - 1;
 
   enum Mode : uint8_t { kFlat, kBlock, kBadWidth };
+
+  // How a run decodes the fields of profile p without a branch on the
+  // profile: the field is read at `position & position_mask[p]` (0 for an
+  // empty field, so that no word past the stream is touched); its lexicon
+  // entry is entry e = 4 * p + (field & rest[p]), at entry_base[e] -
+  // ((field - (field & rest[p])) * stride4[p]) / 4; the value is the entry
+  // or'ed with `field & keep[p]`. A profile without lexicon reads an empty
+  // entry at a word that exists and keeps the field.
+  struct Codes {
+    uint64_t mask[4];
+    uint64_t width[4];
+    uint64_t rest[4];
+    // 4 times the bits of a lexicon entry (profile 3: of a record).
+    uint64_t stride4[4];
+    uint64_t keep[4];
+    uint64_t position_mask[4];
+    uint64_t width_m1[4];
+    uint64_t entry_base[16];
+    uint64_t entry_mask[16];
+    uint64_t entry_width_m1[16];
+  };
 
   SHRUNK_ARRAY_INLINE uint64_t Word(uint64_t i) const {
     uint64_t word;
@@ -231,6 +215,29 @@ class ReaderBase {
     const uint64_t low = Word(first) >> shift;
     const uint64_t high = Word(last) << ((64 - shift) % 64);
     return (low | high) & (~uint64_t{0} >> (64 - width));
+  }
+
+  // A field of at most 57 bits read with one load of 8 bytes, which must
+  // lie inside the words.
+  SHRUNK_ARRAY_INLINE uint64_t ReadNarrow(uint64_t position,
+                                          uint64_t mask) const {
+    uint64_t bytes;
+    std::memcpy(&bytes, data_ + position / 8, sizeof(bytes));
+    if (kSwapWords && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) {
+      bytes = __builtin_bswap64(bytes);
+    }
+    return (bytes >> (position % 8)) & mask;
+  }
+
+  // ReadBits with the width given as width - 1 (0 for an empty field) and
+  // its mask (0 for an empty field).
+  SHRUNK_ARRAY_INLINE uint64_t ReadMasked(uint64_t position, uint64_t width_m1,
+                                          uint64_t mask) const {
+    const int shift = position % 64;
+    const uint64_t low = Word(position / 64) >> shift;
+    // Two shifts: a field that starts a word takes nothing from the next.
+    const uint64_t high = Word((position + width_m1) / 64) << 1 << (63 - shift);
+    return (low | high) & mask;
   }
 
   // Sum of the main widths of the profiles in the 2-bit fields of
@@ -284,6 +291,19 @@ class ReaderBase {
                     width_sublex_[field % 4]);
   }
 
+  // Decodes a run of values that holds value index into cursor->values:
+  // from index on, at least one and at most `wanted`, unless the read
+  // continues the cursor's last run.
+  void Fill(uint64_t index, uint64_t wanted, Cursor* cursor) const;
+  // The fills of each mode: `count` values from index, the cursor's
+  // position (and profiles) set for index.
+  void FillFlat(uint64_t index, uint64_t count, Cursor* cursor) const;
+  // kLexicons false: no profile has a lexicon.
+  template <bool kNarrow, bool kLexicons>
+  void FillBlock(uint64_t index, uint64_t count, Cursor* cursor) const;
+  // The profile and entry codes of the unpacked key.
+  void SetCodes();
+
   const unsigned char* data_ = nullptr;
   Mode mode_ = kFlat;
   // The first width above 64 of the key, reported by the first read.
@@ -298,6 +318,17 @@ class ReaderBase {
   uint64_t end_[4] = {0, 0, 0, 0};
   // C0..C3: S0, S0 + S1, ...
   int sublex_end_[4] = {0, 0, 0, 0};
+  // The number of values, 0 when not known (no decoding ahead).
+  uint64_t num_values_ = 0;
+  // With the number known and no width above 57: the bits up to which
+  // 8-byte loads stay inside the words (the value stream's end, rounded
+  // up to a word), else 0. Lexicons end where the block headers start.
+  uint64_t narrow_bits_ = 0;
+  // The widest main field.
+  uint64_t width_max_ = 0;
+  // Whether any profile has a lexicon.
+  bool lexicons_ = false;
+  Codes codes_ = {};
   Cursor cursor_;
 };
 
@@ -314,8 +345,11 @@ class ShrunkArray {
   //
   // Init(data, key) points the reader at words `data` and the 16-byte key
   // (dk0, dk1), which is read during the call only; it may be called again
-  // to point the reader at another array. A key with a width above 64 bits
-  // makes every later read end the process.
+  // to point the reader at another array (cursors kept apart are then Reset).
+  // A key with a width above 64 bits makes every later read end the process.
+  // Init(data, key, num_values) also gives the number of values (those
+  // IsValid accepted), so that reads in increasing order decode ahead, up
+  // to Cursor::kValues values at a time.
   //
   // InitFixedWidth(data, key) points the reader at a plain array of
   // fixed-width fields described by dk0 alone (width in bits 0-6, start in

@@ -16,6 +16,11 @@ uint64_t LexiconBits(uint64_t entry_width, int index_width) {
   return entry_width == 0 ? 0 : entry_width << index_width;
 }
 
+// The low `width` bits (0 to 64) set.
+uint64_t Mask(int width) {
+  return width == 0 ? 0 : ~uint64_t{0} >> (64 - width);
+}
+
 }  // namespace
 
 namespace shrunk_array_internal {
@@ -28,7 +33,8 @@ namespace shrunk_array_internal {
 }
 
 template <bool kSwapWords>
-void ReaderBase<kSwapWords>::Init(const void* data, const uint64_t* key) {
+void ReaderBase<kSwapWords>::Init(const void* data, const uint64_t* key,
+                                  uint64_t num_values) {
   data_ = static_cast<const unsigned char*>(data);
   uint64_t dk0, dk1;
   std::memcpy(&dk0, key, sizeof(dk0));
@@ -72,7 +78,56 @@ void ReaderBase<kSwapWords>::Init(const void* data, const uint64_t* key) {
     if (width > 64 && bad_width_ == 0) bad_width_ = width;
   }
   if (bad_width_ != 0) mode_ = kBadWidth;
-  cursor_ = Cursor();
+  num_values_ = num_values;
+  SetCodes();
+  lexicons_ = width_lex_[0] != 0 || width_lex_[1] != 0 ||
+              width_lex_[2] != 0 || width_sublex_[0] != 0;
+  narrow_bits_ = 0;
+  width_max_ = *std::max_element(width_main_, width_main_ + 4);
+  int widest = width_max_;
+  for (int p = 0; p < 3; ++p) widest = std::max(widest, width_lex_[p]);
+  for (int r = 0; r < 4; ++r) widest = std::max(widest, width_sublex_[r]);
+  if (mode_ == kBlock && num_values > 0 && widest <= 57) {
+    int profile;
+    uint64_t position, profile_word;
+    Locate(num_values - 1, &profile, &position, &profile_word);
+    narrow_bits_ = (position + width_main_[profile] + 63) / 64 * 64;
+  }
+  cursor_.Reset();
+}
+
+template <bool kSwapWords>
+void ReaderBase<kSwapWords>::SetCodes() {
+  if (mode_ == kBadWidth) return;
+  Codes& codes = codes_;
+  for (int p = 0; p < 4; ++p) {
+    const int width = width_main_[p];
+    const bool lexicon = p < 3 ? width_lex_[p] != 0 : width_sublex_[0] != 0;
+    codes.mask[p] = Mask(width);
+    codes.width[p] = width;
+    codes.rest[p] = p < 3 || !lexicon ? 0 : 3;
+    codes.stride4[p] =
+        !lexicon ? 0 : p < 3 ? 4 * width_lex_[p] : sublex_end_[3];
+    codes.keep[p] = lexicon ? 0 : ~uint64_t{0};
+    codes.position_mask[p] = width == 0 ? 0 : ~uint64_t{0};
+    codes.width_m1[p] = width == 0 ? 0 : width - 1;
+    for (int r = 0; r < 4; ++r) {
+      // Without a lexicon: an empty entry at the start of the block
+      // headers, a word that exists.
+      int entry_width = 0;
+      uint64_t base = end_[0];
+      if (lexicon && p < 3 && r == 0) {
+        entry_width = width_lex_[p];
+        base = end_[p] - entry_width;
+      } else if (lexicon && p == 3) {
+        entry_width = width_sublex_[r];
+        base = end_[3] - sublex_end_[r];
+      }
+      codes.entry_base[4 * p + r] = base;
+      codes.entry_mask[4 * p + r] = Mask(entry_width);
+      codes.entry_width_m1[4 * p + r] = entry_width == 0 ? 0 : entry_width - 1;
+    }
+  }
 }
 
 template <bool kSwapWords>
@@ -95,6 +150,149 @@ void ReaderBase<kSwapWords>::InitFixedWidth(const void* data,
     bad_width_ = width_main_[3];
     mode_ = kBadWidth;
   }
+  num_values_ = 0;
+  SetCodes();
+  cursor_.Reset();
+}
+
+template <bool kSwapWords>
+void ReaderBase<kSwapWords>::Fill(uint64_t index, uint64_t wanted,
+                                  Cursor* cursor) const {
+  if (mode_ == kBadWidth) WidthCheckFailed(bad_width_);
+  // A read at or a little past where the cursor stopped goes on from
+  // there, decoding ahead when the number of values is known (never past
+  // the last value); any other read decodes what was asked for.
+  const uint64_t next = static_cast<uint64_t>(cursor->next_index);
+  const bool known = index < num_values_;
+  const bool continues = cursor->next_index >= 0 && index >= next &&
+                         index - next < Cursor::kValues &&
+                         (index == next || known);
+  const uint64_t start = continues ? next : index;
+  uint64_t count =
+      continues && known
+          ? std::min<uint64_t>(Cursor::kValues, num_values_ - start)
+          : std::min<uint64_t>(std::max<uint64_t>(wanted, 1), Cursor::kValues);
+  if (mode_ == kFlat) {
+    FillFlat(start, count, cursor);
+    return;
+  }
+  if (!continues) {
+    int profile;
+    Locate(start, &profile, &cursor->next_position, &cursor->profile_word);
+    cursor->profiles_left = Word(cursor->profile_word) >> (2 * (start % 32));
+  } else if (start % 32 == 0) {
+    // The offset word sits between the profile words of quarters 1 and 2.
+    cursor->profile_word += (start % 128 == 64) ? 2 : 1;
+    cursor->profiles_left = Word(cursor->profile_word);
+  }
+  // Narrow loads when the run's fields all lie 64 bits before the end.
+  if (start + Cursor::kValues <= num_values_ &&
+      cursor->next_position + Cursor::kValues * width_max_ + 64 <=
+          narrow_bits_) {
+    if (lexicons_) {
+      FillBlock<true, true>(start, count, cursor);
+    } else {
+      FillBlock<true, false>(start, count, cursor);
+    }
+  } else {
+    FillBlock<false, true>(start, count, cursor);
+  }
+}
+
+template <bool kSwapWords>
+void ReaderBase<kSwapWords>::FillFlat(uint64_t index, uint64_t count,
+                                      Cursor* __restrict cursor) const {
+  uint64_t* __restrict out = cursor->values;
+  const uint64_t width = width_main_[3];
+  uint64_t position = end_[3] + index * width;
+  if (width_sublex_[0] != 0) {
+    const Codes& codes = codes_;
+    for (uint64_t k = 0; k < count; ++k, position += width) {
+      const uint64_t field = ReadMasked(position & codes.position_mask[3],
+                                        codes.width_m1[3], codes.mask[3]);
+      const uint64_t e = 12 + (field & 3);
+      out[k] = ReadMasked(
+          codes.entry_base[e] - (((field & ~uint64_t{3}) * codes.stride4[3]) >> 2),
+          codes.entry_width_m1[e], codes.entry_mask[e]);
+    }
+  } else if (width == 0) {
+    for (uint64_t k = 0; k < count; ++k) out[k] = 0;
+  } else {
+    // One word load per word: a field's words are read when the field
+    // needs them, so no word after the last field's is touched.
+    const uint64_t mask = Mask(width);
+    uint64_t word_index = position / 64;
+    uint64_t shift = position % 64;
+    uint64_t word = Word(word_index);
+    for (uint64_t k = 0; k < count; ++k) {
+      if (shift == 64) {
+        word = Word(++word_index);
+        shift = 0;
+      }
+      uint64_t value = word >> shift;
+      if (shift + width > 64) {
+        word = Word(++word_index);
+        value |= word << (64 - shift);
+        shift += width - 64;
+      } else {
+        shift += width;
+      }
+      out[k] = value & mask;
+    }
+  }
+  cursor->begin = index;
+  cursor->count = count;
+  cursor->next_index = static_cast<int64_t>(index + count);
+}
+
+template <bool kSwapWords>
+template <bool kNarrow, bool kLexicons>
+void ReaderBase<kSwapWords>::FillBlock(uint64_t index, uint64_t count,
+                                       Cursor* __restrict cursor) const {
+  uint64_t* __restrict out = cursor->values;
+  uint64_t profile_word = cursor->profile_word;
+  uint64_t profiles = cursor->profiles_left;
+  uint64_t position = cursor->next_position;
+  const Codes& codes = codes_;
+  // One quarter's values at a time, each decoded without a branch.
+  for (uint64_t k = 0;;) {
+    const uint64_t segment =
+        std::min<uint64_t>(count - k, 32 - (index + k) % 32);
+    for (uint64_t j = 0; j < segment; ++j) {
+      const uint64_t profile = profiles & 3;
+      profiles >>= 2;
+      const uint64_t field =
+          kNarrow ? ReadNarrow(position, codes.mask[profile])
+                  : ReadMasked(position & codes.position_mask[profile],
+                               codes.width_m1[profile], codes.mask[profile]);
+      position += codes.width[profile];
+      if (!kLexicons) {
+        out[k + j] = field;
+        continue;
+      }
+      const uint64_t rest = field & codes.rest[profile];
+      const uint64_t e = 4 * profile + rest;
+      // (field - rest) * stride4 / 4: the record's offset, as the profile's
+      // lexicon counts it.
+      const uint64_t entry_position =
+          codes.entry_base[e] - (((field - rest) * codes.stride4[profile]) >> 2);
+      const uint64_t value =
+          kNarrow ? ReadNarrow(entry_position, codes.entry_mask[e])
+                  : ReadMasked(entry_position, codes.entry_width_m1[e],
+                               codes.entry_mask[e]);
+      out[k + j] = value | (field & codes.keep[profile]);
+    }
+    k += segment;
+    if (k == count) break;
+    profile_word += ((index + k) % 128 == 64) ? 2 : 1;
+    profiles = Word(profile_word);
+  }
+  cursor->begin = index;
+  cursor->count = count;
+  cursor->profile_word = profile_word;
+  cursor->profiles_left = profiles;
+  cursor->next_position = position;
+  cursor->next_index = static_cast<int64_t>(index + count);
 }
 
 template <bool kSwapWords>

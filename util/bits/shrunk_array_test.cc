@@ -259,6 +259,22 @@ void CheckRoundTrip(BuildStats* stats) {
         reader->GetRange(0, count, run.data());
         ASSERT_TRUE(std::equal(values.begin(), values.end(), run.begin()))
             << "GetRange of all";
+        // Knowing the count, reads in order decode ahead; runs through one
+        // cursor continue each other, and jumps locate again.
+        reader->Init(words.data(), key, count);
+        for (size_t i = 0; i < count; ++i) {
+          if (i % 37 == 5) reader->Get(rng() % count);
+          ASSERT_EQ(values[i], reader->Get(i)) << "sized Get " << i;
+        }
+        ShrunkArray::Cursor cursor;
+        for (size_t begin = 0; begin < count;) {
+          const size_t length = std::min<size_t>(rng() % 20, count - begin);
+          reader->GetRange(begin, length, run.data(), &cursor);
+          for (size_t k = 0; k < length; ++k) {
+            ASSERT_EQ(values[begin + k], run[k]) << "cursor run " << begin + k;
+          }
+          begin = rng() % 5 == 0 ? rng() % count : begin + length;
+        }
       }
     }
   }

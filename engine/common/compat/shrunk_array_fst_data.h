@@ -65,6 +65,14 @@ class ShrunkArrayFstData {
     ShrunkArray::Cursor olabels;
     ShrunkArray::Cursor weights;
     ShrunkArray::Cursor nextstates;
+
+    void Reset() {
+      states.Reset();
+      ilabels.Reset();
+      olabels.Reset();
+      weights.Reset();
+      nextstates.Reset();
+    }
   };
 
   ShrunkArrayFstData() : columns_(std::make_shared<Columns>()) {}
@@ -107,7 +115,7 @@ class ShrunkArrayFstData {
   }
 
   // Sets the five cursors of *readers to the start.
-  void InitReaders(ReaderSet* readers) const { *readers = ReaderSet(); }
+  void InitReaders(ReaderSet* readers) const { readers->Reset(); }
 
   // Element i and its single fields through cursors set up by InitReaders:
   // cheap for the index after the one each cursor read last.
@@ -125,17 +133,24 @@ class ShrunkArrayFstData {
   // in order, continues the columns' positions instead of locating them.
   template <size_t kMaxCount>
   void ReadElements(size_t begin, size_t count, Element* out) const {
-    struct Continuation {
-      uint64_t columns_id = 0;
-      ReaderSet cursors;
-    };
-    static thread_local Continuation continuation;
     const Columns& columns = *columns_;
-    if (continuation.columns_id != columns.id) {
-      continuation.columns_id = columns.id;
-      continuation.cursors = ReaderSet();
+    ReaderSet& cursors = ThreadCursors();
+    // Most runs of a walk in order lie in what the cursors decoded ahead.
+    const uint64_t* ilabel_values = Decoded(cursors.ilabels, begin, count);
+    const uint64_t* olabel_values = Decoded(cursors.olabels, begin, count);
+    const uint64_t* weight_values = Decoded(cursors.weights, begin, count);
+    const uint64_t* nextstate_values =
+        Decoded(cursors.nextstates, begin, count);
+    if (ilabel_values != nullptr && olabel_values != nullptr &&
+        weight_values != nullptr && nextstate_values != nullptr) {
+      for (size_t k = 0; k < count; ++k) {
+        out[k].weight = static_cast<CompactWeight>(weight_values[k]);
+        out[k].ilabel = static_cast<ILabel>(ilabel_values[k]);
+        out[k].olabel = static_cast<OLabel>(olabel_values[k]);
+        out[k].nextstate = static_cast<CompactStateId>(nextstate_values[k]);
+      }
+      return;
     }
-    ReaderSet& cursors = continuation.cursors;
     ILabel ilabels[kMaxCount];
     OLabel olabels[kMaxCount];
     CompactWeight weights[kMaxCount];
@@ -153,10 +168,11 @@ class ShrunkArrayFstData {
     }
   }
 
-  // States s and s + 1's first elements.
+  // States s and s + 1's first elements; like ReadElements, a walk over
+  // the states in order continues where the thread's last one ended.
   std::pair<U, U> StateBounds(size_t s) const {
     U bounds[2];
-    columns_->states_reader.GetRange(s, 2, bounds);
+    columns_->states_reader.GetRange(s, 2, bounds, &ThreadCursors().states);
     return {bounds[0], bounds[1]};
   }
 
@@ -198,18 +214,20 @@ class ShrunkArrayFstData {
       return ++last;
     }
 
-    // Points the readers at the regions; called once they are filled.
-    void InitReaders() {
-      InitReader(states, &states_reader);
-      InitReader(ilabels, &ilabels_reader);
-      InitReader(olabels, &olabels_reader);
-      InitReader(weights, &weights_reader);
-      InitReader(nextstates, &nextstates_reader);
+    // Points the readers at the regions of `num_states` states and
+    // `num_compacts` elements; called once the regions are filled (and
+    // checked).
+    void InitReaders(size_t num_states, size_t num_compacts) {
+      InitReader(states, num_states + 1, &states_reader);
+      InitReader(ilabels, num_compacts, &ilabels_reader);
+      InitReader(olabels, num_compacts, &olabels_reader);
+      InitReader(weights, num_compacts, &weights_reader);
+      InitReader(nextstates, num_compacts, &nextstates_reader);
     }
-    static void InitReader(const ShrunkArrayRegion& region,
+    static void InitReader(const ShrunkArrayRegion& region, uint64_t count,
                            ShrunkArray::Reader* reader) {
       const uint64_t key[2] = {region.dk0, region.dk1};
-      reader->Init(region.words, key);
+      reader->Init(region.words, key, count);
     }
 
     ShrunkArrayRegion states;
@@ -226,34 +244,43 @@ class ShrunkArrayFstData {
     ShrunkArray::Reader nextstates_reader;
   };
 
-  // Reads one column of `size` values in increasing order of index through
-  // a buffer of decoded values.
+  // The cursors of the calling thread for these columns: a thread's
+  // reads in order continue each other, whichever access made them.
+  ReaderSet& ThreadCursors() const {
+    struct Continuation {
+      uint64_t columns_id = 0;
+      ReaderSet cursors;
+    };
+    static thread_local Continuation continuation;
+    if (continuation.columns_id != columns_->id) {
+      continuation.columns_id = columns_->id;
+      continuation.cursors.Reset();
+    }
+    return continuation.cursors;
+  }
+
+  // The values begin .. begin + count - 1 where the cursor holds them all
+  // decoded, else null.
+  static const uint64_t* Decoded(const ShrunkArray::Cursor& cursor,
+                                 uint64_t begin, uint64_t count) {
+    const uint64_t offset = begin - cursor.begin;
+    return offset < cursor.count && cursor.count - offset >= count
+               ? cursor.values + offset
+               : nullptr;
+  }
+
+  // Reads one column in increasing order of index through a cursor of
+  // its own, which decodes ahead.
   template <class T>
   class ColumnWalk {
    public:
-    ColumnWalk(const ShrunkArray::Reader& reader, uint64_t size)
-        : reader_(reader), size_(size) {}
+    explicit ColumnWalk(const ShrunkArray::Reader& reader) : reader_(reader) {}
 
-    T operator()(uint64_t i) {
-      if (i - begin_ >= count_) Fill(i);
-      return buffer_[i - begin_];
-    }
+    T operator()(uint64_t i) { return static_cast<T>(reader_.Get(i, &cursor_)); }
 
    private:
-    static constexpr uint64_t kChunk = 256;
-
-    void Fill(uint64_t i) {
-      CHECK_LT(i, size_);
-      begin_ = i;
-      count_ = std::min(kChunk, size_ - i);
-      reader_.GetRange(i, count_, buffer_);
-    }
-
     const ShrunkArray::Reader& reader_;
-    const uint64_t size_;
-    uint64_t begin_ = 0;
-    uint64_t count_ = 0;
-    T buffer_[kChunk];
+    ShrunkArray::Cursor cursor_;
   };
 
   template <class T>
@@ -315,7 +342,7 @@ ShrunkArrayFstData<E, U>::ShrunkArrayFstData(const Fst<Arc>& fst,
   BuildColumn(olabels, &columns_->olabels);
   BuildColumn(weights, &columns_->weights);
   BuildColumn(nextstates, &columns_->nextstates);
-  columns_->InitReaders();
+  columns_->InitReaders(nstates_, ncompacts_);
 }
 
 template <class E, class U>
@@ -387,7 +414,8 @@ ShrunkArrayFstData<E, U>* ShrunkArrayFstData<E, U>::Read(
                   data->nstates_ + 1, &columns.states)) {
     return nullptr;
   }
-  Columns::InitReader(columns.states, &columns.states_reader);
+  Columns::InitReader(columns.states, data->nstates_ + 1,
+                      &columns.states_reader);
   const uint64_t ncompacts = columns.states_reader.GetConst(data->nstates_);
   if (ncompacts > static_cast<uint64_t>(kMaxCount)) {
     LOG(ERROR) << "Read: Corrupt compact data: element count out of range: "
@@ -405,11 +433,11 @@ ShrunkArrayFstData<E, U>* ShrunkArrayFstData<E, U>::Read(
                   ncompacts, &columns.nextstates)) {
     return nullptr;
   }
-  columns.InitReaders();
+  columns.InitReaders(data->nstates_, ncompacts);
   // The check reads each column in order and only the fields it checks.
-  ColumnWalk<U> states(columns.states_reader, data->nstates_ + 1);
-  ColumnWalk<ILabel> ilabels(columns.ilabels_reader, ncompacts);
-  ColumnWalk<CompactStateId> nextstates(columns.nextstates_reader, ncompacts);
+  ColumnWalk<U> states(columns.states_reader);
+  ColumnWalk<ILabel> ilabels(columns.ilabels_reader);
+  ColumnWalk<CompactStateId> nextstates(columns.nextstates_reader);
   if (!CheckCompactData(
           data->nstates_, data->narcs_, data->start_, std::ref(states),
           [&ilabels, &nextstates](size_t i) {

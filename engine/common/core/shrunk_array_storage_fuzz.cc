@@ -1,5 +1,5 @@
 // Loads a ShrunkArrayStorage record and, when its words are valid for the
-// number of values the file gives, reads every value.
+// number of values the file gives, reads every value in every way.
 //
 // File: the number of values (uint16), then the record.
 
@@ -74,10 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<ShrunkArray::UnalignedLittleEndianReader> unaligned(
       ShrunkArray::NewUnalignedLittleEndianReader());
   reader->Init(storage.words(), storage.decode_key());
-  unaligned->Init(storage.words(), storage.decode_key());
+  // Knowing the count, the second reader decodes ahead.
+  unaligned->Init(storage.words(), storage.decode_key(), count);
+  std::vector<uint64_t> run(count);
+  unaligned->GetRange(0, count, run.data());
   for (size_t i = 0; i < count; ++i) {
     const uint64_t value = reader->GetConst(i);
-    if (reader->Get(i) != value || unaligned->GetConst(i) != value) abort();
+    if (reader->Get(i) != value || unaligned->GetConst(i) != value ||
+        unaligned->Get(i) != value || run[i] != value) {
+      abort();
+    }
   }
   return 0;
 }
