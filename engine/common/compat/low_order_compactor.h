@@ -138,47 +138,62 @@ class LowOrderCompactor {
   bool CheckArcs(const Fst<Arc>& fst, bool log) const;
 };
 
-template <class A, class I, class O, class W, class S>
-bool LowOrderCompactor<A, I, O, W, S>::CheckArcs(const Fst<Arc>& fst,
-                                                 bool log) const {
+// True when every arc of `fst` fits compact fields of types I, O and S:
+// the indexes `input_index(label)` and `output_index(label)` give its
+// labels (-1 for a label without one), and its next state. With `log`,
+// `labels_fit(s, arc)` is called for each arc whose labels fit, before its
+// state is checked, and the first arc that does not fit is logged
+// ("Incompatible input label ..."; output label, target state id).
+template <class I, class O, class S, class Arc, class InputIndex,
+          class OutputIndex, class LabelsFit>
+bool CompactArcsFit(const Fst<Arc>& fst, bool log, InputIndex input_index,
+                    OutputIndex output_index, LabelsFit labels_fit) {
+  using StateId = typename Arc::StateId;
   for (StateIterator<Fst<Arc>> siter(fst); !siter.Done(); siter.Next()) {
     const StateId s = siter.Value();
     for (ArcIterator<Fst<Arc>> aiter(fst, s); !aiter.Done(); aiter.Next()) {
       const Arc& arc = aiter.Value();
-      if (!internal::Unsigned<I>::IsInRange(arc.ilabel)) {
-        if (log) {
-          LOG(ERROR) << "Incompatible input label " << arc.ilabel
-                     << " on arc from state " << s << " to state "
-                     << arc.nextstate;
+      const char* problem = nullptr;
+      int64_t value = 0;
+      if (!internal::Unsigned<I>::IsInRange(input_index(arc.ilabel))) {
+        problem = "Incompatible input label ";
+        value = arc.ilabel;
+      } else if (!internal::Unsigned<O>::IsInRange(output_index(arc.olabel))) {
+        problem = "Incompatible output label ";
+        value = arc.olabel;
+      } else {
+        if (log) labels_fit(s, arc);
+        if (!internal::Unsigned<S>::IsInRange(arc.nextstate)) {
+          problem = "Incompatible target state id ";
+          value = arc.nextstate;
         }
-        return false;
       }
-      if (!internal::Unsigned<O>::IsInRange(arc.olabel)) {
+      if (problem != nullptr) {
         if (log) {
-          LOG(ERROR) << "Incompatible output label " << arc.olabel
-                     << " on arc from state " << s << " to state "
-                     << arc.nextstate;
-        }
-        return false;
-      }
-      const double w = arc.weight.Value();
-      if (log && std::isfinite(w) && w != 0 &&
-          (std::fabs(w) < HalfFloatMinDenormal ||
-           std::fabs(w) > HalfFloatMax)) {
-        LOG(WARNING) << "Problematic weight " << w << " on arc from state "
-                     << s << " to state " << arc.nextstate;
-      }
-      if (!internal::Unsigned<S>::IsInRange(arc.nextstate)) {
-        if (log) {
-          LOG(ERROR) << "Incompatible target state id " << arc.nextstate
-                     << " on arc from state " << s << " to state "
-                     << arc.nextstate;
+          LOG(ERROR) << problem << value << " on arc from state " << s
+                     << " to state " << arc.nextstate;
         }
         return false;
       }
     }
   }
   return true;
+}
+
+template <class A, class I, class O, class W, class S>
+bool LowOrderCompactor<A, I, O, W, S>::CheckArcs(const Fst<Arc>& fst,
+                                                 bool log) const {
+  const auto same = [](Label label) { return static_cast<int64_t>(label); };
+  return CompactArcsFit<I, O, S>(
+      fst, log, same, same, [](StateId s, const Arc& arc) {
+        const double w = arc.weight.Value();
+        if (std::isfinite(w) && w != 0 &&
+            (std::fabs(w) < HalfFloatMinDenormal ||
+             std::fabs(w) > HalfFloatMax)) {
+          LOG(WARNING) << "Problematic weight " << w << " on arc from state "
+                       << s << " to state " << arc.nextstate;
+        }
+      });
 }
 
 // The store of `fst` for a compact transducer, or an empty one when its

@@ -226,34 +226,11 @@ class LabelDensifyingCompactor {
 template <class A, class I, class O, class W, class S>
 bool LabelDensifyingCompactor<A, I, O, W, S>::CheckArcs(const Fst<Arc>& fst,
                                                         bool log) const {
-  for (StateIterator<Fst<Arc>> siter(fst); !siter.Done(); siter.Next()) {
-    const StateId s = siter.Value();
-    for (ArcIterator<Fst<Arc>> aiter(fst, s); !aiter.Done(); aiter.Next()) {
-      const Arc& arc = aiter.Value();
-      const char* problem = nullptr;
-      Label label = 0;
-      if (!internal::Unsigned<I>::IsInRange(
-              FindIndex(ilabel_to_index_, arc.ilabel))) {
-        problem = "Incompatible input label ";
-        label = arc.ilabel;
-      } else if (!internal::Unsigned<O>::IsInRange(
-                     FindIndex(olabel_to_index_, arc.olabel))) {
-        problem = "Incompatible output label ";
-        label = arc.olabel;
-      } else if (!internal::Unsigned<S>::IsInRange(arc.nextstate)) {
-        problem = "Incompatible target state id ";
-        label = arc.nextstate;
-      }
-      if (problem != nullptr) {
-        if (log) {
-          LOG(ERROR) << problem << label << " on arc from state " << s
-                     << " to state " << arc.nextstate;
-        }
-        return false;
-      }
-    }
-  }
-  return true;
+  return CompactArcsFit<I, O, S>(
+      fst, log,
+      [this](Label label) { return FindIndex(ilabel_to_index_, label); },
+      [this](Label label) { return FindIndex(olabel_to_index_, label); },
+      [](StateId, const Arc&) {});
 }
 
 using LabelDensifyingCompactor1124 =
