@@ -19,8 +19,7 @@ bool HasName(const LinguisticItem* item, const char* name) {
 
 // The name's text; the item must have one.
 std::string NameOf(const LinguisticItem* item) {
-  const Val* name = item->features().Get("name");
-  return name->type() == Val::STRING ? name->GetString() : name->ToString();
+  return RequiredText(item, "name");
 }
 
 void RemoveFeature(TreeMap* features, const std::string& name) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/common/core/logger.h"
+#include "engine/ling_arch/item_features.h"
 #include "engine/ling_arch/linguistic_utterance.h"
 
 namespace speech {
@@ -15,9 +16,7 @@ std::string Label(const LinguisticItem* item) {
   const auto it = features.find("name");
   if (it == features.end()) return "";
   const Val* name = it->second;
-  return "(name: " +
-         (name->type() == Val::STRING ? name->GetString() : name->ToString()) +
-         ")";
+  return "(name: " + TextOf(*name) + ")";
 }
 
 std::string TextOrNull(const LinguisticItem* item) {

@@ -5,15 +5,12 @@
 
 #include "engine/common/core/logger.h"
 #include "engine/hmm/labels/hmm_label_generator.h"
+#include "engine/ling_arch/item_features.h"
 #include "engine/synthesizer/synthesizer.h"
 
 namespace speech {
 namespace lyrra {
 namespace {
-
-std::string TextOf(const Val& value) {
-  return value.type() == Val::STRING ? value.GetString() : value.ToString();
-}
 
 // The string parameter `name`, or "" when it is not defined.
 std::string OptionalText(const TreeMap& params, const char* name) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/common/core/logger.h"
+#include "engine/ling_arch/item_features.h"
 #include "engine/phonology/lexicon/combined_lexicon.h"
 #include "engine/phonology/lexicon/lexicon_loader.h"
 #include "engine/synthesizer/synthesizer_registry.h"
@@ -16,10 +17,6 @@ const char* KeyText(const ProjectFile& project, const char* key) {
   if (!project.HasKey(key)) return "";
   const char* text = project.GetCString(key);
   return text == nullptr ? "" : text;
-}
-
-std::string TextOf(const Val& value) {
-  return value.type() == Val::STRING ? value.GetString() : value.ToString();
 }
 
 // Opens a new resource of `factory` on the project's `key` and reads it

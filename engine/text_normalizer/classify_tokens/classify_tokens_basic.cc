@@ -1,6 +1,7 @@
 #include "engine/text_normalizer/classify_tokens/classify_tokens_basic.h"
 
 #include "engine/common/core/logger.h"
+#include "engine/ling_arch/item_features.h"
 #include "engine/text_normalizer/core/normalizer_items.h"
 
 namespace speech {
@@ -8,10 +9,6 @@ namespace lyrra {
 namespace {
 
 namespace n = normalizer;
-
-std::string TextOf(const Val& value) {
-  return value.type() == Val::STRING ? value.GetString() : value.ToString();
-}
 
 std::string LanguageOf(const TreeMap* params) {
   return TextOf(*params->Get("language"));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/common/core/logger.h"
+#include "engine/ling_arch/item_features.h"
 #include "engine/text_normalizer/core/normalizer_items.h"
 
 namespace speech {
@@ -12,8 +13,7 @@ namespace {
 namespace n = normalizer;
 
 std::string NameOf(const LinguisticItem* token) {
-  const Val* name = token->features().Get(n::kName);
-  return name->type() == Val::STRING ? name->GetString() : name->ToString();
+  return RequiredText(token, n::kName);
 }
 
 void AppendWord(LinguisticUtterance* utterance, const std::string& name) {

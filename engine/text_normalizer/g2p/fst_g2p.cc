@@ -4,6 +4,7 @@
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
+#include "engine/ling_arch/item_features.h"
 #include "engine/text_normalizer/core/normalizer_items.h"
 
 namespace speech {
@@ -13,10 +14,6 @@ namespace {
 namespace n = normalizer;
 
 constexpr char kEntryClass[] = "fst_g2p";
-
-std::string Text(const Val& value) {
-  return value.type() == Val::STRING ? value.GetString() : value.ToString();
-}
 
 // The value of `name` on `item`, or null when it has none.
 const Val* Feature(const LinguisticItem& item, const std::string& name) {
@@ -68,7 +65,7 @@ bool FstG2P::Process(SynthesisOutput* output) {
   if (output->utterance == nullptr) return true;
   for (LinguisticItem* word = output->utterance->word_stream()->head();
        word != nullptr; word = word->next()) {
-    if (Text(*word->features().Get(n::kName)) != n::kWordExl) continue;
+    if (TextOf(*word->features().Get(n::kName)) != n::kWordExl) continue;
     if (!PronounceWord(word, &output->user_lexicon)) return false;
   }
   return true;
@@ -95,15 +92,15 @@ bool FstG2P::PronounceWord(LinguisticItem* word,
   std::string spelling;
   const LinguisticItem* token = word->parent();
   if (const Val* own = Feature(*word, n::kSpelling)) {
-    spelling = Text(*own);
+    spelling = TextOf(*own);
   } else if (const Val* of_token =
                  token == nullptr ? nullptr : Feature(*token, n::kSpelling)) {
-    spelling = Text(*of_token);
+    spelling = TextOf(*of_token);
   } else {
     LYRRA_LOG_ERROR("Token has no spelling set. Using string_utils::ToLower().");
     // Without a token there is no name to fall back on but the word's.
     const LinguisticItem& named = token == nullptr ? *word : *token;
-    spelling = StringToLower(Text(*named.features().Get(n::kName)));
+    spelling = StringToLower(TextOf(*named.features().Get(n::kName)));
   }
 
   const std::vector<std::string> known =
@@ -113,7 +110,7 @@ bool FstG2P::PronounceWord(LinguisticItem* word,
     return true;
   }
 
-  const std::string language = Text(*params()->Get("language"));
+  const std::string language = TextOf(*params()->Get("language"));
   std::string word_id = StringToLower(spelling);
   for (int counter = 1;
        (lexicon() != nullptr && lexicon()->ContainsPron(word_id, language)) ||

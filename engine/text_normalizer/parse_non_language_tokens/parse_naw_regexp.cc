@@ -6,6 +6,7 @@
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
+#include "engine/ling_arch/item_features.h"
 #include "engine/text_normalizer/core/normalizer_items.h"
 
 namespace speech {
@@ -23,10 +24,6 @@ TreeMap* FindFeats(const TreeMap& tree, const std::string& name) {
   const Val* value = Find(tree, name);
   return value != nullptr && value->type() == Val::FEATS ? value->GetFeats()
                                                          : nullptr;
-}
-
-std::string TextOf(const Val& value) {
-  return value.type() == Val::STRING ? value.GetString() : value.ToString();
 }
 
 // The string feature `name`; false when absent or of another kind.

@@ -5,6 +5,7 @@
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
+#include "engine/ling_arch/item_features.h"
 #include "engine/text_normalizer/core/normalizer_items.h"
 
 namespace speech {
@@ -12,10 +13,6 @@ namespace lyrra {
 namespace {
 
 namespace n = normalizer;
-
-std::string TextOf(const Val& value) {
-  return value.type() == Val::STRING ? value.GetString() : value.ToString();
-}
 
 std::string NameOf(const LinguisticItem* token) {
   return TextOf(*token->features().Get(n::kName));

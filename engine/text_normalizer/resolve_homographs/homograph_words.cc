@@ -7,10 +7,6 @@ namespace speech {
 namespace lyrra {
 namespace homographs {
 
-std::string TextOf(const Val& value) {
-  return value.type() == Val::STRING ? value.GetString() : value.ToString();
-}
-
 std::vector<std::string> StringsOf(const Val* value) {
   if (value == nullptr) return {};
   if (value->type() == Val::STRING_LIST) return *value->GetStringList();

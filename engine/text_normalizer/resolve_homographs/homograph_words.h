@@ -13,9 +13,6 @@ namespace speech {
 namespace lyrra {
 namespace homographs {
 
-// A value's text: a string as it is, anything else in its text form.
-std::string TextOf(const Val& value);
-
 // The strings of a list value (a lone string is a list of one); empty for
 // other kinds and for null.
 std::vector<std::string> StringsOf(const Val* value);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/common/core/logger.h"
+#include "engine/ling_arch/item_features.h"
 #include "engine/text_normalizer/core/normalizer_items.h"
 #include "engine/text_normalizer/resolve_homographs/homograph_words.h"
 
@@ -30,7 +31,7 @@ bool ResolveHomographsBasic::Process(SynthesisOutput* output) {
   if (output->utterance == nullptr) return true;
   for (LinguisticItem* word = output->utterance->word_stream()->head();
        word != nullptr; word = word->next()) {
-    if (h::TextOf(*word->features().Get(n::kName)) != n::kWordHomograph) {
+    if (TextOf(*word->features().Get(n::kName)) != n::kWordHomograph) {
       continue;
     }
     std::vector<std::string> candidates;

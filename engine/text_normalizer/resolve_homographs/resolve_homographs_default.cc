@@ -5,6 +5,7 @@
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
+#include "engine/ling_arch/item_features.h"
 #include "engine/text_normalizer/core/normalizer_items.h"
 #include "engine/text_normalizer/resolve_homographs/homograph_words.h"
 
@@ -94,7 +95,7 @@ void ResolveHomographsDefault::WarnAboutLexicon() const {
   // out the same on every run.
   std::map<std::string, std::string> defaults;
   for (const auto& entry : default_map_->features()) {
-    defaults[entry.first] = h::TextOf(*entry.second);
+    defaults[entry.first] = TextOf(*entry.second);
   }
   for (const auto& entry : defaults) {
     if (homographs.count(FromKey(entry.first)) == 0) {
@@ -130,11 +131,11 @@ const LinguisticItem* ResolveHomographsDefault::NearestWord(
   const LinguisticItem* neighbour =
       direction == kNext ? word->next() : word->prev();
   while (neighbour != nullptr) {
-    const std::string type = h::TextOf(*neighbour->features().Get(n::kType));
+    const std::string type = TextOf(*neighbour->features().Get(n::kType));
     const LinguisticItem* token = neighbour->parent();
     if (type != n::kTypePunct || token == nullptr) return neighbour;
     if (token->features().IsTrue(n::kPhraseBreak)) return nullptr;
-    const std::string name = h::TextOf(*token->features().Get(n::kName));
+    const std::string name = TextOf(*token->features().Get(n::kName));
     if (name != "." && name != ":") return nullptr;
     neighbour = direction == kNext ? neighbour->next() : neighbour->prev();
   }
@@ -145,10 +146,10 @@ bool ResolveHomographsDefault::WordInList(const std::vector<std::string>& list,
                                           const LinguisticItem* word) {
   const TreeMap& features = word->features();
   if (const Val* spelling = h::Find(features, n::kSpelling)) {
-    return Contains(list, h::TextOf(*spelling));
+    return Contains(list, TextOf(*spelling));
   }
   if (const Val* name = h::Find(features, n::kName)) {
-    return Contains(list, h::TextOf(*name));
+    return Contains(list, TextOf(*name));
   }
   return false;
 }
@@ -182,7 +183,7 @@ bool ResolveHomographsDefault::NeighbourHasSemclass(
   if (neighbour == nullptr) return false;
   const Val* semiotic_class = h::Find(neighbour->features(), n::kSemioticClass);
   return semiotic_class != nullptr &&
-         Contains(h::StringsOf(classes), h::TextOf(*semiotic_class));
+         Contains(h::StringsOf(classes), TextOf(*semiotic_class));
 }
 
 int ResolveHomographsDefault::MatchSemclassContext(
@@ -203,7 +204,7 @@ bool ResolveHomographsDefault::Process(SynthesisOutput* output) {
   for (LinguisticItem* word = output->utterance->word_stream()->head();
        word != nullptr; word = word->next()) {
     TreeMap& features = word->features();
-    if (h::TextOf(*features.Get(n::kName)) != n::kWordHomograph) continue;
+    if (TextOf(*features.Get(n::kName)) != n::kWordHomograph) continue;
     std::vector<std::string> candidates;
     // An empty list has no candidate to choose or fall back on.
     if (!h::Candidates(*word, &candidates)) continue;
@@ -237,11 +238,11 @@ bool ResolveHomographsDefault::Process(SynthesisOutput* output) {
                features.ToString().c_str());
       return false;
     }
-    const std::string key = ToKey(h::TextOf(*spelling));
+    const std::string key = ToKey(TextOf(*spelling));
     const Val* reading =
         default_map_ == nullptr ? nullptr : h::Find(*default_map_, key);
     if (reading != nullptr) {
-      features.SetString(n::kName, h::TextOf(*reading));
+      features.SetString(n::kName, TextOf(*reading));
     } else {
       LogWarning("Textnorm params does not contain default homographs for %s",
                  key.c_str());
