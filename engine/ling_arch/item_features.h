@@ -1,5 +1,5 @@
-// Small reads of item features and walks of daughter ranges shared by the
-// feature functions.
+// Small reads of item features and values, and walks of daughter ranges,
+// shared by the code that reads linguistic items.
 
 #ifndef ENGINE_LING_ARCH_ITEM_FEATURES_H_
 #define ENGINE_LING_ARCH_ITEM_FEATURES_H_
