@@ -1,7 +1,10 @@
 #include "engine/common/core/tree_map.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <stdexcept>
+#include <tuple>
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
@@ -10,24 +13,24 @@ namespace speech {
 namespace lyrra {
 namespace {
 
-// Most tables hold a handful of features: a table gets room for this many
-// at its first entry, one bucket array instead of growing through three.
-constexpr size_t kSmallTable = 8;
-
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
 }
 
 // Splits `path` at its first '.'; false for a plain name.
-bool SplitPath(const std::string& path, std::string* head, std::string* rest) {
+bool SplitPath(std::string_view path, std::string_view* head,
+               std::string_view* rest) {
   const size_t dot = path.find('.');
-  if (dot == std::string::npos) return false;
+  if (dot == std::string_view::npos) return false;
   *head = path.substr(0, dot);
   *rest = path.substr(dot + 1);
   return true;
 }
 
-const Val* Find(const TreeMap::FeatureMap& table, const std::string& name) {
+// For messages about a name.
+std::string Text(std::string_view name) { return std::string(name); }
+
+const Val* Find(const TreeMap::FeatureMap& table, std::string_view name) {
   const auto it = table.find(name);
   return it == table.end() ? nullptr : it->second;
 }
@@ -50,10 +53,11 @@ void DeepCopyTable(const TreeMap::FeatureMap& from, TreeMap::FeatureMap* to) {
   for (const auto& entry : from) (*to)[entry.first] = DeepCopy(*entry.second);
 }
 
-std::vector<std::pair<std::string, const Val*>> SortedEntries(
+std::vector<std::pair<std::string_view, const Val*>> SortedEntries(
     const TreeMap::FeatureMap& table) {
-  std::vector<std::pair<std::string, const Val*>> entries(table.begin(),
-                                                          table.end());
+  std::vector<std::pair<std::string_view, const Val*>> entries;
+  entries.reserve(table.size());
+  for (const auto& entry : table) entries.emplace_back(entry.first, entry.second);
   std::sort(entries.begin(), entries.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   return entries;
@@ -71,7 +75,8 @@ void AppendDefinition(const std::string& path, const Val& val,
     return;
   }
   for (const auto& entry : SortedEntries(nested)) {
-    AppendDefinition(path + "." + entry.first, *entry.second, text);
+    AppendDefinition(path + "." + std::string(entry.first), *entry.second,
+                     text);
   }
 }
 
@@ -88,6 +93,126 @@ bool IsHeaderLine(const std::string& line) {
 }
 
 }  // namespace
+
+TreeMap::FeatureMap::FeatureMap(const FeatureMap& other)
+    : entries_(other.entries_) {
+  if (other.index_ != nullptr) {
+    index_.reset(new std::vector<uint32_t>(*other.index_));
+  }
+}
+
+TreeMap::FeatureMap& TreeMap::FeatureMap::operator=(const FeatureMap& other) {
+  if (this != &other) {
+    entries_ = other.entries_;
+    index_.reset(other.index_ == nullptr
+                     ? nullptr
+                     : new std::vector<uint32_t>(*other.index_));
+  }
+  return *this;
+}
+
+size_t TreeMap::FeatureMap::IndexOf(std::string_view name) const {
+  const size_t size = entries_.size();
+  if (index_ == nullptr) {
+    for (size_t i = 0; i < size; ++i) {
+      const std::string& key = entries_[i].first;
+      // Names of one level mostly differ in length or first letter.
+      if (key.size() == name.size() &&
+          (name.empty() || key[0] == name[0]) &&
+          std::char_traits<char>::compare(key.data(), name.data(),
+                                          name.size()) == 0) {
+        return i;
+      }
+    }
+    return size;
+  }
+  const std::vector<uint32_t>& index = *index_;
+  const size_t mask = index.size() - 1;
+  for (size_t slot = std::hash<std::string_view>()(name) & mask;;
+       slot = (slot + 1) & mask) {
+    const uint32_t entry = index[slot];
+    if (entry == 0) return size;
+    if (entries_[entry - 1].first == name) return entry - 1;
+  }
+}
+
+Val* const& TreeMap::FeatureMap::at(std::string_view name) const {
+  const size_t i = IndexOf(name);
+  if (i == entries_.size()) throw std::out_of_range("TreeMap::FeatureMap::at");
+  return entries_[i].second;
+}
+
+Val*& TreeMap::FeatureMap::at(std::string_view name) {
+  const size_t i = IndexOf(name);
+  if (i == entries_.size()) throw std::out_of_range("TreeMap::FeatureMap::at");
+  return entries_[i].second;
+}
+
+Val*& TreeMap::FeatureMap::operator[](std::string_view name) {
+  const size_t i = IndexOf(name);
+  if (i != entries_.size()) return entries_[i].second;
+  Append(name, nullptr);
+  return entries_.back().second;
+}
+
+std::pair<TreeMap::FeatureMap::iterator, bool> TreeMap::FeatureMap::emplace(
+    std::string_view name, Val* value) {
+  const size_t i = IndexOf(name);
+  if (i != entries_.size()) return {entries_.begin() + i, false};
+  Append(name, value);
+  return {entries_.end() - 1, true};
+}
+
+void TreeMap::FeatureMap::Append(std::string_view name, Val* value) {
+  if (entries_.capacity() == 0) entries_.reserve(kFirstSize);
+  entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(name),
+                        std::forward_as_tuple(value));
+  if (index_ != nullptr && entries_.size() * 2 <= index_->size()) {
+    AddToIndex(entries_.size() - 1);
+  } else if (entries_.size() > kLinearSize) {
+    RebuildIndex();
+  }
+}
+
+void TreeMap::FeatureMap::AddToIndex(size_t entry) {
+  std::vector<uint32_t>& index = *index_;
+  const size_t mask = index.size() - 1;
+  size_t slot = std::hash<std::string_view>()(entries_[entry].first) & mask;
+  while (index[slot] != 0) slot = (slot + 1) & mask;
+  index[slot] = static_cast<uint32_t>(entry + 1);
+}
+
+void TreeMap::FeatureMap::RebuildIndex() {
+  if (entries_.size() <= kLinearSize) {
+    index_.reset();
+    return;
+  }
+  size_t slots = 4 * kLinearSize;
+  while (slots < 2 * entries_.size()) slots *= 2;
+  if (index_ == nullptr) index_.reset(new std::vector<uint32_t>);
+  index_->assign(slots, 0);
+  for (size_t i = 0; i < entries_.size(); ++i) AddToIndex(i);
+}
+
+TreeMap::FeatureMap::iterator TreeMap::FeatureMap::erase(
+    const_iterator position) {
+  const size_t i = position - entries_.cbegin();
+  entries_.erase(entries_.begin() + i);
+  if (index_ != nullptr) RebuildIndex();
+  return entries_.begin() + i;
+}
+
+size_t TreeMap::FeatureMap::erase(std::string_view name) {
+  const size_t i = IndexOf(name);
+  if (i == entries_.size()) return 0;
+  erase(entries_.cbegin() + i);
+  return 1;
+}
+
+void TreeMap::FeatureMap::clear() {
+  entries_.clear();
+  index_.reset();
+}
 
 TreeMap::TreeMap() : owns_(true), table_(&own_) {}
 
@@ -107,55 +232,51 @@ void TreeMap::Clear() {
   table_->clear();
 }
 
-bool TreeMap::Contains(const std::string& name) const {
-  if (name.find('.') != std::string::npos) {
-    LYRRA_LOG_ERROR("Dots are not supported in contains ('%s')!", name.c_str());
+bool TreeMap::Contains(std::string_view name) const {
+  if (name.find('.') != std::string_view::npos) {
+    LYRRA_LOG_ERROR("Dots are not supported in contains ('%s')!",
+                    Text(name).c_str());
     return false;
   }
   return table_->count(name) != 0;
 }
 
-Val* TreeMap::Get(const std::string& name) const {
+Val* TreeMap::Get(std::string_view name) const {
   const auto it = table_->find(name);
   if (it == table_->end()) {
-    LYRRA_LOG_FATAL("Feature '%s' not defined!", name.c_str());
+    LYRRA_LOG_FATAL("Feature '%s' not defined!", Text(name).c_str());
   }
   return it->second;
 }
 
-Val*& TreeMap::Slot(const std::string& name) {
-  if (table_->bucket_count() == 1) table_->reserve(kSmallTable);
-  return (*table_)[name];
-}
-
-void TreeMap::Set(const std::string& name, Val* value) {
-  Val*& slot = Slot(name);
+void TreeMap::Set(std::string_view name, Val* value) {
+  Val*& slot = (*table_)[name];
   if (slot != value) delete slot;
   slot = value;
 }
 
-void TreeMap::SetInt(const std::string& name, int32_t value) {
+void TreeMap::SetInt(std::string_view name, int32_t value) {
   Set(name, Val::NewInt(value));
 }
 
-void TreeMap::SetFloat(const std::string& name, float value) {
+void TreeMap::SetFloat(std::string_view name, float value) {
   Set(name, Val::NewFloat(value));
 }
 
-void TreeMap::SetDouble(const std::string& name, double value) {
+void TreeMap::SetDouble(std::string_view name, double value) {
   Set(name, Val::NewFloat(static_cast<float>(value)));
 }
 
-void TreeMap::SetString(const std::string& name, const std::string& value) {
+void TreeMap::SetString(std::string_view name, std::string_view value) {
   Set(name, Val::NewString(value));
 }
 
-void TreeMap::SetStringList(const std::string& name,
+void TreeMap::SetStringList(std::string_view name,
                             const std::vector<std::string>& values) {
   Set(name, new Val(values));
 }
 
-void TreeMap::SetStringAtKey(const std::string& name, const char* text) {
+void TreeMap::SetStringAtKey(std::string_view name, const char* text) {
   std::unique_ptr<std::string> copy(new std::string(text));
   std::unique_ptr<Val> val(new Val(Val::STRING, copy.get()));
   copy.release();
@@ -163,39 +284,39 @@ void TreeMap::SetStringAtKey(const std::string& name, const char* text) {
   val.release();
 }
 
-bool TreeMap::HasPath(const std::string& path) const {
-  std::string head, rest;
+bool TreeMap::HasPath(std::string_view path) const {
+  std::string_view head, rest;
   if (!SplitPath(path, &head, &rest)) return Contains(path);
   const Val* val = Find(*table_, head);
   return IsFeats(val) && val->GetFeats()->HasPath(rest);
 }
 
-Val* TreeMap::GetPath(const std::string& path) const {
-  std::string head, rest;
+Val* TreeMap::GetPath(std::string_view path) const {
+  std::string_view head, rest;
   if (!SplitPath(path, &head, &rest)) {
     const auto it = table_->find(path);
     if (it == table_->end()) {
-      LYRRA_LOG_ERROR("Feature '%s' not defined", path.c_str());
+      LYRRA_LOG_ERROR("Feature '%s' not defined", Text(path).c_str());
       return nullptr;
     }
     return it->second;
   }
   const auto it = table_->find(head);
   if (it == table_->end()) {
-    LYRRA_LOG_ERROR("Feature '%s' not defined", head.c_str());
+    LYRRA_LOG_ERROR("Feature '%s' not defined", Text(head).c_str());
     Get(head);  // ends the process
   }
   if (!IsFeats(it->second)) {
     LYRRA_LOG_ERROR("Tried to access atomic value as a feature: \"%s\"",
-                    head.c_str());
+                    Text(head).c_str());
     return nullptr;
   }
   return it->second->GetFeats()->GetPath(rest);
 }
 
-bool TreeMap::SetPath(const std::string& path, Val* value) {
+bool TreeMap::SetPath(std::string_view path, Val* value) {
   if (!owns_) LYRRA_LOG_ERROR("Attempted to set value on an unowned features");
-  std::string head, rest;
+  std::string_view head, rest;
   if (!SplitPath(path, &head, &rest)) {
     Set(path, value);
     return true;
@@ -204,8 +325,8 @@ bool TreeMap::SetPath(const std::string& path, Val* value) {
   return nested != nullptr && nested->SetPath(rest, value);
 }
 
-bool TreeMap::IsTrue(const std::string& path) const {
-  std::string head, rest;
+bool TreeMap::IsTrue(std::string_view path) const {
+  std::string_view head, rest;
   if (!SplitPath(path, &head, &rest)) {
     const Val* val = Find(*table_, path);
     return val != nullptr && val->type() == Val::BOOL && val->GetBool();
@@ -214,16 +335,16 @@ bool TreeMap::IsTrue(const std::string& path) const {
   return IsFeats(val) && val->GetFeats()->IsTrue(rest);
 }
 
-TreeMap* TreeMap::AddFeats(const std::string& name) {
+TreeMap* TreeMap::AddFeats(std::string_view name) {
   const auto it = table_->find(name);
   if (it == table_->end()) {
     TreeMap* nested = new TreeMap();
-    Slot(name) = new Val(Val::FEATS, nested);
+    table_->emplace(name, new Val(Val::FEATS, nested));
     return nested;
   }
   if (!IsFeats(it->second)) {
     LYRRA_LOG_ERROR("Tried to access atomic value as a feature: \"%s\"",
-                    name.c_str());
+                    Text(name).c_str());
     return nullptr;
   }
   return it->second->GetFeats();
@@ -283,7 +404,7 @@ bool TreeMap::Equals(const TreeMap& other) const {
 std::string TreeMap::ToString() const {
   std::string text;
   for (const auto& entry : SortedEntries(*table_)) {
-    AppendDefinition(entry.first, *entry.second, &text);
+    AppendDefinition(std::string(entry.first), *entry.second, &text);
   }
   return text;
 }

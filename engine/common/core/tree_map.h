@@ -23,12 +23,15 @@
 #ifndef ENGINE_COMMON_CORE_TREE_MAP_H_
 #define ENGINE_COMMON_CORE_TREE_MAP_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/common/core/block_cache.h"
 #include "engine/common/core/file_resource.h"
 #include "engine/common/core/val.h"
 
@@ -37,8 +40,84 @@ namespace lyrra {
 
 class TreeMap {
  public:
-  // The names of one level and their values, each allocated on its own.
-  typedef std::unordered_map<std::string, Val*> FeatureMap;
+  // The names of one level and their values, each allocated on its own,
+  // kept in the order the names were first stored. A level holds a handful
+  // of names as a rule: it is searched in place, and only a large one gets
+  // a hash index. The operations are those of a hash map; storing a new
+  // name or erasing one invalidates iterators and references to entries
+  // (the values themselves never move).
+  class FeatureMap {
+   public:
+    typedef std::string key_type;
+    typedef Val* mapped_type;
+    typedef std::pair<std::string, Val*> value_type;
+
+   private:
+    // Room a level gets at its first entry.
+    static constexpr size_t kFirstSize = 8;
+    // Levels larger than this get the hash index.
+    static constexpr size_t kLinearSize = 16;
+    typedef std::vector<value_type,
+                        CachedArrayAllocator<value_type, kFirstSize, 4096>>
+        Entries;
+
+   public:
+    typedef Entries::iterator iterator;
+    typedef Entries::const_iterator const_iterator;
+    typedef size_t size_type;
+
+    FeatureMap() = default;
+    FeatureMap(const FeatureMap& other);
+    FeatureMap(FeatureMap&& other) noexcept = default;
+    FeatureMap& operator=(const FeatureMap& other);
+    FeatureMap& operator=(FeatureMap&& other) noexcept = default;
+
+    iterator begin() { return entries_.begin(); }
+    iterator end() { return entries_.end(); }
+    const_iterator begin() const { return entries_.begin(); }
+    const_iterator end() const { return entries_.end(); }
+    const_iterator cbegin() const { return entries_.begin(); }
+    const_iterator cend() const { return entries_.end(); }
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+
+    iterator find(std::string_view name) {
+      return entries_.begin() + IndexOf(name);
+    }
+    const_iterator find(std::string_view name) const {
+      return entries_.begin() + IndexOf(name);
+    }
+    size_t count(std::string_view name) const {
+      return IndexOf(name) != entries_.size() ? 1 : 0;
+    }
+    // The value under `name`; throws std::out_of_range when absent.
+    Val* const& at(std::string_view name) const;
+    Val*& at(std::string_view name);
+    // The slot of `name`, made (null) when absent.
+    Val*& operator[](std::string_view name);
+    // Stores (name, value) unless the name is present; the entry and
+    // whether it was stored.
+    std::pair<iterator, bool> emplace(std::string_view name, Val* value);
+    std::pair<iterator, bool> insert(const value_type& entry) {
+      return emplace(entry.first, entry.second);
+    }
+
+    iterator erase(const_iterator position);
+    size_t erase(std::string_view name);
+    void clear();
+
+   private:
+    // The entry of `name`, or size() when absent.
+    size_t IndexOf(std::string_view name) const;
+    void Append(std::string_view name, Val* value);
+    void AddToIndex(size_t entry);
+    void RebuildIndex();
+
+    Entries entries_;
+    // Open addressing over entries_: entry number + 1 per slot, 0 empty;
+    // a power of two at least twice the entries. Null for small levels.
+    std::unique_ptr<std::vector<uint32_t>> index_;
+  };
   // (path, target) pairs of "$target" definitions still to be resolved.
   typedef std::vector<std::pair<std::string, std::string>> References;
 
@@ -61,39 +140,39 @@ class TreeMap {
 
   // Whether this level holds `name`. A name with a '.' is refused with an
   // error (use HasPath for paths).
-  bool Contains(const std::string& name) const;
+  bool Contains(std::string_view name) const;
   // The value under `name` at this level. A missing name is a configuration
   // error that ends the process.
-  Val* Get(const std::string& name) const;
+  Val* Get(std::string_view name) const;
   // Stores `value` (the tree takes it over), destroying any value that was
   // stored under the name.
-  void Set(const std::string& name, Val* value);
-  void SetInt(const std::string& name, int32_t value);
-  void SetFloat(const std::string& name, float value);
-  void SetDouble(const std::string& name, double value);  // stored as float
-  void SetString(const std::string& name, const std::string& value);
+  void Set(std::string_view name, Val* value);
+  void SetInt(std::string_view name, int32_t value);
+  void SetFloat(std::string_view name, float value);
+  void SetDouble(std::string_view name, double value);  // stored as float
+  void SetString(std::string_view name, std::string_view value);
   // Stores a STRING_LIST holding a copy of `values`.
-  void SetStringList(const std::string& name,
+  void SetStringList(std::string_view name,
                      const std::vector<std::string>& values);
   // SetString for a terminated text. When an allocation fails nothing is
   // stored, nothing leaks and the exception reaches the caller.
-  void SetStringAtKey(const std::string& name, const char* text);
+  void SetStringAtKey(std::string_view name, const char* text);
 
   // Whether `path` leads to a value.
-  bool HasPath(const std::string& path) const;
+  bool HasPath(std::string_view path) const;
   // The value at `path`; null, with an error logged, when the last name is
   // missing or the path runs through a leaf. A missing name before the last
   // one ends the process: test HasPath first.
-  Val* GetPath(const std::string& path) const;
+  Val* GetPath(std::string_view path) const;
   // Stores `value` at `path`, making missing nested maps. On success the
   // tree owns the value; on false (the path runs through a leaf) the caller
   // keeps it.
-  bool SetPath(const std::string& path, Val* value);
+  bool SetPath(std::string_view path, Val* value);
   // True only when `path` leads to a BOOL holding true; never logs.
-  bool IsTrue(const std::string& path) const;
+  bool IsTrue(std::string_view path) const;
   // The nested map under `name`, made empty when absent; null, with an
   // error logged, when the name holds a leaf.
-  TreeMap* AddFeats(const std::string& name);
+  TreeMap* AddFeats(std::string_view name);
 
   // Copies other's values into this tree, merging nested maps and replacing
   // leaves of the same name. Refused on a view.
@@ -121,8 +200,6 @@ class TreeMap {
                               References* references);
 
  private:
-  // The slot of `name`, made when absent.
-  Val*& Slot(const std::string& name);
 
   bool owns_;
   FeatureMap own_;  // the table of an owning tree; empty in a view

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -377,6 +378,91 @@ TEST(TreeMapSetTest, SetStringListStoresACopyAndReplaces) {
   ASSERT_EQ(value->type(), Val::STRING_LIST);
   EXPECT_EQ(*value->GetStringList(), std::vector<std::string>({"a", "b"}));
   EXPECT_TRUE(value->owns());
+}
+
+TEST(TreeMapTableTest, KeepsFirstStoredOrderAndFindsAtEverySize) {
+  // Small levels are searched in place, large ones through an index: the
+  // same operations across the switch, erasing back under it too.
+  TreeMap tree;
+  TreeMap::FeatureMap& table = tree.features();
+  std::vector<std::string> names;
+  for (int i = 0; i < 200; ++i) {
+    names.push_back("n" + std::to_string((i * 37) % 200));
+    tree.SetInt(names.back(), i);
+    ASSERT_EQ(table.size(), names.size());
+    for (int j = 0; j <= i; j += 7) {
+      ASSERT_EQ(tree.Get(names[j])->GetInt(), j) << i;
+    }
+    ASSERT_EQ(table.count("missing"), 0u);
+  }
+  tree.SetInt(names[5], -5);  // replacing keeps the place
+  size_t at = 0;
+  for (const auto& entry : table) {
+    EXPECT_EQ(entry.first, names[at++]);
+  }
+  EXPECT_EQ(tree.Get(names[5])->GetInt(), -5);
+
+  for (size_t i = 0; i < names.size(); i += 2) {
+    auto it = table.find(names[i]);
+    ASSERT_NE(it, table.end());
+    delete it->second;
+    table.erase(it);
+  }
+  EXPECT_EQ(table.erase("missing"), 0u);
+  ASSERT_EQ(table.size(), 100u);
+  at = 1;
+  for (const auto& entry : table) {
+    EXPECT_EQ(entry.first, names[at]);
+    at += 2;
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(table.count(names[i]), i % 2) << names[i];
+  }
+  while (table.size() > 3) {
+    delete table.begin()->second;
+    table.erase(table.begin());
+  }
+  EXPECT_EQ(tree.Get(names[199])->GetInt(), 199);
+  EXPECT_EQ(table.count(names[1]), 0u);
+  tree.Clear();
+  EXPECT_TRUE(table.empty());
+  tree.SetInt(names[0], 1);
+  EXPECT_EQ(tree.Get(names[0])->GetInt(), 1);
+}
+
+TEST(TreeMapTableTest, HashMapOperations) {
+  TreeMap tree;
+  TreeMap::FeatureMap& table = tree.features();
+  Val*& slot = table["a"];
+  EXPECT_EQ(slot, nullptr);
+  slot = Val::NewInt(1);
+  const auto made = table.emplace("b", Val::NewInt(2));
+  EXPECT_TRUE(made.second);
+  Val* extra = Val::NewInt(3);
+  const auto kept = table.emplace("b", extra);
+  EXPECT_FALSE(kept.second);
+  EXPECT_EQ(kept.first, made.first);
+  delete extra;
+  EXPECT_EQ(table.at("b")->GetInt(), 2);
+  EXPECT_THROW(table.at("c"), std::out_of_range);
+  // Names may hold anything, a NUL too.
+  const std::string odd("x\0y", 3);
+  tree.SetInt(odd, 4);
+  EXPECT_EQ(table.count("x"), 0u);
+  EXPECT_EQ(tree.Get(odd)->GetInt(), 4);
+  tree.SetInt("", 5);
+  EXPECT_EQ(tree.Get("")->GetInt(), 5);
+}
+
+TEST(TreeMapTableTest, ValuesStayPutAsTheLevelGrows) {
+  TreeMap tree;
+  tree.SetString("name", "abc");
+  const Val* name = tree.Get("name");
+  const std::string* text = &name->GetString();
+  for (int i = 0; i < 100; ++i) tree.SetInt("k" + std::to_string(i), i);
+  EXPECT_EQ(tree.Get("name"), name);
+  EXPECT_EQ(&tree.Get("name")->GetString(), text);
+  EXPECT_EQ(*text, "abc");
 }
 
 }  // namespace

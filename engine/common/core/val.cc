@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <utility>
 
+#include "engine/common/core/block_cache.h"
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
 #include "engine/common/core/tree_map.h"
@@ -11,6 +13,8 @@
 namespace speech {
 namespace lyrra {
 namespace {
+
+typedef BlockCache<sizeof(Val), 1 << 15> ValCache;
 
 // "%.*f" with precision 6. The largest float needs 47 characters.
 std::string FormatFloat(float value) {
@@ -53,6 +57,18 @@ Val* MakeList(std::vector<Val>* elements) {
 
 }  // namespace
 
+void* Val::operator new(size_t size) {
+  return size == sizeof(Val) ? ValCache::Allocate() : ::operator new(size);
+}
+
+void Val::operator delete(void* block, size_t size) {
+  if (size == sizeof(Val)) {
+    ValCache::Free(block);
+  } else {
+    ::operator delete(block);
+  }
+}
+
 Val::Val(int type, void* pointer) : type_(type), owns_(true) {
   payload_.pointer = pointer;
 }
@@ -64,6 +80,11 @@ Val::Val(const Val& other) { CopyFrom(other); }
 
 Val::Val(Val&& other) noexcept
     : payload_(other.payload_), type_(other.type_), owns_(other.owns_) {
+  if (type_ == STRING && other.HoldsInlineString()) {
+    new (&inline_.text) std::string(std::move(other.inline_.text));
+    payload_.pointer = &inline_.text;
+    other.inline_.text.~basic_string();
+  }
   other.payload_.pointer = nullptr;
   other.type_ = UNSET;
   other.owns_ = false;
@@ -90,8 +111,8 @@ void Val::CopyFrom(const Val& other) {
       payload_ = other.payload_;
       return;
     case STRING:
-      payload_.pointer = new std::string(other.GetString());
-      break;
+      SetInlineString(other.GetString());
+      return;
     case VAL_LIST:
       payload_.pointer = new std::vector<Val>(*other.GetValList());
       break;
@@ -132,15 +153,28 @@ Val* Val::NewBool(bool value) {
   return val;
 }
 
-Val* Val::NewString(const std::string& text) {
-  return new Val(STRING, new std::string(text));
+Val* Val::NewString(std::string_view text) {
+  Val* val = new Val();
+  val->SetInlineString(text);
+  return val;
+}
+
+void Val::SetInlineString(std::string_view text) {
+  new (&inline_.text) std::string(text);
+  payload_.pointer = &inline_.text;
+  type_ = STRING;
+  owns_ = true;
 }
 
 void Val::Clear() {
   if (owns_) {
     switch (type_) {
       case STRING:
-        delete static_cast<std::string*>(payload_.pointer);
+        if (HoldsInlineString()) {
+          inline_.text.~basic_string();
+        } else {
+          delete static_cast<std::string*>(payload_.pointer);
+        }
         break;
       case VAL_LIST:
         delete GetValList();

@@ -8,7 +8,8 @@
 // A Val that owns its object frees it when cleared or destroyed. Values made
 // by the parser, by copying or from texts own their texts and lists; a copy
 // of a VOID or FEATS value refers to the same object without owning it, and
-// must not outlive it.
+// must not outlive it. A text the value makes itself (NewString, parsing,
+// copying) is kept inside the value, so a short one costs no allocation.
 //
 // Text form of one value (Parse, ToString):
 //   7  -7                  INT (32-bit range)
@@ -20,8 +21,10 @@
 #ifndef ENGINE_COMMON_CORE_VAL_H_
 #define ENGINE_COMMON_CORE_VAL_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace speech {
@@ -61,11 +64,16 @@ class Val {
   Val& operator=(const Val& other);
   ~Val() { Clear(); }
 
+  // Trees make and free values by the thousand: single values are
+  // allocated through the thread's cache of freed ones.
+  static void* operator new(size_t size);
+  static void operator delete(void* block, size_t size);
+
   // New values; the caller owns them.
   static Val* NewInt(int64_t value);
   static Val* NewFloat(float value);
   static Val* NewBool(bool value);
-  static Val* NewString(const std::string& text);
+  static Val* NewString(std::string_view text);
 
   // Parses the text of one value. Never null; the caller owns the result,
   // which has type PARSE_ERROR when the text is no value. Only malformed
@@ -112,6 +120,9 @@ class Val {
 
  private:
   void CopyFrom(const Val& other);
+  // Makes this UNSET value a STRING holding `text` in place.
+  void SetInlineString(std::string_view text);
+  bool HoldsInlineString() const { return payload_.pointer == &inline_.text; }
 
   union Payload {
     int64_t integer;
@@ -119,9 +130,18 @@ class Val {
     bool boolean;
     void* pointer;
   };
+  // Storage for a text of the value's own; payload_.pointer points at it
+  // while it is in use.
+  union InlineString {
+    InlineString() {}
+    ~InlineString() {}
+    std::string text;
+  };
+
   Payload payload_ = {0};
   int type_ = UNSET;
   bool owns_ = false;
+  InlineString inline_;
 };
 
 }  // namespace lyrra

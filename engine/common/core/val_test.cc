@@ -202,6 +202,37 @@ TEST(ValCopyTest, CopiesOwnTextsAndListsButShareMapsAndObjects) {
   EXPECT_EQ(assigned.GetFeats(), feats.GetFeats());
 }
 
+TEST(ValCopyTest, OwnTextsSurviveMovesCopiesAndClears) {
+  // Short texts fit inside the value, long ones do not: both kinds.
+  const std::string kLong(100, 'x');
+  for (const std::string& text : {std::string("ab"), kLong}) {
+    std::vector<Val> values;
+    for (int i = 0; i < 20; ++i) {  // the vector grows by moving its values
+      values.push_back(std::move(*std::unique_ptr<Val>(Val::NewString(text))));
+    }
+    for (const Val& value : values) {
+      ASSERT_EQ(value.type(), Val::STRING);
+      EXPECT_EQ(value.GetString(), text);
+    }
+    Val copy(values[3]);
+    EXPECT_NE(&copy.GetString(), &values[3].GetString());
+    values.clear();
+    EXPECT_EQ(copy.GetString(), text);
+    Val moved(std::move(copy));
+    EXPECT_EQ(copy.type(), Val::UNSET);
+    EXPECT_EQ(moved.GetString(), text);
+    moved.Clear();
+    EXPECT_EQ(moved.type(), Val::UNSET);
+    EXPECT_FALSE(moved.owns());
+  }
+  // A text given by pointer stays that object.
+  std::string* given = new std::string("given");
+  Val held(Val::STRING, given);
+  EXPECT_EQ(&held.GetString(), given);
+  Val moved(std::move(held));
+  EXPECT_EQ(&moved.GetString(), given);
+}
+
 }  // namespace
 }  // namespace lyrra
 }  // namespace speech

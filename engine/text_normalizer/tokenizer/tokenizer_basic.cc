@@ -3,6 +3,7 @@
 #include <wctype.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "engine/common/core/utf8_util.h"
 #include "engine/text_normalizer/core/normalizer_items.h"
@@ -134,9 +135,9 @@ class RunText {
   bool empty() const { return spanning_ ? begin_ == end_ : gathered_.empty(); }
   // A new STRING value holding the text.
   Val* NewVal() const {
-    return new Val(Val::STRING,
-                   spanning_ ? new std::string(input_, begin_, end_ - begin_)
-                             : new std::string(gathered_));
+    return Val::NewString(
+        spanning_ ? std::string_view(input_).substr(begin_, end_ - begin_)
+                  : std::string_view(gathered_));
   }
 
  private:
