@@ -1,5 +1,6 @@
 #include "engine/common/core/memory_file_resource_impl.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/common/core/logger.h"
@@ -26,12 +27,17 @@ TEST(MemoryFileResourceImplTest, Seek) {
   EXPECT_TRUE(file.Eof());
   EXPECT_FALSE(file.Seek(2, 1));
   EXPECT_FALSE(file.Seek(0, -1));
+  // Offsets that overflow the target are refused, not wrapped.
+  EXPECT_FALSE(file.Seek(2, INT64_MAX));
+  EXPECT_FALSE(file.Seek(1, INT64_MIN));
   EXPECT_EQ(10, file.Tell());
   EXPECT_THAT(
       log.Texts(kLogLevelError),
       ElementsAre(HasSubstr("Attempt to seek beyond buffer end (by 1 bytes)!"),
                   HasSubstr("Attempt to seek before buffer start (by 1 "
-                            "bytes)!")));
+                            "bytes)!"),
+                  HasSubstr("beyond buffer end (by 2147483647 bytes)!"),
+                  HasSubstr("before buffer start (by 2147483647 bytes)!")));
 }
 
 TEST(MemoryFileResourceImplTest, Read) {
