@@ -53,8 +53,13 @@ bool StartFits(const FstHeader& hdr) {
   return hdr.Start() >= 0 && hdr.Start() < hdr.NumStates();
 }
 
-bool ArcFits(const StdArc& arc, int64_t num_states) {
-  return arc.nextstate >= 0 && arc.nextstate < num_states;
+// Reads one stored arc: input and output label, weight, next state, which
+// must be a state of the transducer.
+bool ReadArc(BodyWalk* walk, int64_t num_states) {
+  StdArc arc;
+  return walk->Read(&arc.ilabel) && walk->Read(&arc.olabel) &&
+         walk->Read(&arc.weight) && walk->Read(&arc.nextstate) &&
+         arc.nextstate >= 0 && arc.nextstate < num_states;
 }
 
 // Per state: the final weight, an int64 arc count, then the arcs.
@@ -68,12 +73,7 @@ bool VectorBodyFits(std::istream& strm, const FstHeader& hdr) {
     if (!walk.Read(&final_weight) || !walk.Read(&num_arcs)) return false;
     if (num_arcs < 0 || num_arcs > walk.left() / 16) return false;
     for (int64_t i = 0; i < num_arcs; ++i) {
-      StdArc arc;
-      if (!walk.Read(&arc.ilabel) || !walk.Read(&arc.olabel) ||
-          !walk.Read(&arc.weight) || !walk.Read(&arc.nextstate) ||
-          !ArcFits(arc, num_states)) {
-        return false;
-      }
+      if (!ReadArc(&walk, num_states)) return false;
     }
   }
   return true;
@@ -109,12 +109,7 @@ bool ConstBodyFits(std::istream& strm, const FstHeader& hdr) {
   }
   if (aligned && !walk.Align()) return false;
   for (int64_t i = 0; i < num_arcs; ++i) {
-    StdArc arc;
-    if (!walk.Read(&arc.ilabel) || !walk.Read(&arc.olabel) ||
-        !walk.Read(&arc.weight) || !walk.Read(&arc.nextstate) ||
-        !ArcFits(arc, num_states)) {
-      return false;
-    }
+    if (!ReadArc(&walk, num_states)) return false;
   }
   return true;
 }
