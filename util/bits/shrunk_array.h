@@ -64,7 +64,7 @@ namespace shrunk_array_internal {
 // several sequential walks. A cursor is only ever read through the reader
 // that filled it.
 struct Cursor {
-  static constexpr size_t kValues = 32;
+  static constexpr size_t kValues = 64;
 
   // Forgets everything: the next read locates its index again.
   void Reset() {
@@ -298,8 +298,9 @@ class ReaderBase {
   // The fills of each mode: `count` values from index, the cursor's
   // position (and profiles) set for index.
   void FillFlat(uint64_t index, uint64_t count, Cursor* cursor) const;
-  // kLexicons false: no profile has a lexicon.
-  template <bool kNarrow, bool kLexicons>
+  // Which profiles have a lexicon: none, some or all four.
+  enum LexiconUse : uint8_t { kNoLexicons, kSomeLexicons, kAllLexicons };
+  template <bool kNarrow, LexiconUse kLexicons>
   void FillBlock(uint64_t index, uint64_t count, Cursor* cursor) const;
   // The profile and entry codes of the unpacked key.
   void SetCodes();
@@ -326,8 +327,7 @@ class ReaderBase {
   uint64_t narrow_bits_ = 0;
   // The widest main field.
   uint64_t width_max_ = 0;
-  // Whether any profile has a lexicon.
-  bool lexicons_ = false;
+  LexiconUse lexicons_ = kNoLexicons;
   Codes codes_ = {};
   Cursor cursor_;
 };

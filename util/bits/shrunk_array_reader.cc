@@ -80,8 +80,11 @@ void ReaderBase<kSwapWords>::Init(const void* data, const uint64_t* key,
   if (bad_width_ != 0) mode_ = kBadWidth;
   num_values_ = num_values;
   SetCodes();
-  lexicons_ = width_lex_[0] != 0 || width_lex_[1] != 0 ||
-              width_lex_[2] != 0 || width_sublex_[0] != 0;
+  const int with_lexicon = (width_lex_[0] != 0) + (width_lex_[1] != 0) +
+                           (width_lex_[2] != 0) + (width_sublex_[0] != 0);
+  lexicons_ = with_lexicon == 0   ? kNoLexicons
+              : with_lexicon == 4 ? kAllLexicons
+                                  : kSomeLexicons;
   narrow_bits_ = 0;
   width_max_ = *std::max_element(width_main_, width_main_ + 4);
   int widest = width_max_;
@@ -189,13 +192,19 @@ void ReaderBase<kSwapWords>::Fill(uint64_t index, uint64_t wanted,
   if (start + Cursor::kValues <= num_values_ &&
       cursor->next_position + Cursor::kValues * width_max_ + 64 <=
           narrow_bits_) {
-    if (lexicons_) {
-      FillBlock<true, true>(start, count, cursor);
-    } else {
-      FillBlock<true, false>(start, count, cursor);
+    switch (lexicons_) {
+      case kNoLexicons:
+        FillBlock<true, kNoLexicons>(start, count, cursor);
+        break;
+      case kSomeLexicons:
+        FillBlock<true, kSomeLexicons>(start, count, cursor);
+        break;
+      case kAllLexicons:
+        FillBlock<true, kAllLexicons>(start, count, cursor);
+        break;
     }
   } else {
-    FillBlock<false, true>(start, count, cursor);
+    FillBlock<false, kSomeLexicons>(start, count, cursor);
   }
 }
 
@@ -246,7 +255,7 @@ void ReaderBase<kSwapWords>::FillFlat(uint64_t index, uint64_t count,
 }
 
 template <bool kSwapWords>
-template <bool kNarrow, bool kLexicons>
+template <bool kNarrow, typename ReaderBase<kSwapWords>::LexiconUse kLexicons>
 void ReaderBase<kSwapWords>::FillBlock(uint64_t index, uint64_t count,
                                        Cursor* __restrict cursor) const {
   uint64_t* __restrict out = cursor->values;
@@ -258,6 +267,7 @@ void ReaderBase<kSwapWords>::FillBlock(uint64_t index, uint64_t count,
   for (uint64_t k = 0;;) {
     const uint64_t segment =
         std::min<uint64_t>(count - k, 32 - (index + k) % 32);
+#pragma clang loop unroll_count(2)
     for (uint64_t j = 0; j < segment; ++j) {
       const uint64_t profile = profiles & 3;
       profiles >>= 2;
@@ -266,7 +276,7 @@ void ReaderBase<kSwapWords>::FillBlock(uint64_t index, uint64_t count,
                   : ReadMasked(position & codes.position_mask[profile],
                                codes.width_m1[profile], codes.mask[profile]);
       position += codes.width[profile];
-      if (!kLexicons) {
+      if (kLexicons == kNoLexicons) {
         out[k + j] = field;
         continue;
       }
@@ -280,7 +290,8 @@ void ReaderBase<kSwapWords>::FillBlock(uint64_t index, uint64_t count,
           kNarrow ? ReadNarrow(entry_position, codes.entry_mask[e])
                   : ReadMasked(entry_position, codes.entry_width_m1[e],
                                codes.entry_mask[e]);
-      out[k + j] = value | (field & codes.keep[profile]);
+      out[k + j] =
+          kLexicons == kAllLexicons ? value : value | (field & codes.keep[profile]);
     }
     k += segment;
     if (k == count) break;
@@ -385,18 +396,24 @@ bool ReaderBase<kSwapWords>::CheckExtents(uint64_t num_words, uint64_t num_value
     Locate(0, &profile, &position, &profile_word);
     profiles = Word(profile_word);
   }
+  // Each value's own field is read, and kept when its profile is 3,
+  // without a branch on the profile.
+  const Codes& codes = codes_;
+  uint64_t profile3 = 0;
   for (uint64_t i = 0; i < num_values; ++i) {
     if (i > 0 && mode_ == kBlock) {
       Step(i, &profile_word, &profiles);
       profile = profiles & 3;
     }
-    if (profile == 3) {
-      const uint64_t field = ReadBits(position, width_main_[3]);
-      if (!any || field > max_field) max_field = field;
-      any = true;
-    }
-    position += width_main_[profile];
+    const uint64_t field =
+        ReadMasked(position & codes.position_mask[profile],
+                   codes.width_m1[profile], codes.mask[profile]);
+    const uint64_t is3 = uint64_t{0} - (profile == 3);
+    max_field = std::max(max_field, field & is3);
+    profile3 |= is3;
+    position += codes.width[profile];
   }
+  any = profile3 != 0;
   if (any && !reaches(max_field)) {
     *error = "a value names a lexicon entry before the words";
     return false;

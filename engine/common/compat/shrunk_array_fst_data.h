@@ -34,6 +34,7 @@
 #include <istream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -133,48 +134,32 @@ class ShrunkArrayFstData {
   // in order, continues the columns' positions instead of locating them.
   template <size_t kMaxCount>
   void ReadElements(size_t begin, size_t count, Element* out) const {
-    const Columns& columns = *columns_;
+    ReadElements<kMaxCount>(&ThreadCursors(), begin, count, out);
+  }
+
+  // State s: the index of its first element into *begin and its element
+  // count into *count, and when that is at most kMaxCount its elements
+  // into out[0 .. *count), read as StateBounds and ReadElements read.
+  template <size_t kMaxCount>
+  void ReadState(size_t s, size_t* begin, size_t* count, Element* out) const {
     ReaderSet& cursors = ThreadCursors();
-    // Most runs of a walk in order lie in what the cursors decoded ahead.
-    const uint64_t* ilabel_values = Decoded(cursors.ilabels, begin, count);
-    const uint64_t* olabel_values = Decoded(cursors.olabels, begin, count);
-    const uint64_t* weight_values = Decoded(cursors.weights, begin, count);
-    const uint64_t* nextstate_values =
-        Decoded(cursors.nextstates, begin, count);
-    if (ilabel_values != nullptr && olabel_values != nullptr &&
-        weight_values != nullptr && nextstate_values != nullptr) {
-      for (size_t k = 0; k < count; ++k) {
-        out[k].weight = static_cast<CompactWeight>(weight_values[k]);
-        out[k].ilabel = static_cast<ILabel>(ilabel_values[k]);
-        out[k].olabel = static_cast<OLabel>(olabel_values[k]);
-        out[k].nextstate = static_cast<CompactStateId>(nextstate_values[k]);
-      }
-      return;
-    }
-    ILabel ilabels[kMaxCount];
-    OLabel olabels[kMaxCount];
-    CompactWeight weights[kMaxCount];
-    CompactStateId nextstates[kMaxCount];
-    columns.ilabels_reader.GetRange(begin, count, ilabels, &cursors.ilabels);
-    columns.olabels_reader.GetRange(begin, count, olabels, &cursors.olabels);
-    columns.weights_reader.GetRange(begin, count, weights, &cursors.weights);
-    columns.nextstates_reader.GetRange(begin, count, nextstates,
-                                       &cursors.nextstates);
-    for (size_t k = 0; k < count; ++k) {
-      out[k].weight = weights[k];
-      out[k].ilabel = ilabels[k];
-      out[k].olabel = olabels[k];
-      out[k].nextstate = nextstates[k];
+    const ShrunkArray::Reader& states = columns_->states_reader;
+    *begin = states.Get(s, &cursors.states);
+    *count = states.Get(s + 1, &cursors.states) - *begin;
+    if (*count <= kMaxCount) {
+      ReadElements<kMaxCount>(&cursors, *begin, *count, out);
     }
   }
 
   // States s and s + 1's first elements; like ReadElements, a walk over
   // the states in order continues where the thread's last one ended.
   std::pair<U, U> StateBounds(size_t s) const {
-    U bounds[2];
-    columns_->states_reader.GetRange(s, 2, bounds, &ThreadCursors().states);
-    return {bounds[0], bounds[1]};
+    ReaderSet& cursors = ThreadCursors();
+    const ShrunkArray::Reader& states = columns_->states_reader;
+    const U first = static_cast<U>(states.Get(s, &cursors.states));
+    return {first, static_cast<U>(states.Get(s + 1, &cursors.states))};
   }
+
 
   // The input label of element i alone.
   ILabel ILabelOf(size_t i) const {
@@ -243,6 +228,55 @@ class ShrunkArrayFstData {
     ShrunkArray::Reader weights_reader;
     ShrunkArray::Reader nextstates_reader;
   };
+
+  // ReadElements through the given cursors.
+  template <size_t kMaxCount>
+  __attribute__((always_inline)) void ReadElements(
+      ReaderSet* __restrict cursor_set, size_t begin, size_t count,
+      Element* __restrict out) const {
+    ReaderSet& cursors = *cursor_set;
+    // Most runs of a walk in order lie in what the cursors decoded ahead.
+    const uint64_t* ilabel_values = Decoded(cursors.ilabels, begin, count);
+    const uint64_t* olabel_values = Decoded(cursors.olabels, begin, count);
+    const uint64_t* weight_values = Decoded(cursors.weights, begin, count);
+    const uint64_t* nextstate_values =
+        Decoded(cursors.nextstates, begin, count);
+    if (ilabel_values != nullptr && olabel_values != nullptr &&
+        weight_values != nullptr && nextstate_values != nullptr) {
+      for (size_t k = 0; k < count; ++k) {
+        out[k].weight = static_cast<CompactWeight>(weight_values[k]);
+        out[k].ilabel = static_cast<ILabel>(ilabel_values[k]);
+        out[k].olabel = static_cast<OLabel>(olabel_values[k]);
+        out[k].nextstate = static_cast<CompactStateId>(nextstate_values[k]);
+      }
+      return;
+    }
+    ReadElementsDecoding<kMaxCount>(cursor_set, begin, count, out);
+  }
+
+  // ReadElements where a cursor must decode.
+  template <size_t kMaxCount>
+  __attribute__((noinline)) void ReadElementsDecoding(
+      ReaderSet* __restrict cursor_set, size_t begin, size_t count,
+      Element* __restrict out) const {
+    const Columns& columns = *columns_;
+    ReaderSet& cursors = *cursor_set;
+    ILabel ilabels[kMaxCount];
+    OLabel olabels[kMaxCount];
+    CompactWeight weights[kMaxCount];
+    CompactStateId nextstates[kMaxCount];
+    columns.ilabels_reader.GetRange(begin, count, ilabels, &cursors.ilabels);
+    columns.olabels_reader.GetRange(begin, count, olabels, &cursors.olabels);
+    columns.weights_reader.GetRange(begin, count, weights, &cursors.weights);
+    columns.nextstates_reader.GetRange(begin, count, nextstates,
+                                       &cursors.nextstates);
+    for (size_t k = 0; k < count; ++k) {
+      out[k].weight = weights[k];
+      out[k].ilabel = ilabels[k];
+      out[k].olabel = olabels[k];
+      out[k].nextstate = nextstates[k];
+    }
+  }
 
   // The cursors of the calling thread for these columns: a thread's
   // reads in order continue each other, whichever access made them.
@@ -510,18 +544,16 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
     arc_compactor_ = compactor->GetArcCompactor();
     store_ = compactor->GetCompactStore();
     s_ = s;
-    const std::pair<U, U> bounds = store_->StateBounds(s);
-    const size_t begin = bounds.first;
-    const size_t count = bounds.second - bounds.first;
+    size_t begin, count;
+    store_->template ReadState<kDecodedElements>(s, &begin, &count, elements_);
     decoded_ = count <= kDecodedElements;
     if (decoded_) {
-      store_->template ReadElements<kDecodedElements>(begin, count,
-                                                      elements_);
       has_final_ =
           count > 0 && elements_[0].ilabel == internal::Unsigned<ILabel>::kMax;
     } else {
       has_final_ = store_->ILabelOf(begin) == internal::Unsigned<ILabel>::kMax;
-      store_->InitReaders(&readers_);
+      if (!readers_) readers_.emplace();
+      store_->InitReaders(&*readers_);
     }
     first_ = has_final_ ? 1 : 0;
     offset_ = begin + first_;
@@ -541,15 +573,16 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
   // The whole arc is always computed, whatever the flags.
   __attribute__((always_inline)) Arc GetArc(size_t i, uint8) const {
     if (decoded_) return arc_compactor_->Expand(s_, elements_[first_ + i]);
-    return arc_compactor_->Expand(s_,
-                                  store_->ReadElement(&readers_, offset_ + i));
+    return arc_compactor_->Expand(
+        s_, store_->ReadElement(&*readers_, offset_ + i));
   }
 
  private:
   const AC* arc_compactor_ = nullptr;
   const Store* store_ = nullptr;
-  // Reading moves the cursors.
-  mutable typename Store::ReaderSet readers_;
+  // Set up for the first state of more than kDecodedElements elements;
+  // reading moves the cursors.
+  mutable std::optional<typename Store::ReaderSet> readers_;
   Element elements_[kDecodedElements];
   StateId s_ = kNoStateId;
   size_t offset_ = 0;
