@@ -19,6 +19,7 @@
 #include "engine/common/core/testing/memory_file_resource.h"
 #include "engine/hmm/synthesizer/diagnostics_files.h"
 #include "engine/hmm/synthesizer/hmm_synthesizer.h"
+#include "engine/hmm/synthesizer/testing/test_voices.h"
 #include "engine/hmm/synthesizer_common/synthesizer_common.h"
 #include "engine/synthesizer/synthesizer.h"
 #include "gmock/gmock.h"
@@ -33,6 +34,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using testing_voices::SegmentedOutput;
 
 constexpr int kPeriod = 80;
 
@@ -90,28 +92,6 @@ struct VoiceTypeSynthesizer {
   std::unique_ptr<MemoryFileResource> file;
   std::unique_ptr<HmmSynthesizer> synthesizer;
 };
-
-// The front end's shape: one phoneme per phone with one labelled
-// specification item, the segment, below it. The trees ask for the centre
-// phone.
-std::unique_ptr<SynthesisOutput> Output(const std::vector<std::string>& phones) {
-  auto output = std::make_unique<SynthesisOutput>();
-  output->utterance = std::make_unique<LinguisticUtterance>();
-  for (size_t i = 0; i < phones.size(); ++i) {
-    const std::string left = i > 0 ? phones[i - 1] : "sil";
-    const std::string right = i + 1 < phones.size() ? phones[i + 1] : "sil";
-    LinguisticItem* phoneme = output->utterance->phoneme_stream()->AppendNew();
-    phoneme->features().SetString("name", phones[i]);
-    LinguisticItem* segment =
-        output->utterance->specification_stream()->AppendNew();
-    segment->features().SetString("name", phones[i]);
-    segment->features().SetString(
-        "hmm_label", "^" + left + "-" + phones[i] + "+" + right + "=/N:" +
-                         phones[i] + ":");
-    phoneme->SetFirstDaughter(segment);
-  }
-  return output;
-}
 
 const LinguisticStream& Segments(const SynthesisOutput& output) {
   return *output.utterance->specification_stream();
@@ -202,7 +182,7 @@ std::vector<int> SegmentFrames(const LinguisticUtterance& utterance) {
 TEST(HmmSynthesisTest, WholeUtterance) {
   ProjectSynthesizer flexible("flexible");
   ASSERT_NE(flexible.synthesizer, nullptr);
-  std::unique_ptr<SynthesisOutput> output = Output(kVowels);
+  std::unique_ptr<SynthesisOutput> output = SegmentedOutput(kVowels);
   ScopedLogCapture log;
   ASSERT_TRUE(flexible.common()->GenerateWaveform(output.get()));
   EXPECT_THAT(log.Texts(kLogLevelError), IsEmpty());
@@ -261,7 +241,7 @@ TEST(HmmSynthesisTest, SavedParametersAndNoVocoder) {
   ProjectSynthesizer flexible("flexible");
   ASSERT_NE(flexible.synthesizer, nullptr);
   flexible.hmms()->Set("save_gen_params", Val::NewBool(true));
-  std::unique_ptr<SynthesisOutput> output = Output(kVowels);
+  std::unique_ptr<SynthesisOutput> output = SegmentedOutput(kVowels);
   ASSERT_TRUE(flexible.common()->GenerateWaveform(output.get()));
   const TreeMap& features = output->utterance->features();
   ASSERT_TRUE(features.Contains("p_mcp"));
@@ -279,7 +259,7 @@ TEST(HmmSynthesisTest, SavedParametersAndNoVocoder) {
   EXPECT_NE(mcp->value(frames / 2, 0), 0.0f);
 
   flexible.hmms()->Set("no_vocoder", Val::NewBool(true));
-  std::unique_ptr<SynthesisOutput> silent = Output(kVowels);
+  std::unique_ptr<SynthesisOutput> silent = SegmentedOutput(kVowels);
   ASSERT_TRUE(flexible.common()->GenerateWaveform(silent.get()));
   delete static_cast<Track*>(
       silent->utterance->features().Get("p_mcp")->GetVoid());
@@ -334,13 +314,13 @@ TEST(HmmSynthesisTest, WordsThroughTheFrontEnd) {
 TEST(HmmSynthesisTest, BufferedEqualsWhole) {
   ProjectSynthesizer flexible("flexible");
   ASSERT_NE(flexible.synthesizer, nullptr);
-  std::unique_ptr<SynthesisOutput> whole = Output(kVowels);
+  std::unique_ptr<SynthesisOutput> whole = SegmentedOutput(kVowels);
   ASSERT_TRUE(flexible.common()->GenerateWaveform(whole.get()));
   std::vector<int16_t> expected = Samples(*whole);
   expected.resize(expected.size() - 2 * kPeriod);
   for (int capacity : {4096, 160, 100, 37, 1}) {
     SCOPED_TRACE(capacity);
-    std::unique_ptr<SynthesisOutput> output = Output(kVowels);
+    std::unique_ptr<SynthesisOutput> output = SegmentedOutput(kVowels);
     int calls_after = -1;
     const std::vector<int16_t> streamed =
         Stream(flexible.common(), output.get(), capacity, &calls_after);
@@ -369,7 +349,7 @@ TEST(HmmSynthesisTest, BufferedDiphoneUnitsWriteMid) {
   ProjectSynthesizer flexible("flexible");
   ASSERT_NE(flexible.synthesizer, nullptr);
   flexible.synthesizer->params()->SetString("unit_type", "diphone");
-  std::unique_ptr<SynthesisOutput> output = Output(kVowels);
+  std::unique_ptr<SynthesisOutput> output = SegmentedOutput(kVowels);
   std::unique_ptr<SynthesisState> state =
       flexible.common()->StartStreaming(output.get());
   ASSERT_NE(state, nullptr);
@@ -386,7 +366,7 @@ TEST(HmmSynthesisTest, BufferedDiphoneUnitsWriteMid) {
 TEST(HmmSynthesisTest, BufferedWithoutFramesFinishesAtOnce) {
   ProjectSynthesizer flexible("flexible");
   ASSERT_NE(flexible.synthesizer, nullptr);
-  std::unique_ptr<SynthesisOutput> output = Output({});
+  std::unique_ptr<SynthesisOutput> output = SegmentedOutput({});
   std::unique_ptr<SynthesisState> state =
       flexible.common()->StartStreaming(output.get());
   if (state == nullptr) GTEST_SKIP() << "no state for an empty utterance";
@@ -399,7 +379,7 @@ TEST(HmmSynthesisTest, BufferedWithoutFramesFinishesAtOnce) {
 
 std::vector<int16_t> Speak(SynthesizerCommon* synthesizer,
                            const std::vector<std::string>& phones) {
-  std::unique_ptr<SynthesisOutput> output = Output(phones);
+  std::unique_ptr<SynthesisOutput> output = SegmentedOutput(phones);
   if (!synthesizer->GenerateWaveform(output.get())) return {};
   return Samples(*output);
 }
@@ -437,7 +417,7 @@ TEST(HmmSynthesisTest, VowelsSoundWithAndWithoutGlobalVariance) {
     params.AddFeats("hmms")->Set("use_gv", Val::NewBool(gv));
     VoiceTypeSynthesizer voice(5, &params);
     ASSERT_NE(voice.synthesizer, nullptr);
-    std::unique_ptr<SynthesisOutput> output = Output(kVowels);
+    std::unique_ptr<SynthesisOutput> output = SegmentedOutput(kVowels);
     ASSERT_TRUE(voice.synthesizer->GenerateWaveform(output.get()));
     const std::vector<int16_t> samples = Samples(*output);
     const std::vector<int> segment_frames = SegmentFrames(*output->utterance);
@@ -459,7 +439,7 @@ TEST(HmmSynthesisTest, UnstableFilterGivesSilenceNotUndefinedSamples) {
   options.spectral_scale = 4;
   VoiceTypeSynthesizer voice(options, &params);
   ASSERT_NE(voice.synthesizer, nullptr);
-  std::unique_ptr<SynthesisOutput> output = Output(kVowels);
+  std::unique_ptr<SynthesisOutput> output = SegmentedOutput(kVowels);
   EXPECT_TRUE(voice.synthesizer->GenerateWaveform(output.get()));
   const std::vector<int16_t> samples = Samples(*output);
   EXPECT_EQ(samples.size(),
@@ -554,7 +534,7 @@ TEST_F(HmmSynthesisDiagnosticsTest, VerboseFlexibleVoiceWritesReport) {
   ASSERT_NE(flexible.synthesizer, nullptr);
   flexible.hmms()->Set("verbose", Val::NewBool(true));
   flexible.synthesizer->params()->SetString("hmm_diag_file", "report.txt");
-  std::unique_ptr<SynthesisOutput> output = Output(kVowels);
+  std::unique_ptr<SynthesisOutput> output = SegmentedOutput(kVowels);
   ASSERT_TRUE(flexible.common()->GenerateWaveform(output.get()));
   EXPECT_TRUE(output->utterance->features().Contains("hmm_state_durs"));
   std::ifstream in(dir_ + "/report.txt");
@@ -571,7 +551,7 @@ TEST_F(HmmSynthesisDiagnosticsTest, CompressedVoicesWriteNone) {
     ASSERT_NE(compressed.synthesizer, nullptr);
     compressed.hmms()->Set("verbose", Val::NewBool(true));
     compressed.synthesizer->params()->SetString("hmm_diag_file", "report.txt");
-    std::unique_ptr<SynthesisOutput> output = Output(kVowels);
+    std::unique_ptr<SynthesisOutput> output = SegmentedOutput(kVowels);
     ASSERT_TRUE(compressed.common()->GenerateWaveform(output.get()));
     EXPECT_FALSE(output->utterance->features().Contains("hmm_state_durs"));
     EXPECT_FALSE(Exists("report.txt"));
@@ -582,13 +562,13 @@ TEST_F(HmmSynthesisDiagnosticsTest, LmgeFile) {
   ProjectSynthesizer flexible("flexible");
   ASSERT_NE(flexible.synthesizer, nullptr);
   flexible.synthesizer->params()->SetString("lmge_diag_file", "lmge.txt");
-  std::unique_ptr<SynthesisOutput> output = Output(kVowels);
+  std::unique_ptr<SynthesisOutput> output = SegmentedOutput(kVowels);
   ASSERT_TRUE(flexible.common()->GenerateWaveform(output.get()));
   EXPECT_TRUE(Exists("lmge.txt"));
 
   // An unopenable file fails the synthesis once the wave is made.
   SetDiagnosticsDirectory(dir_ + "/missing");
-  std::unique_ptr<SynthesisOutput> failed = Output(kVowels);
+  std::unique_ptr<SynthesisOutput> failed = SegmentedOutput(kVowels);
   ScopedLogCapture log;
   EXPECT_FALSE(flexible.common()->GenerateWaveform(failed.get()));
   EXPECT_THAT(log.Texts(kLogLevelError),

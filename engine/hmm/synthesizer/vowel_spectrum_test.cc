@@ -9,6 +9,7 @@
 
 #include "engine/common/core/testing/memory_file_resource.h"
 #include "engine/hmm/synthesizer/hmm_synthesizer.h"
+#include "engine/hmm/synthesizer/testing/test_voices.h"
 #include "engine/ling_arch/track.h"
 #include "engine/synthesizer/synthesis_output.h"
 #include "gtest/gtest.h"
@@ -20,31 +21,12 @@ namespace lyrra {
 namespace hmm {
 namespace {
 
+using testing_voices::SegmentedOutput;
+
 constexpr int kRate = 16000;
 constexpr int kPeriod = 80;
 constexpr int kWindow = 512;
 constexpr double kStepHz = 5;
-
-// One phoneme per phone with its labelled segment, as the front end makes.
-std::unique_ptr<SynthesisOutput> Output(
-    const std::vector<std::string>& phones) {
-  auto output = std::make_unique<SynthesisOutput>();
-  output->utterance = std::make_unique<LinguisticUtterance>();
-  for (size_t i = 0; i < phones.size(); ++i) {
-    const std::string left = i > 0 ? phones[i - 1] : "sil";
-    const std::string right = i + 1 < phones.size() ? phones[i + 1] : "sil";
-    LinguisticItem* phoneme = output->utterance->phoneme_stream()->AppendNew();
-    phoneme->features().SetString("name", phones[i]);
-    LinguisticItem* segment =
-        output->utterance->specification_stream()->AppendNew();
-    segment->features().SetString("name", phones[i]);
-    segment->features().SetString(
-        "hmm_label", "^" + left + "-" + phones[i] + "+" + right + "=/N:" +
-                         phones[i] + ":");
-    phoneme->SetFirstDaughter(segment);
-  }
-  return output;
-}
 
 // Power at `hz` of every Hann-windowed frame of `samples` (hop a quarter
 // window), averaged.
@@ -86,7 +68,7 @@ TEST(VowelSpectrumTest, AverageSpectrumPeaksNearTheFirstTwoFormants) {
     SCOPED_TRACE(vowel.phone);
     // Three of the same vowel: the middle one is steady.
     std::unique_ptr<SynthesisOutput> output =
-        Output({"sil", vowel.phone, vowel.phone, vowel.phone, "sil"});
+        SegmentedOutput({"sil", vowel.phone, vowel.phone, vowel.phone, "sil"});
     ASSERT_TRUE(synthesizer.GenerateWaveform(output.get()));
     std::vector<int> frames;
     for (const LinguisticItem* item =

@@ -27,6 +27,26 @@ void AddSegments(const std::vector<std::string>& phones,
   }
 }
 
+std::unique_ptr<SynthesisOutput> SegmentedOutput(
+    const std::vector<std::string>& phones) {
+  auto output = std::make_unique<SynthesisOutput>();
+  output->utterance = std::make_unique<LinguisticUtterance>();
+  for (size_t i = 0; i < phones.size(); ++i) {
+    const std::string left = i > 0 ? phones[i - 1] : "sil";
+    const std::string right = i + 1 < phones.size() ? phones[i + 1] : "sil";
+    LinguisticItem* phoneme = output->utterance->phoneme_stream()->AppendNew();
+    phoneme->features().SetString("name", phones[i]);
+    LinguisticItem* segment =
+        output->utterance->specification_stream()->AppendNew();
+    segment->features().SetString("name", phones[i]);
+    segment->features().SetString(
+        "hmm_label", "^" + left + "-" + phones[i] + "+" + right + "=/N:" +
+                         phones[i] + ":");
+    phoneme->SetFirstDaughter(segment);
+  }
+  return output;
+}
+
 }  // namespace testing_voices
 }  // namespace lyrra
 }  // namespace speech

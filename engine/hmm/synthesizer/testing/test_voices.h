@@ -10,6 +10,7 @@
 
 #include "engine/hmm/synthesizer/specialized_hmm_voice.h"
 #include "engine/ling_arch/linguistic_utterance.h"
+#include "engine/synthesizer/synthesis_output.h"
 #include "tools/hmm_test_voice/base_voice_file.h"
 
 namespace speech {
@@ -25,6 +26,11 @@ std::unique_ptr<hmm::StandardHmmVoice> LoadStandardVoice(
 // ends), so that each segment's centre phone is P.
 void AddSegments(const std::vector<std::string>& phones,
                  LinguisticUtterance* utterance);
+
+// The front end's shape: a phoneme per phone with one specification item,
+// the segment, below it, labelled "^L-P+R=/N:P:" ("sil" beyond the ends).
+std::unique_ptr<SynthesisOutput> SegmentedOutput(
+    const std::vector<std::string>& phones);
 
 }  // namespace testing_voices
 }  // namespace lyrra
