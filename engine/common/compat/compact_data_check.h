@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include <fst/compact-fst.h>
 #include <fst/fst.h>
 #include <fst/mapped-file.h>
 #include <fst/util.h>
@@ -216,6 +217,38 @@ bool ReadCheckedCompactArrays(std::istream& strm, const FstReadOptions& opts,
       [compacts](size_t i) { return compacts[i]; }, opts.source);
 }
 
+// The arrays a default store of type Store holds.
+template <class Store>
+struct CompactArraysOf;
+template <class Element, class Unsigned>
+struct CompactArraysOf<CompactArcStore<Element, Unsigned>> {
+  using Type = CompactArrays<Element, Unsigned>;
+};
+
 }  // namespace fst
+
+// The body of a default store's Read specialisation (parameters strm, opts
+// and hdr): the arrays read by ReadCheckedCompactArrays, adopted by a new
+// store. Only a member of the library's store may set its fields, so the
+// specialisations share their body as this macro.
+#define CHECKED_COMPACT_ARC_STORE_READ_BODY                                  \
+  {                                                                          \
+    ::fst::CompactArraysOf<CompactArcStore>::Type arrays;                    \
+    if (!::fst::ReadCheckedCompactArrays(strm, opts, hdr, &arrays)) {        \
+      return nullptr;                                                        \
+    }                                                                        \
+    auto* store = new CompactArcStore;                                       \
+    store->states_region_ = arrays.states_region;                            \
+    store->compacts_region_ = arrays.compacts_region;                        \
+    store->states_ = static_cast<decltype(store->states_)>(                  \
+        arrays.states_region->mutable_data());                               \
+    store->compacts_ = static_cast<decltype(store->compacts_)>(              \
+        arrays.compacts_region->mutable_data());                             \
+    store->nstates_ = arrays.nstates;                                        \
+    store->ncompacts_ = arrays.ncompacts;                                    \
+    store->narcs_ = arrays.narcs;                                            \
+    store->start_ = arrays.start;                                            \
+    return store;                                                            \
+  }
 
 #endif  // ENGINE_COMMON_COMPAT_COMPACT_DATA_CHECK_H_

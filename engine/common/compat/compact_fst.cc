@@ -34,21 +34,7 @@ template <>
 template <>
 LowOrderCompactStore1124* LowOrderCompactStore1124::Read<LowOrderCompactor1124>(
     std::istream& strm, const FstReadOptions& opts, const FstHeader& hdr,
-    const LowOrderCompactor1124&) {
-  CompactArrays<LowOrderElement1124, uint32> arrays;
-  if (!ReadCheckedCompactArrays(strm, opts, hdr, &arrays)) return nullptr;
-  auto* store = new LowOrderCompactStore1124;
-  store->states_region_ = arrays.states_region;
-  store->compacts_region_ = arrays.compacts_region;
-  store->states_ = static_cast<uint32*>(arrays.states_region->mutable_data());
-  store->compacts_ = static_cast<LowOrderElement1124*>(
-      arrays.compacts_region->mutable_data());
-  store->nstates_ = arrays.nstates;
-  store->ncompacts_ = arrays.ncompacts;
-  store->narcs_ = arrays.narcs;
-  store->start_ = arrays.start;
-  return store;
-}
+    const LowOrderCompactor1124&) CHECKED_COMPACT_ARC_STORE_READ_BODY
 
 namespace {
 

@@ -139,22 +139,8 @@ Compactor* ReadCheckedCompactor(std::istream& strm, const FstReadOptions& opts,
   grm_utils::GrammarDefaultStore<I, O>::Read<                                 \
       grm_utils::GrammarCompactor<I, O>>(                                     \
       std::istream & strm, const FstReadOptions& opts, const FstHeader& hdr,  \
-      const grm_utils::GrammarCompactor<I, O>&) {                             \
-    CompactArrays<grm_utils::GrammarElement<I, O>, uint32> arrays;            \
-    if (!ReadCheckedCompactArrays(strm, opts, hdr, &arrays)) return nullptr;  \
-    auto* store = new grm_utils::GrammarDefaultStore<I, O>;                   \
-    store->states_region_ = arrays.states_region;                             \
-    store->compacts_region_ = arrays.compacts_region;                         \
-    store->states_ =                                                          \
-        static_cast<uint32*>(arrays.states_region->mutable_data());           \
-    store->compacts_ = static_cast<grm_utils::GrammarElement<I, O>*>(         \
-        arrays.compacts_region->mutable_data());                              \
-    store->nstates_ = arrays.nstates;                                         \
-    store->ncompacts_ = arrays.ncompacts;                                     \
-    store->narcs_ = arrays.narcs;                                             \
-    store->start_ = arrays.start;                                             \
-    return store;                                                             \
-  }
+      const grm_utils::GrammarCompactor<I, O>&)                               \
+      CHECKED_COMPACT_ARC_STORE_READ_BODY
 
 GRAMMAR_COMPACT_FST_DEFINITIONS(uint8, uint8)
 GRAMMAR_COMPACT_FST_DEFINITIONS(uint8, uint16)
