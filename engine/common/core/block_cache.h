@@ -105,8 +105,8 @@ template <size_t kSize, size_t kLimit, bool kOn>
 thread_local typename BlockCache<kSize, kLimit, kOn>::Drain
     BlockCache<kSize, kLimit, kOn>::drain_;
 
-// A std::allocator that takes arrays of exactly kCached elements from a
-// BlockCache.
+// A std::allocator that takes arrays of exactly kCached elements, and of
+// twice as many (what a full array grows to), from BlockCaches.
 template <typename T, size_t kCached, size_t kLimit>
 class CachedArrayAllocator {
  public:
@@ -122,11 +122,14 @@ class CachedArrayAllocator {
 
   T* allocate(size_t n) {
     if (n == kCached) return static_cast<T*>(Cache::Allocate());
+    if (n == 2 * kCached) return static_cast<T*>(GrownCache::Allocate());
     return static_cast<T*>(::operator new(n * sizeof(T)));
   }
   void deallocate(T* array, size_t n) {
     if (n == kCached) {
       Cache::Free(array);
+    } else if (n == 2 * kCached) {
+      GrownCache::Free(array);
     } else {
       ::operator delete(array);
     }
@@ -143,6 +146,7 @@ class CachedArrayAllocator {
 
  private:
   typedef BlockCache<kCached * sizeof(T), kLimit> Cache;
+  typedef BlockCache<2 * kCached * sizeof(T), kLimit> GrownCache;
 };
 
 }  // namespace lyrra

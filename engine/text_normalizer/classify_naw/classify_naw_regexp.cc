@@ -1,6 +1,7 @@
 #include "engine/text_normalizer/classify_naw/classify_naw_regexp.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "engine/common/core/logger.h"
@@ -320,9 +321,10 @@ bool ClassifyNAWRegexp::ApplyMatch(const std::string& id,
       const int group_start = match.group_starts[group];
       re_match->SetString(
           names[group],
-          group_start < 0
-              ? std::string()
-              : text.substr(group_start, match.group_ends[group] - group_start));
+          group_start < 0 ? std::string_view()
+                          : std::string_view(text).substr(
+                                group_start,
+                                match.group_ends[group] - group_start));
     }
     if (styled) re_match->SetString(s.style, style);
   }
