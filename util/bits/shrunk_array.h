@@ -323,7 +323,8 @@ class ReaderBase {
   uint64_t num_values_ = 0;
   // With the number known and no width above 57: the bits up to which
   // 8-byte loads stay inside the words (the value stream's end, rounded
-  // up to a word), else 0. Lexicons end where the block headers start.
+  // up to a word), else 0. In block mode the lexicons end where the block
+  // headers start, so their entries can always be read so.
   uint64_t narrow_bits_ = 0;
   // The widest main field.
   uint64_t width_max_ = 0;

@@ -90,10 +90,13 @@ void ReaderBase<kSwapWords>::Init(const void* data, const uint64_t* key,
   int widest = width_max_;
   for (int p = 0; p < 3; ++p) widest = std::max(widest, width_lex_[p]);
   for (int r = 0; r < 4; ++r) widest = std::max(widest, width_sublex_[r]);
-  if (mode_ == kBlock && num_values > 0 && widest <= 57) {
-    int profile;
-    uint64_t position, profile_word;
-    Locate(num_values - 1, &profile, &position, &profile_word);
+  if (mode_ != kBadWidth && num_values > 0 && widest <= 57) {
+    int profile = 3;
+    uint64_t position = end_[3] + (num_values - 1) * width_main_[3];
+    uint64_t profile_word;
+    if (mode_ == kBlock) {
+      Locate(num_values - 1, &profile, &position, &profile_word);
+    }
     narrow_bits_ = (position + width_main_[profile] + 63) / 64 * 64;
   }
   cursor_.Reset();
@@ -226,6 +229,11 @@ void ReaderBase<kSwapWords>::FillFlat(uint64_t index, uint64_t count,
     }
   } else if (width == 0) {
     for (uint64_t k = 0; k < count; ++k) out[k] = 0;
+  } else if (position + count * width + 64 <= narrow_bits_) {
+    const uint64_t mask = codes_.mask[3];
+    for (uint64_t k = 0; k < count; ++k, position += width) {
+      out[k] = ReadNarrow(position, mask);
+    }
   } else {
     // One word load per word: a field's words are read when the field
     // needs them, so no word after the last field's is touched.
