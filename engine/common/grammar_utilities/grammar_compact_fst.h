@@ -36,6 +36,7 @@
 #include <fst/fst.h>
 
 #include "engine/common/compat/shrunk_array_fst_data.h"
+#include "engine/common/grammar_utilities/grammar_arc_state.h"
 #include "engine/common/grammar_utilities/label_densifying_compactor.h"
 
 namespace fst {
@@ -71,6 +72,28 @@ using GrammarDefaultStoreFst =
                   GrammarDefaultStore<I, O>>;
 
 }  // namespace grm_utils
+
+// The grammar types over the shrunk-array store read their states through
+// GrammarArcState (grammar_arc_state.h), which decodes a state's elements
+// only when an arc is read.
+#define GRAMMAR_ARC_STATE_SPECIALIZATION(I, O)                          \
+  template <>                                                           \
+  class CompactArcState<grm_utils::GrammarCompactor<I, O>, uint32,      \
+                        grm_utils::GrammarShrunkArrayStore<I, O>>       \
+      : public grm_utils::internal::GrammarArcState<                    \
+            grm_utils::GrammarCompactor<I, O>> {                        \
+   public:                                                              \
+    using grm_utils::internal::GrammarArcState<                         \
+        grm_utils::GrammarCompactor<I, O>>::GrammarArcState;            \
+  };
+
+GRAMMAR_ARC_STATE_SPECIALIZATION(uint8, uint8)
+GRAMMAR_ARC_STATE_SPECIALIZATION(uint8, uint16)
+GRAMMAR_ARC_STATE_SPECIALIZATION(uint16, uint8)
+GRAMMAR_ARC_STATE_SPECIALIZATION(uint16, uint16)
+GRAMMAR_ARC_STATE_SPECIALIZATION(uint32, uint32)
+
+#undef GRAMMAR_ARC_STATE_SPECIALIZATION
 
 // The library builds a compact transducer's store from the arc compactor it
 // is given, compacting every arc, before it asks whether the transducer

@@ -59,6 +59,7 @@
 #include "engine/common/grammar_utilities/compact_label_reachable_data.h"
 #include "engine/common/grammar_utilities/fast_math_log_accumulator.h"
 #include "engine/common/grammar_utilities/grammar_compact_fst.h"
+#include "engine/common/grammar_utilities/grammar_sorted_matcher.h"
 
 namespace fst {
 namespace grm_utils {
@@ -80,9 +81,21 @@ using ReachableData = CompactLabelReachableData<int, T>;
 template <class T>
 using ReachableDataPair = AddOnPair<ReachableData<T>, ReachableData<T>>;
 
+// The matcher under the look-ahead matcher: GrammarSortedMatcher for the
+// grammar compact transducers, the library's SortedMatcher for others.
+template <class F>
+struct GrammarBaseMatcher {
+  using Type = SortedMatcher<F>;
+};
+
+template <class I, class O>
+struct GrammarBaseMatcher<GrammarCompactFst<I, O>> {
+  using Type = GrammarSortedMatcher<GrammarCompactFst<I, O>>;
+};
+
 template <class F, uint32 flags, class T>
 using GrammarLookAheadMatcher = LabelLookAheadMatcher<
-    SortedMatcher<F>, flags, FastMathLogAccumulator<StdArc>,
+    typename GrammarBaseMatcher<F>::Type, flags, FastMathLogAccumulator<StdArc>,
     LabelReachable<StdArc, FastMathLogAccumulator<StdArc>, ReachableData<T>>>;
 
 // The two type names of a width pair, as the Name argument of the matcher

@@ -1,0 +1,131 @@
+// GrammarArcState: the state accessor of the grammar compact transducers
+// over the shrunk-array store (CompactArcState of their compactor), used by
+// their arc iterators and for their final weights and arc counts.
+//
+// Composition asks the grammar for arc counts, epsilon counts and final
+// weights of many states whose arcs it never reads, and each ArcIterator
+// sets up a state of its own. So setting a state only locates it (its
+// bounds and whether its first element is a final weight); its elements
+// are decoded when the first arc is read: a state of up to
+// kDecodedElements elements is decoded whole, a larger one is read through
+// cursors of the state's own. Matchers probe single labels and arcs
+// instead. Arcs, final weights and counts are those of the library's
+// accessor over the same store.
+
+#ifndef ENGINE_COMMON_GRAMMAR_UTILITIES_GRAMMAR_ARC_STATE_H_
+#define ENGINE_COMMON_GRAMMAR_UTILITIES_GRAMMAR_ARC_STATE_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include <fst/compact-fst.h>
+#include <fst/fst.h>
+
+#include "engine/common/compat/low_order_compactor.h"
+#include "engine/common/compat/shrunk_array_fst_data.h"
+
+namespace fst {
+namespace grm_utils {
+namespace internal {
+
+template <class AC>
+class GrammarArcState {
+ public:
+  using Arc = typename AC::Arc;
+  using StateId = typename Arc::StateId;
+  using Weight = typename Arc::Weight;
+  using Element = typename AC::Element;
+  using Store = ShrunkArrayFstData<Element, uint32>;
+  using Compactor = CompactArcCompactor<AC, uint32, Store>;
+  using ILabel = typename Store::ILabel;
+
+  static constexpr size_t kDecodedElements = 16;
+
+  GrammarArcState() = default;
+
+  GrammarArcState(const Compactor* compactor, StateId s) {
+    Set(compactor, s);
+  }
+
+  void Set(const Compactor* compactor, StateId s) {
+    arc_compactor_ = compactor->GetArcCompactor();
+    store_ = compactor->GetCompactStore();
+    s_ = s;
+    // Two single reads: composition visits states in no order, and reads
+    // that continue the thread's last run decode ahead of it.
+    begin_ = store_->States(s);
+    count_ = store_->States(s + 1) - begin_;
+    has_final_ = count_ > 0 && store_->ILabelOf(begin_) == kFinalILabel;
+    first_ = has_final_ ? 1 : 0;
+    num_arcs_ = count_ - first_;
+    decoded_ = false;
+  }
+
+  StateId GetStateId() const { return s_; }
+
+  Weight Final() const {
+    if (!has_final_) return Weight::Zero();
+    Element element = Element();
+    element.ilabel = kFinalILabel;
+    element.weight = store_->WeightOf(begin_);
+    return arc_compactor_->Expand(s_, element).weight;
+  }
+
+  size_t NumArcs() const { return num_arcs_; }
+
+  // For random probes, as a matcher's searches make: the label on one
+  // side of arc i (the output side with `output`), and arc i, each read
+  // alone, decoding nothing else of the state.
+  typename Arc::Label ProbeLabel(size_t i, bool output) const {
+    const size_t k = begin_ + first_ + i;
+    if (!output) return arc_compactor_->InputLabels()[store_->ILabelOf(k)];
+    // A cursor that remembers nothing reads the one value.
+    readers_.olabels.Reset();
+    return arc_compactor_->OutputLabels()[store_->ReadOLabel(&readers_, k)];
+  }
+  Arc ProbeArc(size_t i) const {
+    return arc_compactor_->Expand(s_, store_->Compacts(begin_ + first_ + i));
+  }
+
+  // The whole arc is always computed, whatever the flags.
+  Arc GetArc(size_t i, uint8 /*flags*/) const {
+    if (__builtin_expect(!decoded_, 0)) Decode();
+    if (count_ <= kDecodedElements) {
+      return arc_compactor_->Expand(s_, elements_[first_ + i]);
+    }
+    return arc_compactor_->Expand(
+        s_, store_->ReadElement(&readers_, begin_ + first_ + i));
+  }
+
+ private:
+  static constexpr ILabel kFinalILabel = ::fst::internal::Unsigned<ILabel>::kMax;
+
+  void Decode() const {
+    if (count_ <= kDecodedElements) {
+      store_->template ReadElements<kDecodedElements>(begin_, count_,
+                                                      elements_);
+    } else {
+      store_->InitReaders(&readers_);
+    }
+    decoded_ = true;
+  }
+
+  const AC* arc_compactor_ = nullptr;
+  const Store* store_ = nullptr;
+  // Decoding fills the elements or moves the cursors.
+  mutable typename Store::ReaderSet readers_;
+  mutable Element elements_[kDecodedElements];
+  StateId s_ = kNoStateId;
+  size_t begin_ = 0;
+  size_t count_ = 0;
+  size_t num_arcs_ = 0;
+  size_t first_ = 0;
+  bool has_final_ = false;
+  mutable bool decoded_ = false;
+};
+
+}  // namespace internal
+}  // namespace grm_utils
+}  // namespace fst
+
+#endif  // ENGINE_COMMON_GRAMMAR_UTILITIES_GRAMMAR_ARC_STATE_H_
