@@ -406,6 +406,7 @@ bool RunDif(float* d, unsigned n, const Tables& t) {
 // the same operations in the same order, so their results are identical.
 
 #define LYRRA_FFT_INLINE inline __attribute__((always_inline))
+#define LYRRA_FFT_INLINE_LAMBDA __attribute__((always_inline))
 
 struct SseLanes {
   struct E {
@@ -537,7 +538,9 @@ template <class Ops, bool kInterleaved>
 LYRRA_FFT_INLINE void Radix4Pass(const float* src, float* dst, size_t l,
                                  size_t s, const float* w) {
   typedef typename Ops::E E;
-  auto get = [src](size_t e) {
+  // Inlined like the rest: unoptimised, a call would pass Ops::E under the
+  // SSE convention.
+  auto get = [src](size_t e) LYRRA_FFT_INLINE_LAMBDA {
     return kInterleaved ? Ops::GetInterleaved(src + 8 * e)
                         : Ops::Get(src + 8 * e);
   };
