@@ -83,13 +83,13 @@ TEST(LoggingTest, ChecksNestInIfElseWithoutStealingTheElse) {
   if (reached_else) VLOG(1) << "x";
 }
 
-struct Packer {
+struct LogPacker {
   int width_max_ = 64;
   void Pack(int w) { CHECK_LE(w, width_max_); }
 };
 
 TEST(LoggingDeathTest, FailedChecksPrintExpressionAndValues) {
-  EXPECT_EXIT(Packer().Pack(65), ExitedWithCode(1),
+  EXPECT_EXIT(LogPacker().Pack(65), ExitedWithCode(1),
               "^FATAL: Check failed: w<=width_max_ 65<=64\n$");
   int values_pending = 3;
   EXPECT_EXIT(CHECK_EQ(values_pending, 0), ExitedWithCode(1),

@@ -28,20 +28,25 @@
 #   target <folder>_proto_gen, and a library waits for the _gen targets of
 #   the proto libraries in DEPS, so two folders may import each other.
 
-# Build cost: a target with at least three sources precompiles the
+# Build cost: a target of at least three translation units (sources, or
+# batches of sources in a unity build, see below) precompiles the
 # transducer-library, protobuf and GoogleTest headers its sources include
 # (lines "#include <fst/...>", "#include "gtest/gtest.h"" and so on), so
 # each heavy header is parsed once per target rather than once per file.
 # On with LYRRA_PCH=ON (scripts/test.sh sets it); off by default, so that
 # ccache keeps working for incremental builds.
+#
+# With LYRRA_UNITY=ON (scripts/test.sh sets it too) each target compiles its
+# sources in batches of eight, one translation unit per batch, so the
+# headers and the templates they share are compiled once per batch. Names
+# at file scope (anonymous namespace, static) must therefore differ between
+# the sources of a folder; a source that cannot follow that is kept out with
+# SKIP_UNITY_BUILD_INCLUSION, a target with UNITY_BUILD OFF, in the folder's
+# CMakeLists.txt. Generated protobuf code is never batched.
 
-# Test code in a sanitized build (the tests, the libraries of testing/
-# folders, the fuzz targets' own sources) is compiled unoptimised, which
-# halves its build time; the libraries under test keep -O1, so tests and
-# fuzz targets still run them at speed. The tests also go without
-# libFuzzer's coverage instrumentation, which only the fuzz targets use.
-# A test that computes much in its own code keeps that code lean (plain
-# loops over raw data) rather than asking for optimisation.
+# A sanitized build compiles everything unoptimised (see CMakeLists.txt).
+# The tests go without libFuzzer's coverage instrumentation, which only the
+# fuzz targets use; the libraries they share with the fuzz targets keep it.
 
 # Pairs of registered-name prefix and tree folder, the first match winning.
 set(LYRRA_PROTO_ROOTS "speech/lyrra2=gen2" "speech/synthesizer=synthesizer"
@@ -53,22 +58,21 @@ function(lyrra_folder_name out)
   set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
-# Marks `target` as test code (see above); TEST also drops the coverage
-# instrumentation.
+# Marks `target` as a test program: no coverage instrumentation.
 function(lyrra_test_code target)
-  cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
-  if(LYRRA_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0)
-  endif()
-  if(LYRRA_FUZZ AND ARG_TEST)
+  if(LYRRA_FUZZ)
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
 endfunction()
 
 # Precompiles for `target` the library headers that `sources` include
-# directly, when there are at least three sources.
+# directly, when they make at least three translation units.
 function(lyrra_precompile_headers target)
   list(LENGTH ARGN count)
+  get_target_property(unity ${target} UNITY_BUILD)
+  if(unity)
+    math(EXPR count "(${count} + 7) / 8")
+  endif()
   if(NOT LYRRA_PCH OR count LESS 3)
     return()
   endif()
@@ -105,10 +109,6 @@ function(lyrra_library)
     add_library(${name} STATIC EXCLUDE_FROM_ALL ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    if(rel MATCHES "(^|/)testing(/|$)")
-      lyrra_test_code(${name})
-    endif()
     lyrra_precompile_headers(${name} ${sources})
   else()
     add_library(${name} INTERFACE)
@@ -119,7 +119,7 @@ function(lyrra_library)
     add_executable(${name}_test ${tests})
     target_link_libraries(${name}_test PRIVATE ${name} ${ARG_TEST_DEPS}
                           base_testing GTest::gmock GTest::gtest)
-    lyrra_test_code(${name}_test TEST)
+    lyrra_test_code(${name}_test)
     lyrra_precompile_headers(${name}_test ${tests})
     add_test(NAME ${name} COMMAND ${name}_test
              WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
@@ -136,7 +136,6 @@ function(lyrra_fuzzer name)
   add_executable(${target} ${name}_fuzz.cc)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} engine_common_core_testing)
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)
-  lyrra_test_code(${target})
   set_target_properties(${target} PROPERTIES
                         RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
   add_dependencies(lyrra_fuzzers ${target})
@@ -194,8 +193,10 @@ function(lyrra_proto_library)
       add_dependencies(${name}_proto ${dep}_gen)
     endif()
   endforeach()
-  # Generated code is not ours to keep warning-clean.
+  # Generated code is not ours to keep warning-clean, and its file-scope
+  # tables share names across files (no unity build).
   target_compile_options(${name}_proto PRIVATE -w)
+  set_target_properties(${name}_proto PROPERTIES UNITY_BUILD OFF)
   list(LENGTH srcs count)
   if(LYRRA_PCH AND count GREATER_EQUAL 3)
     target_precompile_headers(${name}_proto PRIVATE

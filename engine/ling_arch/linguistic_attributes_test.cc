@@ -124,7 +124,7 @@ TEST(AttributesCompileTest, ListsOfTheWrongKindFail) {
   EXPECT_EQ(attributes.NumFeatures(), 0);
 }
 
-void StderrSink(int level, const char*, const char* text) {
+void AttributesStderrSink(int level, const char*, const char* text) {
   fprintf(stderr, "%d %s\n", level, text);
 }
 
@@ -136,7 +136,7 @@ TEST(AttributesCompileDeathTest, MissingSourceIsFatal) {
       &params));
   EXPECT_DEATH(
       {
-        Logger::GetInstance().SetSink(StderrSink);
+        Logger::GetInstance().SetSink(AttributesStderrSink);
         LinguisticAttributes attributes;
         attributes.CompileFeatures(params);
       },

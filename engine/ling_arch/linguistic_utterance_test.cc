@@ -123,7 +123,7 @@ TEST(LinguisticUtteranceTest, CopyDaughterEndTimes) {
   EXPECT_FALSE(utt->phoneme_stream()->tail()->features().Contains("end"));
 }
 
-void StderrSink(int level, const char* /*tag*/, const char* text) {
+void UtteranceStderrSink(int level, const char* /*tag*/, const char* text) {
   fprintf(stderr, "%d %s\n", level, text);
 }
 
@@ -132,7 +132,7 @@ TEST(LinguisticUtteranceDeathTest, MissingMidEndsTheProcess) {
   ASSERT_NE(utt, nullptr);
   EXPECT_DEATH(
       {
-        Logger::GetInstance().SetSink(StderrSink);
+        Logger::GetInstance().SetSink(UtteranceStderrSink);
         utt->SetEndTimes();
       },
       "Feature 'mid' not defined!");

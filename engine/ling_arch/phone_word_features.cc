@@ -26,7 +26,7 @@ const char* const kHeightClasses[] = {"close",   "nearclose", "closemid",
 const char* const kPositionClasses[] = {"front", "nearfront", "central",
                                         "nearback", "back", nullptr};
 
-bool PhoneOf(const LinguisticItem* item, std::string* phone) {
+bool WordPhoneOf(const LinguisticItem* item, std::string* phone) {
   if (GetText(item, "name", phone)) return true;
   LogItemError("Phoneme doesn't have name!", item);
   return false;
@@ -68,14 +68,14 @@ bool LinguisticAttributes::MannerFeature(const LinguisticUtterance&,
                                          const LinguisticItem* item,
                                          std::string* value) const {
   std::string phone;
-  return PhoneOf(item, &phone) && MannerOf(phone, value);
+  return WordPhoneOf(item, &phone) && MannerOf(phone, value);
 }
 
 bool LinguisticAttributes::PoaFeature(const LinguisticUtterance&,
                                       const LinguisticItem* item,
                                       std::string* value) const {
   std::string phone;
-  if (!PhoneOf(item, &phone)) return false;
+  if (!WordPhoneOf(item, &phone)) return false;
   const std::string error =
       "Couldn't find place of articulation feature for \"" + phone + "\"";
   return ClassOfKind(phone, false, kPoaClasses, error.c_str(), value);
@@ -85,7 +85,7 @@ bool LinguisticAttributes::HeightFeature(const LinguisticUtterance&,
                                          const LinguisticItem* item,
                                          std::string* value) const {
   std::string phone;
-  if (!PhoneOf(item, &phone)) return false;
+  if (!WordPhoneOf(item, &phone)) return false;
   const std::string error =
       "Couldn't find vowel height description for \"" + phone + "\"";
   return ClassOfKind(phone, true, kHeightClasses, error.c_str(), value);
@@ -113,7 +113,7 @@ bool LinguisticAttributes::TarHeightFeature(const LinguisticUtterance& u,
                                             const LinguisticItem* item,
                                             std::string* value) const {
   std::string phone;
-  if (!PhoneOf(item, &phone)) return false;
+  if (!WordPhoneOf(item, &phone)) return false;
   if (!PhoneHasFeature(phone, "diphthong", false)) {
     return HeightFeature(u, item, value);
   }
@@ -127,7 +127,7 @@ bool LinguisticAttributes::TarVposFeature(const LinguisticUtterance& u,
                                           const LinguisticItem* item,
                                           std::string* value) const {
   std::string phone;
-  if (!PhoneOf(item, &phone)) return false;
+  if (!WordPhoneOf(item, &phone)) return false;
   if (!PhoneHasFeature(phone, "diphthong", false)) {
     return VposFeature(u, item, value);
   }

@@ -17,11 +17,11 @@ namespace cm {
 
 namespace {
 
-constexpr int32_t kShortReadBytes = 1000;
+constexpr int32_t kShortReadLoadBytes = 1000;
 constexpr char kErrorPage[] = "<html><body>500 Internal Server Error</body></html>\n";
 constexpr char kNotFoundPage[] = "<html><body>404 Not Found</body></html>\n";
 
-int32_t Complete(const CompletionCallback& callback, int32_t result) {
+int32_t CompleteLoad(const CompletionCallback& callback, int32_t result) {
   MainLoop::Get().PostTask([callback, result] { callback.Run(result); });
   return kOkCompletionPending;
 }
@@ -106,7 +106,7 @@ class URLLoader::Body {
   // The next piece of the body: a count, 0 at the end, or an error.
   int32_t Read(char* buffer, int32_t count) {
     if (count <= 0) return count == 0 ? 0 : kErrorBadArgument;
-    if (short_reads_) count = std::min(count, kShortReadBytes);
+    if (short_reads_) count = std::min(count, kShortReadLoadBytes);
     if (fd_ < 0) {
       const int32_t n = std::min<int64_t>(count, page_.size() - position_);
       std::memcpy(buffer, page_.data() + position_, n);
@@ -155,7 +155,7 @@ int32_t URLLoader::Open(const URLRequestInfo& request,
   body_ = std::make_unique<Body>();
   const int32_t result = body_->Open(request);
   if (result != kOk) body_.reset();
-  return Complete(callback, result);
+  return CompleteLoad(callback, result);
 }
 
 URLResponseInfo URLLoader::GetResponseInfo() const {
@@ -165,11 +165,11 @@ URLResponseInfo URLLoader::GetResponseInfo() const {
 int32_t URLLoader::ReadResponseBody(char* buffer, int32_t count,
                                     const CompletionCallback& callback) {
   if (body_ == nullptr || buffer == nullptr) {
-    return Complete(callback, kErrorFailed);
+    return CompleteLoad(callback, kErrorFailed);
   }
   const int32_t result = body_->Read(buffer, count);
   if (result > 0 && body_->NextReadIsImmediate()) return result;
-  return Complete(callback, result);
+  return CompleteLoad(callback, result);
 }
 
 }  // namespace cm

@@ -20,7 +20,7 @@ uint32_t Le32(const std::string& bytes, size_t at) {
   return v;
 }
 
-std::string ReadAll(const std::string& path) {
+std::string ReadWavBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
@@ -34,7 +34,7 @@ TEST(WavWriterTest, HeaderCountsWhatIsOnDiskAfterEveryAppend) {
   WavWriter writer;
   std::string error;
   ASSERT_TRUE(writer.Open(path, &error)) << error;
-  std::string bytes = ReadAll(path);
+  std::string bytes = ReadWavBytes(path);
   ASSERT_EQ(bytes.size(), 44u);
   EXPECT_EQ(bytes.substr(0, 4), "RIFF");
   EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
@@ -45,7 +45,7 @@ TEST(WavWriterTest, HeaderCountsWhatIsOnDiskAfterEveryAppend) {
   writer.Append(samples.data(), 3);
   writer.Append(samples.data(), 1);
   EXPECT_EQ(writer.frames(), 4);
-  bytes = ReadAll(path);
+  bytes = ReadWavBytes(path);
   ASSERT_EQ(bytes.size(), 44u + 16u);
   EXPECT_EQ(Le32(bytes, 4), 36u + 16u);
   EXPECT_EQ(Le32(bytes, 40), 16u);

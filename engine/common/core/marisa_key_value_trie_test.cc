@@ -21,7 +21,7 @@ using ::testing::IsEmpty;
 using ::testing::internal::CaptureStderr;
 using ::testing::internal::GetCapturedStderr;
 
-std::string Uint32(uint32_t v) {
+std::string TrieUint32(uint32_t v) {
   return std::string(reinterpret_cast<const char*>(&v), 4);
 }
 
@@ -74,10 +74,10 @@ TEST(MarisaKeyValueTrieTest, EmptyTrieRecord) {
   ASSERT_TRUE(trie.Build(5));
   const std::string bytes = Saved(trie);
   ASSERT_EQ(bytes.size(), 28u);
-  EXPECT_EQ(bytes.substr(0, 8), Uint32(28) + Uint32(0));
-  EXPECT_EQ(bytes.substr(24), Uint32(0));  // no value words
+  EXPECT_EQ(bytes.substr(0, 8), TrieUint32(28) + TrieUint32(0));
+  EXPECT_EQ(bytes.substr(24), TrieUint32(0));  // no value words
   // A trie that was never built saves the same record.
-  EXPECT_EQ(Saved(MarisaKeyValueTrie<uint32_t>()).substr(0, 4), Uint32(28));
+  EXPECT_EQ(Saved(MarisaKeyValueTrie<uint32_t>()).substr(0, 4), TrieUint32(28));
 
   for (bool in_memory : {true, false}) {
     MarisaKeyValueTrie<uint32_t> loaded;
@@ -92,7 +92,7 @@ TEST(MarisaKeyValueTrieTest, LoadsAlikeFromMemoryAndStdio) {
   MarisaKeyValueTrie<uint32_t> trie;
   BuildLarge(&trie);
   const std::string bytes = Saved(trie);
-  EXPECT_EQ(bytes.substr(0, 4), Uint32(bytes.size()));
+  EXPECT_EQ(bytes.substr(0, 4), TrieUint32(bytes.size()));
   for (bool in_memory : {true, false}) {
     SCOPED_TRACE(in_memory ? "memory" : "stdio");
     std::unique_ptr<FileResource> file = Over(bytes + "next", in_memory);
@@ -116,7 +116,7 @@ TEST(MarisaKeyValueTrieTest, WrongSelfSizeIsCorrupt) {
   ASSERT_TRUE(trie.Build(5));
   std::string bytes = Saved(trie);
   const uint32_t size = bytes.size();
-  bytes.replace(0, 4, Uint32(size + 1));
+  bytes.replace(0, 4, TrieUint32(size + 1));
   for (bool in_memory : {true, false}) {
     ScopedLogCapture log;
     MarisaKeyValueTrie<uint16_t> loaded;
@@ -184,7 +184,7 @@ TEST(MarisaKeyValueTrieTest, ValuesThatDoNotCoverTheKeysFail) {
   // The keys of `many` followed by the values of `few`.
   const std::string body =
       SplitRecord(Saved(many)).first + SplitRecord(Saved(few)).second;
-  const std::string spliced = Uint32(4 + body.size()) + body;
+  const std::string spliced = TrieUint32(4 + body.size()) + body;
 
   for (bool in_memory : {true, false}) {
     ScopedLogCapture log;
@@ -202,9 +202,9 @@ TEST(MarisaKeyValueTrieTest, ValuesThatDoNotCoverTheKeysFail) {
 // range when the reader takes it).
 TEST(MarisaKeyValueTrieTest, CutValuesWithADamagedKeyFail) {
   const std::string values =
-      std::string(8, '\0') + std::string(8, '\xFF') + Uint32(1000);
-  const std::string body = Uint32(0) + values;
-  const std::string bytes = Uint32(4 + body.size()) + body;
+      std::string(8, '\0') + std::string(8, '\xFF') + TrieUint32(1000);
+  const std::string body = TrieUint32(0) + values;
+  const std::string bytes = TrieUint32(4 + body.size()) + body;
   for (bool in_memory : {true, false}) {
     ScopedLogCapture log;
     MarisaKeyValueTrie<uint32_t> loaded;

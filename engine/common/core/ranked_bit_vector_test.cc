@@ -14,7 +14,7 @@ namespace speech {
 namespace lyrra {
 namespace {
 
-constexpr uint32_t kNotFound = RankedBitVector::kNotFound;
+constexpr uint32_t kNoPosition = RankedBitVector::kNotFound;
 
 RankedBitVector FromBits(const std::vector<bool>& bits) {
   RankedBitVector v;
@@ -36,11 +36,11 @@ TEST(RankedBitVectorTest, SmallExample) {
   const RankedBitVector v = FromBits(bits);
   EXPECT_EQ(v.Select1(1), 1u);
   EXPECT_EQ(v.Select1(3), 4u);
-  EXPECT_EQ(v.Select1(4), kNotFound);
+  EXPECT_EQ(v.Select1(4), kNoPosition);
   EXPECT_EQ(v.Select0(1), 2u);
   EXPECT_EQ(v.Select0(36), 39u);
   EXPECT_EQ(v.Select0(37), 40u);  // the last bit of the vector
-  EXPECT_EQ(v.Select0(38), kNotFound);
+  EXPECT_EQ(v.Select0(38), kNoPosition);
   EXPECT_EQ(v.Rank(4), 3u);
   EXPECT_EQ(v.Rank(40), 3u);
   EXPECT_EQ(v.Select1(0), 0u);
@@ -56,8 +56,8 @@ TEST(RankedBitVectorTest, IndexLayout) {
   EXPECT_EQ(v.SubBlockRank(8), 0u);
   EXPECT_EQ(v.SubBlockRank(9), 32u);
   EXPECT_EQ(v.Select1(300), 300u);
-  EXPECT_EQ(v.Select1(301), kNotFound);
-  EXPECT_EQ(v.Select0(1), kNotFound);
+  EXPECT_EQ(v.Select1(301), kNoPosition);
+  EXPECT_EQ(v.Select0(1), kNoPosition);
 }
 
 // Rank and select against a plain count over random vectors, at lengths
@@ -90,8 +90,8 @@ TEST(RankedBitVectorTest, AgreesWithCounting) {
       for (uint32_t i = 0; i < select0.size(); ++i) {
         ASSERT_EQ(v.Select0(i), select0[i]) << n << " " << i;
       }
-      EXPECT_EQ(v.Select1(select1.size()), kNotFound);
-      EXPECT_EQ(v.Select0(select0.size()), kNotFound);
+      EXPECT_EQ(v.Select1(select1.size()), kNoPosition);
+      EXPECT_EQ(v.Select0(select0.size()), kNoPosition);
     }
   }
 }

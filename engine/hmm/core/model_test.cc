@@ -32,7 +32,7 @@ Model MakeModel(const std::vector<uint32_t>& durations, int kind = 0) {
   return model;
 }
 
-std::vector<uint32_t> Durations(const Model& model) {
+std::vector<uint32_t> ModelDurations(const Model& model) {
   std::vector<uint32_t> durations;
   for (const MultiSpaceState& s : model.states()) durations.push_back(s.duration);
   return durations;
@@ -67,14 +67,14 @@ TEST(ModelTest, RescaleCarriesTheRemainder) {
   float remainder = 0;
   ASSERT_TRUE(model.SetCopycatDurations(kParams, 30.0f, 7, nullptr,
                                         &remainder));
-  EXPECT_THAT(Durations(model), ElementsAre(4, 6, 10, 6, 4));
+  EXPECT_THAT(ModelDurations(model), ElementsAre(4, 6, 10, 6, 4));
   EXPECT_EQ(30, model.duration());
   EXPECT_FLOAT_EQ(0, remainder);
   for (const MultiSpaceState& s : model.states()) EXPECT_EQ(7, s.duration_pdf);
 
   Model shrunk = MakeModel({2, 3, 5, 3, 2});
   ASSERT_TRUE(shrunk.SetCopycatDurations(kParams, 1u, 0, nullptr, &remainder));
-  EXPECT_THAT(Durations(shrunk), ElementsAre(1, 1, 1, 1, 1));
+  EXPECT_THAT(ModelDurations(shrunk), ElementsAre(1, 1, 1, 1, 1));
   EXPECT_EQ(5, shrunk.duration());
   EXPECT_NEAR(-4, remainder, 1e-5);
   // The debt shortens the next model that shares the remainder.
@@ -104,7 +104,7 @@ TEST(ModelTest, SegmentCopycat) {
     float remainder = 0;
     ASSERT_TRUE(model.SetCopycatDurations(kParams, 15u, 0, &copycat,
                                           &remainder));
-    EXPECT_THAT(Durations(model), ElementsAreArray(c.durations));
+    EXPECT_THAT(ModelDurations(model), ElementsAreArray(c.durations));
     uint32_t sum = 0;
     for (uint32_t d : c.durations) sum += d;
     EXPECT_EQ(static_cast<int32_t>(sum), model.duration());
@@ -114,7 +114,7 @@ TEST(ModelTest, SegmentCopycat) {
   copycat.SetInt("val_duration", 1);  // an integer is read as seconds too
   float remainder = 0;
   ASSERT_TRUE(model.SetCopycatDurations(kParams, 2u, 0, &copycat, &remainder));
-  EXPECT_THAT(Durations(model), ElementsAre(100, 100));
+  EXPECT_THAT(ModelDurations(model), ElementsAre(100, 100));
   EXPECT_EQ(200, model.duration());
 }
 
@@ -128,7 +128,7 @@ TEST(ModelTest, StateCopycat) {
   ASSERT_TRUE(model.SetCopycatDurations(kParams, 15u, 0, &copycat,
                                         &remainder));
   // Equal start and end give no frames: no minimum here.
-  EXPECT_THAT(Durations(model), ElementsAre(2, 2, 0, 6, 2));
+  EXPECT_THAT(ModelDurations(model), ElementsAre(2, 2, 0, 6, 2));
   EXPECT_EQ(12, model.duration());
   EXPECT_THAT(log.messages(), IsEmpty());
 }
@@ -185,7 +185,7 @@ TEST(ModelTest, CopycatFailuresKeepTheRescale) {
     EXPECT_FALSE(model.SetCopycatDurations(kParams, 30u, 0, &copycat,
                                            &remainder));
     EXPECT_THAT(log.Texts(kLogLevelError), ElementsAre(EndsWith(c.message)));
-    EXPECT_THAT(Durations(model), ElementsAre(4, 6, 10, 6, 4));
+    EXPECT_THAT(ModelDurations(model), ElementsAre(4, 6, 10, 6, 4));
   }
 }
 
@@ -224,7 +224,7 @@ TEST(ModelTest, CopyCustomStates) {
     EXPECT_FLOAT_EQ(0.25f, s.me[0].variance);
     EXPECT_EQ(0, s.mcp_pdf);
   }
-  EXPECT_THAT(Durations(model), ElementsAre(2, 3, 5, 3, 2));
+  EXPECT_THAT(ModelDurations(model), ElementsAre(2, 3, 5, 3, 2));
 }
 
 TEST(ModelTest, ApplyTransform) {

@@ -20,7 +20,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-const char kThreeWindows[] = "1 1.0\n3 -0.5 0.0 0.5\n3 1.0 -2.0 1.0\n";
+const char kRlsThreeWindows[] = "1 1.0\n3 -0.5 0.0 0.5\n3 1.0 -2.0 1.0\n";
 const char kStaticWindow[] = "1 1.0\n";
 
 struct Fixture {
@@ -69,7 +69,7 @@ TEST(RlsMlParameterStreamTest, RingSizeExceedsDelayAndExtent) {
   };
   // Three-tap windows: L = 1.
   for (const Case& c : {Case{9, 256}, Case{254, 256}, Case{255, 512}}) {
-    Fixture f(kThreeWindows);
+    Fixture f(kRlsThreeWindows);
     ASSERT_TRUE(f.Init(2, c.delay));
     EXPECT_EQ(f.stream.rings.size, c.slots) << c.delay;
     EXPECT_EQ(f.stream.rings.mask, c.slots - 1);
@@ -79,7 +79,7 @@ TEST(RlsMlParameterStreamTest, RingSizeExceedsDelayAndExtent) {
 
 TEST(RlsMlParameterStreamTest, RefusesBadDelays) {
   ScopedLogCapture log;
-  Fixture f(kThreeWindows);
+  Fixture f(kRlsThreeWindows);
   EXPECT_FALSE(f.Init(2, 0));
   EXPECT_FALSE(f.Init(2, -3));
   EXPECT_THAT(log.Texts(kLogLevelError),
@@ -109,7 +109,7 @@ TEST(RlsMlParameterStreamTest, OneWindowHandsOutMeansAfterTheDelay) {
 }
 
 TEST(RlsMlParameterStreamTest, ZeroStaticPrecisionKeepsTheMean) {
-  Fixture f(kThreeWindows);
+  Fixture f(kRlsThreeWindows);
   const int delay = 3;
   ASSERT_TRUE(f.Init(1, delay));
   const RlsPdf informed = {{1.0f, 1.0f}, {0.0f, 5.0f}, {0.0f, 5.0f}};
@@ -195,7 +195,7 @@ TEST(RlsMlParameterStreamTest, GvModelOfAnotherDimensionGivesNoGv) {
 }
 
 TEST(RlsMlParameterStreamTest, GenerateWithFewerPdfsThanTheLag) {
-  Fixture f(kThreeWindows);
+  Fixture f(kRlsThreeWindows);
   ASSERT_TRUE(f.Init(1, 6));
   // Static-only information: the estimate of each frame is its mean.
   std::vector<RlsPdf> pdfs;
@@ -214,7 +214,7 @@ TEST(RlsMlParameterStreamTest, LargeDelayApproachesWholeUtteranceGeneration) {
   const int T = 50;
   const int M = 2;
   const auto pdfs = RandomPdfs(T, M, 3, 7);
-  Fixture f(kThreeWindows);
+  Fixture f(kRlsThreeWindows);
   ASSERT_TRUE(f.Init(M, 40));
   Track streamed;
   RlsMlParameterGenerator::Generate(pdfs, nullptr, &f.stream, false, false,

@@ -38,7 +38,7 @@ StandardPdfPool Source(uint32_t dimension, const std::vector<int>& counts) {
 }
 
 template <typename Pool>
-std::string Saved(const Pool& pool, uint16_t states) {
+std::string SavedQuantized(const Pool& pool, uint16_t states) {
   return SaveToBytes([&](FileResource* out) { return pool.Save(out, states); });
 }
 
@@ -47,17 +47,17 @@ TEST(QuantizedPdfPoolTest, SizesOfTheExample) {
   QuantizedPdfPool<uint16_t> wide;
   ASSERT_TRUE(wide.Encode(Source(2, {1, 2, 1})));
   EXPECT_EQ(wide.SerializedSize(), 4120u);
-  EXPECT_EQ(Saved(wide, 3).size(), 4120u);
+  EXPECT_EQ(SavedQuantized(wide, 3).size(), 4120u);
   EXPECT_THAT(capture.Texts(kLogLevelInfo),
               testing::Contains(HasSubstr("[pdf pool]\tEncoded in 4120 bytes.")));
 
   QuantizedPdfPool<uint8_t> narrow;
   ASSERT_TRUE(narrow.Encode(Source(2, {1, 2, 1})));
-  EXPECT_EQ(Saved(narrow, 3).size(), 336u);
+  EXPECT_EQ(SavedQuantized(narrow, 3).size(), 336u);
 
   QuantizedPdfPool<uint8_t> padded;
   ASSERT_TRUE(padded.Encode(Source(2, {1, 2, 2})));
-  const std::string bytes = Saved(padded, 3);
+  const std::string bytes = SavedQuantized(padded, 3);
   EXPECT_EQ(bytes.size(), 20u + 320u);
   EXPECT_EQ(bytes.substr(18, 2), std::string(2, '\0'));
 }
@@ -128,7 +128,7 @@ TEST(QuantizedF0PdfPoolTest, RoundTripBothKinds) {
   QuantizedF0PdfPool<uint8_t> pool;
   ScopedLogCapture capture;
   ASSERT_TRUE(pool.Encode(source));
-  const std::string bytes = Saved(pool, 3);
+  const std::string bytes = SavedQuantized(pool, 3);
   EXPECT_EQ(bytes.size(), pool.SerializedSize());
   EXPECT_EQ(bytes.size() % 4, 0u);
   for (bool in_memory : {false, true}) {
@@ -152,7 +152,7 @@ TEST(QuantizedPdfPoolTest, DimensionZeroHasNoCodebooks) {
   QuantizedPdfPool<uint16_t> pool;
   ASSERT_TRUE(pool.Encode(Source(0, {2, 3})));
   EXPECT_EQ(pool.SerializedSize(), 2u + 4u + 2u);
-  MemoryFileResource file(Saved(pool, 2));
+  MemoryFileResource file(SavedQuantized(pool, 2));
   QuantizedPdfPool<uint16_t> loaded;
   ASSERT_TRUE(loaded.Load(&file, 2));
   EXPECT_EQ(loaded.count(1), 3);
@@ -162,7 +162,7 @@ TEST(QuantizedPdfPoolTest, CutFilesRefused) {
   ScopedLogCapture capture;
   QuantizedPdfPool<uint16_t> pool;
   ASSERT_TRUE(pool.Encode(Source(2, {1, 2, 1})));
-  const std::string bytes = Saved(pool, 3);
+  const std::string bytes = SavedQuantized(pool, 3);
   for (size_t cut : {size_t{1}, size_t{5}, size_t{12}, size_t{30},
                      bytes.size() - 1}) {
     for (bool in_memory : {false, true}) {

@@ -41,7 +41,7 @@ std::unique_ptr<TreeMap> CompileParams(const std::string& explicit_ids) {
   return params;
 }
 
-std::unique_ptr<CombinedLexicon> Source() {
+std::unique_ptr<CombinedLexicon> MarisaSource() {
   return MakeCombinedLexicon({
       {"sil", {"sil"}},
       {"cat", {"k a t"}, {"cat"}},
@@ -73,7 +73,7 @@ class MarisaLexiconTest : public ::testing::Test {
 };
 
 TEST_F(MarisaLexiconTest, Lookups) {
-  std::unique_ptr<CombinedLexicon> source = Source();
+  std::unique_ptr<CombinedLexicon> source = MarisaSource();
   Compile(*source, "\"one\"", {"pruned"});
   const MarisaLexicon& lexicon = *lexicon_;
   EXPECT_EQ(lexicon.type(), 4);
@@ -164,7 +164,7 @@ TEST_F(MarisaLexiconTest, WordWithoutPronunciationsReadsAsAbsent) {
 }
 
 TEST_F(MarisaLexiconTest, UnsupportedOperations) {
-  std::unique_ptr<CombinedLexicon> source = Source();
+  std::unique_ptr<CombinedLexicon> source = MarisaSource();
   Compile(*source, "");
   ScopedLogCapture log;
   EXPECT_THAT(lexicon_->GetSpellings("cat"), IsEmpty());
@@ -204,7 +204,7 @@ TEST_F(MarisaLexiconTest, ManyHomographsDoNotCollide) {
 }
 
 TEST_F(MarisaLexiconTest, Compare) {
-  std::unique_ptr<CombinedLexicon> source = Source();
+  std::unique_ptr<CombinedLexicon> source = MarisaSource();
   Compile(*source, "");
   ScopedLogCapture log;
   EXPECT_TRUE(lexicon_->Compare(*source));
@@ -216,7 +216,7 @@ TEST_F(MarisaLexiconTest, Compare) {
               ElementsAre(HasSubstr("Can only compare spelling-only lexicon "
                                     "against combined lexicon!")));
 
-  std::unique_ptr<CombinedLexicon> changed = Source();
+  std::unique_ptr<CombinedLexicon> changed = MarisaSource();
   changed->GetProto()->mutable_w(3)->mutable_p(1)->set_v("b a t");
   changed->MakeWordIdIndex();
   log.Clear();

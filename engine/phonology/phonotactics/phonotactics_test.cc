@@ -19,7 +19,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-const char kClusters[] =
+const char kPhonotacticsClusters[] =
     "phonotactics.onset.1.t { \"c_t\" } ;\n"
     "phonotactics.onset.1.r { \"c_r\" } ;\n"
     "phonotactics.onset.2.st { \"c_s\" \"c_t\" } ;\n"
@@ -28,7 +28,7 @@ const char kClusters[] =
     "phonotactics.coda.2.nt { \"c_nasal\" \"c_t\" } ;\n";
 
 TEST(PhonotacticsTest, LoadsToyLanguage) {
-  std::unique_ptr<TreeMap> params = ToyLanguageParams(kClusters);
+  std::unique_ptr<TreeMap> params = ToyLanguageParams(kPhonotacticsClusters);
   ASSERT_NE(params, nullptr);
   Phonotactics phonotactics;
   ScopedLogCapture log;

@@ -9,7 +9,7 @@ namespace speech {
 namespace lyrra {
 namespace {
 
-bool In(const Phonotactics::PhoneSet& set, const std::string& text) {
+bool InSet(const Phonotactics::PhoneSet& set, const std::string& text) {
   return set.count(text) > 0;
 }
 
@@ -47,7 +47,7 @@ std::vector<std::string> Syllabifier::Syllabify(
   const int n = static_cast<int>(phones.size());
   if (n == 0) return {};
   int vowels = 0;
-  for (const std::string& phone : phones) vowels += In(nuclei(), phone);
+  for (const std::string& phone : phones) vowels += InSet(nuclei(), phone);
   if (vowels == 0) return phones;
 
   // Filled from the right; `onset` holds the consonants already given to
@@ -60,7 +60,7 @@ std::vector<std::string> Syllabifier::Syllabify(
   const size_t max_onset = static_cast<size_t>(this->max_onset());
   while (i >= 0 && j >= 0) {
     const std::string& p = phones[i];
-    if (In(nuclei(), p)) {
+    if (InSet(nuclei(), p)) {
       if (seen_vowel) {
         result[j--] = separator_;
         onset.clear();
@@ -98,9 +98,9 @@ int Syllabifier::ChoosePrimarySyllable(const std::vector<std::string>& tokens,
   std::vector<bool> full;
   std::vector<std::string> plain;
   for (const std::string& token : tokens) {
-    if (In(full_vowels(), token)) {
+    if (InSet(full_vowels(), token)) {
       full.push_back(true);
-    } else if (In(schwa_vowels(), token)) {
+    } else if (InSet(schwa_vowels(), token)) {
       full.push_back(false);
     }
     if (token != ".") plain.push_back(token);
@@ -108,7 +108,7 @@ int Syllabifier::ChoosePrimarySyllable(const std::vector<std::string>& tokens,
   const std::string phone_text = JoinStrings(plain);
   const std::string marked_text = JoinStrings(tokens);
   auto is_full_vowel_letter = [&](char c) {
-    return In(full_vowels(), std::string(1, c));
+    return InSet(full_vowels(), std::string(1, c));
   };
 
   // An accent in the spelling marks the vowel after the vowel letters that
@@ -182,7 +182,7 @@ int Syllabifier::ChoosePrimarySyllable(const std::vector<std::string>& tokens,
 std::vector<std::string> Syllabifier::AssignStress(
     const std::vector<std::string>& tokens, const std::string& spelling) const {
   std::vector<std::string> out = tokens;
-  const bool has_primary = In(all_stress(), "1");
+  const bool has_primary = InSet(all_stress(), "1");
   const std::string reduced_mark =
       reduced_stress().empty() ? "" : *reduced_stress().begin();
   const int syllables =
@@ -191,15 +191,15 @@ std::vector<std::string> Syllabifier::AssignStress(
   if (primary > syllables) primary = 0;
 
   auto in_both = [&](const std::string& token) {
-    return In(schwa_vowels(), token) && In(full_vowels(), token);
+    return InSet(schwa_vowels(), token) && InSet(full_vowels(), token);
   };
   int first_vowel = -1;
   bool done = false;
   int syllable = 1;
   for (size_t i = 0; i < out.size(); ++i) {
     const std::string& token = tokens[i];
-    const bool schwa = In(schwa_vowels(), token);
-    const bool full = In(full_vowels(), token);
+    const bool schwa = InSet(schwa_vowels(), token);
+    const bool full = InSet(full_vowels(), token);
     if ((schwa || full) && first_vowel < 0) first_vowel = static_cast<int>(i);
     if (token == ".") {
       ++syllable;
@@ -258,7 +258,7 @@ void Syllabifier::Legalize(std::list<std::string>* phones) const {
   for (auto it = phones->end(); it != phones->begin();) {
     --it;
     const std::string& p = *it;
-    if (In(nuclei(), p)) {
+    if (InSet(nuclei(), p)) {
       onset.clear();
       coda.clear();
       in_coda = false;

@@ -18,7 +18,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-const char kClusters[] =
+const char kSyllabifierClusters[] =
     "phonotactics.onset.1.t { \"c_t\" } ;\n"
     "phonotactics.onset.1.r { \"c_r\" } ;\n"
     "phonotactics.onset.2.st { \"c_s\" \"c_t\" } ;\n"
@@ -31,7 +31,7 @@ class SyllabifierTest : public ::testing::Test {
  protected:
   // A syllabifier over the toy language with `extra` definitions.
   Syllabifier* Make(const std::string& extra = "") {
-    params_ = ToyLanguageParams(kClusters + extra);
+    params_ = ToyLanguageParams(kSyllabifierClusters + extra);
     EXPECT_NE(params_, nullptr);
     syllabifier_ = std::make_unique<Syllabifier>();
     EXPECT_TRUE(syllabifier_->Init(params_.get()));

@@ -21,7 +21,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-const char kParams[] =
+const char kDeParams[] =
     "language \"de\" ; language_code \"de\" ;"
     "text_norm.verbalize.de.measure.kg { \"kilo\" \"kilos\" } ;"
     "text_norm.verbalize.de.currency.eur { \"\" \"\" \"euro\" \"euro\" "
@@ -61,7 +61,7 @@ const std::vector<std::string> kWords = {
 class VerbalizeDeTest : public VerbalizerSuite<VerbalizeDe> {
  protected:
   static void SetUpTestSuite() {
-    MakeVerbalizer("VerbalizeDe", kParams, kWords,
+    MakeVerbalizer("VerbalizeDe", kDeParams, kWords,
                    RuleTableFileArchive("testdata/de_rules.tsv"));
   }
 };
@@ -69,7 +69,7 @@ class VerbalizeDeTest : public VerbalizerSuite<VerbalizeDe> {
 TEST(VerbalizeDeInitTest, NeedsTheCardinalRule) {
   VerbalizerFixture de;
   ScopedLogCapture log;
-  EXPECT_FALSE(de.Make("VerbalizeDe", kParams, kWords,
+  EXPECT_FALSE(de.Make("VerbalizeDe", kDeParams, kWords,
                        RuleTableArchive("ORDINAL_NUMBER_NAME\t1.\terste\n")));
   EXPECT_THAT(log.Texts(kLogLevelError),
               ElementsAre(HasSubstr("CARDINAL_NUMBER_NAME")));
@@ -359,7 +359,7 @@ TEST(VerbalizeDeNormalizeTextTest, MarkupSentenceGetsItsWords) {
   std::vector<std::string> words = kWords;
   words.push_back("hund");
   MarkupNormalizer normalizer;
-  ASSERT_TRUE(normalizer.Load("VerbalizeDe", kParams, words,
+  ASSERT_TRUE(normalizer.Load("VerbalizeDe", kDeParams, words,
                               RuleTableFileArchive("testdata/de_rules.tsv")));
   EXPECT_EQ(normalizer.Words(
                 "say { text: \"hund\" } say { cardinal: 21 }"

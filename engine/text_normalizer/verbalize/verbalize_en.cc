@@ -12,7 +12,7 @@ namespace lyrra {
 
 namespace {
 
-const char kCardinalRule[] = "CARDINAL_NUMBER_NAME";
+const char kEnCardinalRule[] = "CARDINAL_NUMBER_NAME";
 const char kUkCardinalRule[] = "UK_CARDINAL_NUMBER_NAME";
 const char kPluralRule[] = "PLURAL_CARDINAL_NUMBER_NAME";
 
@@ -27,7 +27,7 @@ VerbalizeEn::VerbalizeEn(TreeMap* params, Lexicon* lexicon)
 VerbalizeEn::~VerbalizeEn() = default;
 
 bool VerbalizeEn::LoadGrammarRules() {
-  return grammar()->HasRule(kCardinalRule);
+  return grammar()->HasRule(kEnCardinalRule);
 }
 
 const std::string& VerbalizeEn::Language() const {
@@ -113,12 +113,12 @@ std::string VerbalizeEn::CardinalWordsWithRule(int64_t n,
 
 std::string VerbalizeEn::CardinalWords(int64_t n) const {
   return CardinalWordsWithRule(
-      n, Language() == "en-GB" ? kUkCardinalRule : kCardinalRule);
+      n, Language() == "en-GB" ? kUkCardinalRule : kEnCardinalRule);
 }
 
 std::string VerbalizeEn::CardinalOfMagnitude(uint64_t n) const {
   return CardinalText(false, std::to_string(n),
-                      Language() == "en-GB" ? kUkCardinalRule : kCardinalRule);
+                      Language() == "en-GB" ? kUkCardinalRule : kEnCardinalRule);
 }
 
 std::string VerbalizeEn::OrdinalWord(uint64_t n) {
@@ -222,7 +222,7 @@ std::string VerbalizeEn::PluralYearWords(int64_t year) const {
   }
   std::string words;
   if (year / 100 != 0) {
-    words = RewriteWithRule(kCardinalRule, std::to_string(year / 100)) + " ";
+    words = RewriteWithRule(kEnCardinalRule, std::to_string(year / 100)) + " ";
   }
   return words + RewriteWithRule(kPluralRule, std::to_string(year % 100));
 }

@@ -13,7 +13,7 @@ namespace lyrra {
 
 namespace {
 
-const char kCardinalRule[] = "CARDINAL_NUMBER_NAME";
+const char kEnNumbersCardinalRule[] = "CARDINAL_NUMBER_NAME";
 const char kHundredsRule[] = "HUNDREDS_CARDINAL_NUMBER_NAME";
 
 // A BOOL field that is present and true.
@@ -43,7 +43,7 @@ void VerbalizeEn::VerbalizeCardinal(LinguisticUtterance* utterance,
     words = CardinalWords(n);
   } else if (style == "s2") {
     const std::vector<std::string> pieces =
-        SplitString(CardinalWordsWithRule(n, kCardinalRule), ' ');
+        SplitString(CardinalWordsWithRule(n, kEnNumbersCardinalRule), ' ');
     for (size_t i = 0; i < pieces.size(); ++i) {
       if (pieces[i] == "hundred" && i + 1 < pieces.size()) continue;
       if (!words.empty()) words += ' ';

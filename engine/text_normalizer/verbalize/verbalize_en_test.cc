@@ -45,7 +45,7 @@ std::string Params(const std::string& language) {
 
 // The grammar's words, the handlers' fixed words, and the lexicon forms
 // that some readings ask for: a possessive, a plural and a joined unit.
-const std::vector<std::string> kWords = {
+const std::vector<std::string> kEnWords = {
     "sil",          "zero",     "one",         "two",        "three",
     "four",         "five",     "six",         "seven",      "eight",
     "nine",         "twelve",   "fourteen",    "fifteen",    "nineteen",
@@ -68,7 +68,7 @@ const std::vector<std::string> kWords = {
 class VerbalizeEnTest : public VerbalizerSuite<VerbalizeEn> {
  protected:
   static void SetUpTestSuite() {
-    MakeVerbalizer("VerbalizeEn", Params("en-US"), kWords,
+    MakeVerbalizer("VerbalizeEn", Params("en-US"), kEnWords,
                    RuleTableFileArchive("testdata/en_rules.tsv"));
   }
 };
@@ -77,7 +77,7 @@ TEST(VerbalizeEnInitTest, NeedsTheCardinalRuleAndReadsTheUkRule) {
   {
     VerbalizerFixture en;
     ScopedLogCapture log;
-    EXPECT_FALSE(en.Make("VerbalizeEn", Params("en-US"), kWords,
+    EXPECT_FALSE(en.Make("VerbalizeEn", Params("en-US"), kEnWords,
                          RuleTableArchive("UK_CARDINAL_NUMBER_NAME\t1\tone\n"
                                           "PLURAL_CARDINAL_NUMBER_NAME\t1\tx\n"
                                           "HUNDREDS_CARDINAL_NUMBER_NAME\t1\t"
@@ -86,7 +86,7 @@ TEST(VerbalizeEnInitTest, NeedsTheCardinalRuleAndReadsTheUkRule) {
                 ElementsAre(HasSubstr("CARDINAL_NUMBER_NAME")));
   }
   VerbalizerFixture uk;
-  ASSERT_TRUE(uk.Make("VerbalizeEn", Params("en-GB"), kWords,
+  ASSERT_TRUE(uk.Make("VerbalizeEn", Params("en-GB"), kEnWords,
                       RuleTableFileArchive("testdata/en_rules.tsv")));
   EXPECT_EQ(uk.Words("cardinal", "number 101 ;"), "one hundred and one");
   // The century of a decade is read by the plain rule.
@@ -314,7 +314,7 @@ TEST_F(VerbalizeEnTest, TelephoneLettersScoreAndRange) {
 
 TEST(VerbalizeEnNormalizeTextTest, MarkupTokensOfEachClass) {
   MarkupNormalizer normalizer;
-  ASSERT_TRUE(normalizer.Load("VerbalizeEn", Params("en-US"), kWords,
+  ASSERT_TRUE(normalizer.Load("VerbalizeEn", Params("en-US"), kEnWords,
                               RuleTableFileArchive("testdata/en_rules.tsv")));
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"cardinal: 3", "three"},
@@ -351,7 +351,7 @@ TEST(VerbalizeEnNormalizeTextTest, MarkupTokensOfEachClass) {
 
 TEST(EnglishCardinalFstTest, ReadsZeroToBelowAMillion) {
   VerbalizerFixture en;
-  ASSERT_TRUE(en.Make("VerbalizeEn", Params("en-US"), kWords,
+  ASSERT_TRUE(en.Make("VerbalizeEn", Params("en-US"), kEnWords,
                       compat::testing::WriteArchive({compat::testing::Entry(
                           "CARDINAL_NUMBER_NAME", EnglishCardinalFst())})));
   const VerbalizeEn& english = *static_cast<VerbalizeEn*>(en.verbalizer());

@@ -10,9 +10,9 @@ namespace lyrra {
 
 namespace {
 
-const char kCardinalRule[] = "CARDINAL_NUMBER_NAME";
+const char kEsCardinalRule[] = "CARDINAL_NUMBER_NAME";
 const char kInflectedRule[] = "CARDINAL_NUMBER_NAME_INFLECTED";
-const char kOrdinalRule[] = "ORDINAL_NUMBER_NAME";
+const char kEsOrdinalRule[] = "ORDINAL_NUMBER_NAME";
 const char kDigitRule[] = "SINGLE_DIGIT";
 
 // The lexicon writes an accented vowel as the vowel and "^".
@@ -39,7 +39,7 @@ VerbalizeEs::VerbalizeEs(TreeMap* params, Lexicon* lexicon)
 VerbalizeEs::~VerbalizeEs() = default;
 
 bool VerbalizeEs::LoadGrammarRules() {
-  return grammar()->HasRule(kCardinalRule);
+  return grammar()->HasRule(kEsCardinalRule);
 }
 
 std::string VerbalizeEs::DigitWords(const std::string& digits) const {
@@ -59,7 +59,7 @@ std::string VerbalizeEs::DigitWords(const std::string& digits) const {
 std::string VerbalizeEs::CardinalWords(int64_t n) const {
   const std::string digits = MagnitudeText(n);
   std::string words;
-  if (!grammar()->Rewrite(kCardinalRule, digits, &words)) {
+  if (!grammar()->Rewrite(kEsCardinalRule, digits, &words)) {
     LYRRA_LOG_ERROR("Failure in CARDINAL_NUMBER_NAME FST for %s",
                     digits.c_str());
     return "";
@@ -88,7 +88,7 @@ std::string VerbalizeEs::OrdinalWords(int64_t n,
   const std::string input =
       std::to_string(n) + (feminine ? "\xC2\xAA" : "\xC2\xBA");
   std::string words;
-  if (!grammar()->Rewrite(kOrdinalRule, input, &words)) {
+  if (!grammar()->Rewrite(kEsOrdinalRule, input, &words)) {
     LYRRA_LOG_ERROR("Failure in ORDINAL_NUMBER_NAME FST for %s", input.c_str());
     return "";
   }

@@ -22,7 +22,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-const char kParams[] =
+const char kEsParams[] =
     "language \"es\" ; language_code \"es\" ;"
     "text_norm.verbalize.es.measure.km { \"kilo^metro\" \"kilo^metros\" "
     "\"un\" } ;"
@@ -38,7 +38,7 @@ const char kParams[] =
 
 // The grammar's words in the lexicon's accent notation and the handlers'
 // fixed words.
-const std::vector<std::string> kWords = {
+const std::vector<std::string> kEsWords = {
     "sil",         "cero",       "uno",        "una",        "un",
     "dos",         "tres",       "cuatro",     "cinco",      "seis",
     "séis",        "siete",      "ocho",       "nueve",      "diez",
@@ -59,7 +59,7 @@ const std::vector<std::string> kWords = {
 class VerbalizeEsTest : public VerbalizerSuite<VerbalizeEs> {
  protected:
   static void SetUpTestSuite() {
-    MakeVerbalizer("VerbalizeEs", kParams, kWords,
+    MakeVerbalizer("VerbalizeEs", kEsParams, kEsWords,
                    RuleTableFileArchive("testdata/es_rules.tsv"));
   }
 };
@@ -67,7 +67,7 @@ class VerbalizeEsTest : public VerbalizerSuite<VerbalizeEs> {
 TEST(VerbalizeEsInitTest, NeedsTheCardinalRule) {
   VerbalizerFixture es;
   ScopedLogCapture log;
-  EXPECT_FALSE(es.Make("VerbalizeEs", kParams, kWords,
+  EXPECT_FALSE(es.Make("VerbalizeEs", kEsParams, kEsWords,
                        RuleTableArchive("SINGLE_DIGIT\t1\tuno\n")));
   EXPECT_THAT(log.Texts(kLogLevelError),
               ElementsAre(HasSubstr("CARDINAL_NUMBER_NAME")));
@@ -193,7 +193,7 @@ TEST_F(VerbalizeEsTest, MoneyMeasureAndTelephoneTokens) {
 
 TEST(VerbalizeEsNormalizeTextTest, MarkupTokensOfEachClass) {
   MarkupNormalizer normalizer;
-  ASSERT_TRUE(normalizer.Load("VerbalizeEs", kParams, kWords,
+  ASSERT_TRUE(normalizer.Load("VerbalizeEs", kEsParams, kEsWords,
                               RuleTableFileArchive("testdata/es_rules.tsv")));
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"cardinal: 16", "diecise^is"},
@@ -222,7 +222,7 @@ TEST(VerbalizeEsNormalizeTextTest, MarkupTokensOfEachClass) {
   }
   // Keeps the module's object, and so its registration, linked in.
   std::unique_ptr<TreeMap> params(new TreeMap());
-  ASSERT_TRUE(TreeMap::ParseDefinition(kParams, params.get(), nullptr));
+  ASSERT_TRUE(TreeMap::ParseDefinition(kEsParams, params.get(), nullptr));
   VerbalizeEs unused(params.get(), nullptr);
 }
 

@@ -12,9 +12,9 @@ namespace {
 const char kSingleDigitRule[] = "SINGLE_DIGIT";
 const char kDoubleDigitRule[] = "DOUBLE_DIGIT";
 const char kTripleDigitRule[] = "TRIPLE_DIGIT";
-const char kOrdinalRule[] = "ORDINAL_NUMBER_NAME";
-const char kCardinalRule[] = "CARDINAL_NUMBER_NAME";
-const char kInflectedRule[] = "CARDINAL_NUMBER_NAME_INFLECTED";
+const char kFrOrdinalRule[] = "ORDINAL_NUMBER_NAME";
+const char kFrCardinalRule[] = "CARDINAL_NUMBER_NAME";
+const char kFrInflectedRule[] = "CARDINAL_NUMBER_NAME_INFLECTED";
 
 // The decimal separator: the parse's "punct_name", else "virgule".
 std::string Separator(const LinguisticItem* token) {
@@ -34,7 +34,7 @@ VerbalizeFr::~VerbalizeFr() = default;
 
 bool VerbalizeFr::LoadGrammarRules() {
   for (const char* rule : {kSingleDigitRule, kDoubleDigitRule, kTripleDigitRule,
-                           kOrdinalRule, kCardinalRule, kInflectedRule}) {
+                           kFrOrdinalRule, kFrCardinalRule, kFrInflectedRule}) {
     if (!grammar()->HasRule(rule)) return false;
   }
   return true;
@@ -68,7 +68,7 @@ std::string VerbalizeFr::TripleDigitWords(const std::string& digits) const {
 
 std::string VerbalizeFr::CardinalWordsForDigits(
     const std::string& digits) const {
-  return ApplyRule(digits, kCardinalRule);
+  return ApplyRule(digits, kFrCardinalRule);
 }
 
 std::string VerbalizeFr::DigitSequenceWords(const std::string& digits) const {
@@ -85,17 +85,17 @@ std::string VerbalizeFr::NumberWords(int64_t n, const std::string& rule,
 }
 
 std::string VerbalizeFr::CardinalWords(int64_t n) const {
-  return NumberWords(n, kCardinalRule);
+  return NumberWords(n, kFrCardinalRule);
 }
 
 std::string VerbalizeFr::InflectedCardinalWords(int64_t n,
                                                 const std::string& mark) const {
-  return NumberWords(n, kInflectedRule, mark);
+  return NumberWords(n, kFrInflectedRule, mark);
 }
 
 std::string VerbalizeFr::OrdinalWords(int64_t n,
                                       const std::string& suffix) const {
-  return NumberWords(n, kOrdinalRule, suffix);
+  return NumberWords(n, kFrOrdinalRule, suffix);
 }
 
 std::string VerbalizeFr::FractionWords(const std::string& fraction) const {

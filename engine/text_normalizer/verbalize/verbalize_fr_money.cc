@@ -15,7 +15,7 @@ namespace {
 
 // An INT field of a nested parse map; false, logged, when it is missing
 // or of another kind.
-bool NestedInt(const TreeMap& map, const std::string& name, int64_t* value) {
+bool FrMoneyNestedInt(const TreeMap& map, const std::string& name, int64_t* value) {
   auto it = map.features().find(name);
   if (it == map.features().end() || it->second->type() != Val::INT) {
     LYRRA_LOG_ERROR("Feature '%s' not defined!", name.c_str());
@@ -58,7 +58,7 @@ void VerbalizeFr::VerbalizeMoney(LinguisticUtterance* utterance,
     int64_t mn = parsed;
     if (major != 0) {
       int64_t zeros = 0;
-      if (!NestedInt(*ParseValue(token, "minor")->GetFeats(), "zeros",
+      if (!FrMoneyNestedInt(*ParseValue(token, "minor")->GetFeats(), "zeros",
                      &zeros)) {
         return;
       }

@@ -21,7 +21,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-const char kParams[] =
+const char kFrParams[] =
     "language \"fr\" ; language_code \"fr\" ;"
     "text_norm.verbalize.fr.measure.km { \"kilome<tre\" \"kilome<tres\" "
     "\" __MAS\" } ;"
@@ -39,7 +39,7 @@ const char kParams[] =
 
 // The grammar's words in the lexicon's accent notation and the handlers'
 // own words.
-const std::vector<std::string> kWords = {
+const std::vector<std::string> kFrWords = {
     "sil", "ze>ro", "un", "une", "deux", "trois", "cinq", "sept", "neuf",
     "dix", "onze", "douze", "quinze", "dix-neuf", "vingt", "vingt-cinq",
     "trente", "trente-quatre", "cinquante", "quatre-vingt-quatre", "cent",
@@ -55,7 +55,7 @@ const std::vector<std::string> kWords = {
 class VerbalizeFrTest : public VerbalizerSuite<VerbalizeFr> {
  protected:
   static void SetUpTestSuite() {
-    MakeVerbalizer("VerbalizeFr", kParams, kWords,
+    MakeVerbalizer("VerbalizeFr", kFrParams, kFrWords,
                    RuleTableFileArchive("testdata/fr_rules.tsv"));
   }
 };
@@ -68,7 +68,7 @@ TEST(VerbalizeFrInitTest, NeedsAllSixRulesInOrder) {
   {
     VerbalizerFixture fr;
     ScopedLogCapture log;
-    EXPECT_FALSE(fr.Make("VerbalizeFr", kParams, kWords,
+    EXPECT_FALSE(fr.Make("VerbalizeFr", kFrParams, kFrWords,
                          RuleTableArchive(five)));
     EXPECT_THAT(log.Texts(kLogLevelError),
                 ElementsAre(HasSubstr("CARDINAL_NUMBER_NAME_INFLECTED")));
@@ -77,7 +77,7 @@ TEST(VerbalizeFrInitTest, NeedsAllSixRulesInOrder) {
     // Without the first rule no other one is asked for.
     VerbalizerFixture fr;
     ScopedLogCapture log;
-    EXPECT_FALSE(fr.Make("VerbalizeFr", kParams, kWords,
+    EXPECT_FALSE(fr.Make("VerbalizeFr", kFrParams, kFrWords,
                          RuleTableArchive(five.substr(five.find('\n') + 1))));
     EXPECT_THAT(log.Texts(kLogLevelError),
                 ElementsAre(HasSubstr("\"SINGLE_DIGIT\"")));
@@ -251,7 +251,7 @@ TEST_F(VerbalizeFrTest, MeasureAndFractionTokens) {
 
 TEST(VerbalizeFrNormalizeTextTest, MarkupTokensOfEveryClassGetWords) {
   MarkupNormalizer normalizer;
-  ASSERT_TRUE(normalizer.Load("VerbalizeFr", kParams, kWords,
+  ASSERT_TRUE(normalizer.Load("VerbalizeFr", kFrParams, kFrWords,
                               RuleTableFileArchive("testdata/fr_rules.tsv")));
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"cardinal: 5", "cinq"},

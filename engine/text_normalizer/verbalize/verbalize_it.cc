@@ -12,8 +12,8 @@ namespace {
 
 const char kSingleDigitRule[] = "SINGLE_DIGIT";
 const char kDoubleDigitRule[] = "DOUBLE_DIGIT";
-const char kOrdinalRule[] = "ORDINAL_NUMBER_NAME";
-const char kCardinalRule[] = "CARDINAL_NUMBER_NAME";
+const char kItOrdinalRule[] = "ORDINAL_NUMBER_NAME";
+const char kItCardinalRule[] = "CARDINAL_NUMBER_NAME";
 
 const char kMasculine[] = "\xC2\xBA";  // º
 const char kFeminine[] = "\xC2\xAA";   // ª
@@ -32,7 +32,7 @@ VerbalizeIt::~VerbalizeIt() = default;
 
 bool VerbalizeIt::LoadGrammarRules() {
   for (const char* rule :
-       {kSingleDigitRule, kDoubleDigitRule, kOrdinalRule, kCardinalRule}) {
+       {kSingleDigitRule, kDoubleDigitRule, kItOrdinalRule, kItCardinalRule}) {
     if (!grammar()->HasRule(rule)) return false;
   }
   return true;
@@ -50,13 +50,13 @@ std::string VerbalizeIt::RewriteWithRule(const std::string& input,
 
 std::string VerbalizeIt::CardinalWords(int64_t n) const {
   // The magnitude is taken unsigned, so INT64_MIN has one.
-  const std::string words = RewriteWithRule(MagnitudeText(n), kCardinalRule);
+  const std::string words = RewriteWithRule(MagnitudeText(n), kItCardinalRule);
   return n < 0 ? "meno " + words : words;
 }
 
 std::string VerbalizeIt::CardinalWordsFromText(
     const std::string& digits) const {
-  return RewriteWithRule(digits, kCardinalRule);
+  return RewriteWithRule(digits, kItCardinalRule);
 }
 
 std::string VerbalizeIt::TwoDigitWords(int32_t n) const {
@@ -89,7 +89,7 @@ std::string VerbalizeIt::OrdinalWords(int64_t n,
                                       const std::string& suffix) const {
   const std::string input = std::to_string(n) + suffix;
   std::string words;
-  if (!grammar()->Rewrite(kOrdinalRule, input, &words)) {
+  if (!grammar()->Rewrite(kItOrdinalRule, input, &words)) {
     LYRRA_LOG_ERROR("Unable to parse input string %s", input.c_str());
     return "";
   }

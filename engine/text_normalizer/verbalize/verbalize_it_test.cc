@@ -21,7 +21,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-const char kParams[] =
+const char kItParams[] =
     "language \"it\" ; language_code \"it\" ;"
     "text_norm.verbalize.it.measure.m { \"metro\" \"metri\" \"__MAS\" } ;"
     "text_norm.verbalize.it.currency.eur { \"\" \"euro\" \"euro\" "
@@ -38,7 +38,7 @@ const char kParams[] =
     "\"settembre\" \"ottobre\" \"novembre\" \"dicembre\" } ;";
 
 // Word ID = spelling; "sette" is missing.
-const std::vector<std::string> kWords = {
+const std::vector<std::string> kItWords = {
     "sil", "zero", "uno", "una", "un", "due", "tre", "quattro", "cinque",
     "sei", "otto", "dieci", "undici", "dodici", "tredici", "quindici",
     "venticinque", "trenta", "cinquanta", "cinquantacinque",
@@ -52,7 +52,7 @@ const std::vector<std::string> kWords = {
 class VerbalizeItTest : public VerbalizerSuite<VerbalizeIt> {
  protected:
   static void SetUpTestSuite() {
-    MakeVerbalizer("VerbalizeIt", kParams, kWords,
+    MakeVerbalizer("VerbalizeIt", kItParams, kItWords,
                    RuleTableFileArchive("testdata/it_rules.tsv"));
   }
 };
@@ -65,14 +65,14 @@ TEST(VerbalizeItInitTest, NeedsFourRulesInOrder) {
     VerbalizerFixture it;
     ScopedLogCapture log;
     EXPECT_FALSE(
-        it.Make("VerbalizeIt", kParams, kWords, RuleTableArchive(three)));
+        it.Make("VerbalizeIt", kItParams, kItWords, RuleTableArchive(three)));
     EXPECT_THAT(log.Texts(kLogLevelError),
                 ElementsAre(HasSubstr("\"CARDINAL_NUMBER_NAME\"")));
   }
   {
     VerbalizerFixture it;
     ScopedLogCapture log;
-    EXPECT_FALSE(it.Make("VerbalizeIt", kParams, kWords,
+    EXPECT_FALSE(it.Make("VerbalizeIt", kItParams, kItWords,
                          RuleTableArchive(three.substr(three.find('\n') + 1))));
     EXPECT_THAT(log.Texts(kLogLevelError),
                 ElementsAre(HasSubstr("\"SINGLE_DIGIT\"")));
@@ -256,7 +256,7 @@ TEST_F(VerbalizeItTest, TelephoneTokens) {
 
 TEST(VerbalizeItNormalizeTextTest, MarkupTokensOfEveryClassGetWords) {
   MarkupNormalizer normalizer;
-  ASSERT_TRUE(normalizer.Load("VerbalizeIt", kParams, kWords,
+  ASSERT_TRUE(normalizer.Load("VerbalizeIt", kItParams, kItWords,
                               RuleTableFileArchive("testdata/it_rules.tsv")));
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"cardinal: 5", "cinque"},

@@ -24,7 +24,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-const char kParams[] =
+const char kKoParams[] =
     "language \"ko\" ; language_code \"ko\" ;"
     "text_norm.verbalize.ko.measure.km { \"x\" } ;"
     "text_norm.verbalize.ko.currency.krw { \"x\" } ;"
@@ -61,7 +61,7 @@ class Korean {
   // "삼" has two word IDs, of which the lexicon lists "삼_num" first.
   bool Make(const std::string& rules) {
     params_.reset(new TreeMap());
-    if (!TreeMap::ParseDefinition(kParams, params_.get(), nullptr)) {
+    if (!TreeMap::ParseDefinition(kKoParams, params_.get(), nullptr)) {
       return false;
     }
     std::vector<TestWord> words;

@@ -8,11 +8,11 @@ namespace lyrra {
 
 namespace {
 
-const char* const kRequiredRules[] = {
+const char* const kZhRequiredRules[] = {
     "CARDINAL_2_LIANG3", "CARDINAL_NUMBER_NAME_ER4", "ORDINAL_NUMBER_NAME",
     "DECIMAL_NUMBER",    "GENERAL_CARDINAL_NUMBER",  "DIGIT_STRING"};
 
-const ChineseWords kWords = {
+const ChineseWords kZhWords = {
     "负",                 // minus
     "分_fen4 之",         // fraction_join
     "时",                 // hour
@@ -40,12 +40,12 @@ const char* const kSteps[][2] = {
 }  // namespace
 
 VerbalizeZh::VerbalizeZh(TreeMap* params, Lexicon* lexicon)
-    : VerbalizeZhBase(params, lexicon, kWords) {}
+    : VerbalizeZhBase(params, lexicon, kZhWords) {}
 
 VerbalizeZh::~VerbalizeZh() = default;
 
 bool VerbalizeZh::LoadGrammarRules() {
-  for (const char* rule : kRequiredRules) {
+  for (const char* rule : kZhRequiredRules) {
     if (!grammar()->HasRule(rule)) return false;
   }
   return true;

@@ -14,7 +14,7 @@ namespace lyrra {
 namespace {
 
 const char kDecimalRule[] = "DECIMAL_NUMBER";
-const char kDigitRule[] = "DIGIT_STRING";
+const char kZhBaseDigitRule[] = "DIGIT_STRING";
 
 }  // namespace
 
@@ -89,11 +89,11 @@ void VerbalizeZhBase::VerbalizeDigit(LinguisticUtterance* utterance,
   if (!ParseString(token, "digit_seq", &digits)) return;
   std::string style;
   if (!OptionalParseString(token, "style", &style) || style == "default") {
-    AppendWords(utterance, token, Plain(digits, kDigitRule));
+    AppendWords(utterance, token, Plain(digits, kZhBaseDigitRule));
   } else if (style == "digit_yao1" && words_.digit_yao1) {
-    AppendWords(utterance, token, Reading(digits, kDigitRule, style));
+    AppendWords(utterance, token, Reading(digits, kZhBaseDigitRule, style));
   } else if (style == "digit_zero_single") {
-    AppendWords(utterance, token, Plain("0" + digits, kDigitRule));
+    AppendWords(utterance, token, Plain("0" + digits, kZhBaseDigitRule));
   }
 }
 

@@ -7,8 +7,8 @@ namespace lyrra {
 
 namespace {
 
-const char kDecimalRule[] = "DECIMAL_NUMBER";
-const char kDigitRule[] = "DIGIT_STRING";
+const char kZhDatesDecimalRule[] = "DECIMAL_NUMBER";
+const char kZhDatesDigitRule[] = "DIGIT_STRING";
 
 }  // namespace
 
@@ -18,25 +18,25 @@ void VerbalizeZhBase::VerbalizeTime(LinguisticUtterance* utterance,
   const bool has_hours = OptionalParseInt(token, "hours", &hours);
   const bool has_minutes = OptionalParseInt(token, "minutes", &minutes);
   if (has_hours) {
-    AppendWords(utterance, token, Plain(std::to_string(hours), kDecimalRule));
+    AppendWords(utterance, token, Plain(std::to_string(hours), kZhDatesDecimalRule));
     AppendWords(utterance, token, words_.hour);
   }
   if (has_minutes) {
     const std::string m = std::to_string(minutes);
     // A minute after an hour is read as two digits, a full hour's 0 not.
     if (has_hours && minutes <= 9 && minutes != 0) {
-      AppendWords(utterance, token, Plain("0" + m, kDigitRule));
+      AppendWords(utterance, token, Plain("0" + m, kZhDatesDigitRule));
     } else {
-      AppendWords(utterance, token, Plain(m, kDecimalRule));
+      AppendWords(utterance, token, Plain(m, kZhDatesDecimalRule));
     }
     AppendWords(utterance, token, words_.minute);
   }
   if (!OptionalParseInt(token, "seconds", &seconds)) return;
   const std::string s = std::to_string(seconds);
   if (seconds <= 9 && (has_hours || has_minutes)) {
-    AppendWords(utterance, token, Plain("0" + s, kDigitRule));
+    AppendWords(utterance, token, Plain("0" + s, kZhDatesDigitRule));
   } else {
-    AppendWords(utterance, token, Plain(s, kDecimalRule));
+    AppendWords(utterance, token, Plain(s, kZhDatesDecimalRule));
   }
   AppendWords(utterance, token, words_.second);
 }
@@ -52,7 +52,7 @@ void VerbalizeZhBase::VerbalizeDate(LinguisticUtterance* utterance,
                         (year % 100 == 0 || year % 1000 <= 9);
     AppendWords(
         utterance, token,
-        Plain(std::to_string(year), number ? kDecimalRule : kDigitRule));
+        Plain(std::to_string(year), number ? kZhDatesDecimalRule : kZhDatesDigitRule));
     std::string word;
     if (!NonEmptyParseString(token, "word", &word)) {
       AppendWords(utterance, token, words_.year);
@@ -62,7 +62,7 @@ void VerbalizeZhBase::VerbalizeDate(LinguisticUtterance* utterance,
     AppendWords(utterance, token, MonthName(month));
   }
   if (OptionalParseInt(token, "day", &day)) {
-    AppendWords(utterance, token, Plain(std::to_string(day), kDecimalRule));
+    AppendWords(utterance, token, Plain(std::to_string(day), kZhDatesDecimalRule));
     AppendWords(utterance, token, words_.day);
   }
 }

@@ -8,11 +8,11 @@ namespace lyrra {
 
 namespace {
 
-const char* const kRequiredRules[] = {"ORDINAL_NUMBER_NAME", "DECIMAL_NUMBER",
+const char* const kZhHkRequiredRules[] = {"ORDINAL_NUMBER_NAME", "DECIMAL_NUMBER",
                                       "GENERAL_CARDINAL_NUMBER",
                                       "DIGIT_STRING"};
 
-const ChineseWords kWords = {
+const ChineseWords kZhHkWords = {
     "負",          // minus
     "分_fan6 之",  // fraction_join
     "時",          // hour
@@ -26,7 +26,7 @@ const ChineseWords kWords = {
 };
 
 // In order; each ends a character's word.
-const char* const kSteps[][2] = {
+const char* const kZhHkSteps[][2] = {
     {"零", "零_ling4 "},  {"一", "一 "},       {"二", "二_ji6 "},
     {"兩", "兩_leong5 "}, {"三", "三_saam1 "}, {"四", "四 "},
     {"五", "五 "},        {"六", "六 "},       {"七", "七 "},
@@ -38,12 +38,12 @@ const char* const kSteps[][2] = {
 }  // namespace
 
 VerbalizeZhHk::VerbalizeZhHk(TreeMap* params, Lexicon* lexicon)
-    : VerbalizeZhBase(params, lexicon, kWords) {}
+    : VerbalizeZhBase(params, lexicon, kZhHkWords) {}
 
 VerbalizeZhHk::~VerbalizeZhHk() = default;
 
 bool VerbalizeZhHk::LoadGrammarRules() {
-  for (const char* rule : kRequiredRules) {
+  for (const char* rule : kZhHkRequiredRules) {
     if (!grammar()->HasRule(rule)) return false;
   }
   return true;
@@ -57,7 +57,7 @@ std::string VerbalizeZhHk::ApplyRule(const std::string& input,
                     input.c_str());
     return "";
   }
-  for (const auto& step : kSteps) ReplaceAll(&text, step[0], step[1]);
+  for (const auto& step : kZhHkSteps) ReplaceAll(&text, step[0], step[1]);
   if (rule == "GENERAL_CARDINAL_NUMBER") {
     ReplaceAll(&text, "分之", "分_fan6 之 ");
   } else if (rule == "ORDINAL_NUMBER_NAME") {

@@ -12,7 +12,7 @@ namespace lyrra {
 
 namespace {
 
-const char kDecimalRule[] = "DECIMAL_NUMBER";
+const char kZhMoneyDecimalRule[] = "DECIMAL_NUMBER";
 
 // The "zeros" of the parse map "minor"; false, logged, when it has none.
 bool MinorZeros(const LinguisticItem* token, int64_t* zeros) {
@@ -31,7 +31,7 @@ bool MinorZeros(const LinguisticItem* token, int64_t* zeros) {
 
 std::string VerbalizeZhBase::AmountRule(const std::string& amount) const {
   return words_.two_rule != nullptr && amount == "2" ? words_.two_rule
-                                                     : kDecimalRule;
+                                                     : kZhMoneyDecimalRule;
 }
 
 void VerbalizeZhBase::VerbalizeMoney(LinguisticUtterance* utterance,
@@ -62,7 +62,7 @@ void VerbalizeZhBase::VerbalizeMoney(LinguisticUtterance* utterance,
   if (style == "default") {
     if (!MinorZeros(token, &zeros)) return;
     if (zeros == 1) mn = "0" + mn;
-    AppendWords(utterance, token, Plain(m + "." + mn, kDecimalRule) + v[1]);
+    AppendWords(utterance, token, Plain(m + "." + mn, kZhMoneyDecimalRule) + v[1]);
   } else if (style == "money_major_minor") {
     if (!MinorZeros(token, &zeros)) return;
     AppendWords(utterance, token, Plain(m, AmountRule(m)) + v[1]);
@@ -79,9 +79,9 @@ void VerbalizeZhBase::VerbalizeScore(LinguisticUtterance* utterance,
       !ParseString(token, "score2", &score2)) {
     return;
   }
-  AppendWords(utterance, token, Plain(score1, kDecimalRule));
+  AppendWords(utterance, token, Plain(score1, kZhMoneyDecimalRule));
   AppendWords(utterance, token, words_.score);
-  AppendWords(utterance, token, Plain(score2, kDecimalRule));
+  AppendWords(utterance, token, Plain(score2, kZhMoneyDecimalRule));
 }
 
 }  // namespace lyrra

@@ -26,8 +26,8 @@ using ::testing::MatchesRegex;
 
 constexpr double kLog2Pi = 1.83787706640935;
 
-struct Source {
-  explicit Source(const std::string& text) : file(text), reader(&file) {
+struct MixtureSource {
+  explicit MixtureSource(const std::string& text) : file(text), reader(&file) {
     reader.ReadNextToken();
   }
   MemoryFileResource file;
@@ -35,7 +35,7 @@ struct Source {
 };
 
 Mixture* ReadMixture(ModelSet* set, const std::string& text) {
-  Source source(text);
+  MixtureSource source(text);
   return Mixture::Read(&set->mixtures, &source.reader, &set->means,
                        &set->variances);
 }
@@ -66,7 +66,7 @@ TEST(MixtureTest, ReadsGaussians) {
 
 TEST(MixtureTest, MacroDefinitionsAndReferences) {
   ModelSet set;
-  Source defs("~u \"m\" <MEAN> 1 2 ~m \"x\" ~u \"m\" <VARIANCE> 1 1 <EOF>");
+  MixtureSource defs("~u \"m\" <MEAN> 1 2 ~m \"x\" ~u \"m\" <VARIANCE> 1 1 <EOF>");
   std::string name;
   ASSERT_TRUE(defs.reader.ReadString(&name, kDelimiters));
   ASSERT_TRUE(Mean::ReadMacro(&set.means, name, &defs.reader));
@@ -180,7 +180,7 @@ TEST(MixtureTest, DiscreteValues) {
   ModelSet set;
   ScopedLogCapture log;
   for (const char* bad : {"<DPROB> ***", "<MEAN>", "<DPROB> 1"}) {
-    Source source(bad);
+    MixtureSource source(bad);
     EXPECT_EQ(Mixture::ReadDiscrete(&set.mixtures, &source.reader, 1),
               nullptr);
   }

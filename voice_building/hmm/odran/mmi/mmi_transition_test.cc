@@ -24,8 +24,8 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 
-struct Source {
-  explicit Source(const std::string& text) : file(text), reader(&file) {
+struct TransitionSource {
+  explicit TransitionSource(const std::string& text) : file(text), reader(&file) {
     reader.ReadNextToken();
   }
   MemoryFileResource file;
@@ -51,7 +51,7 @@ std::vector<double> Row(const Transition& t, int r) {
 
 TEST(TransitionTest, ReadConvertAndWrite) {
   ModelSet set;
-  Source source("<TRANSP> 3\n0 1 0\n0 0.6 0.4\n0 0 0\n<EOF>");
+  TransitionSource source("<TRANSP> 3\n0 1 0\n0 0.6 0.4\n0 0 0\n<EOF>");
   Transition* t = Transition::Read(&set.transitions, &source.reader);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->use_count, 1);
@@ -123,7 +123,7 @@ TEST(TransitionTest, ZeroRowCannotBeWritten) {
 
 TEST(TransitionTest, EmptyMatrix) {
   ModelSet set;
-  Source source("<TRANSP> 0 <EOF>");
+  TransitionSource source("<TRANSP> 0 <EOF>");
   Transition* t = Transition::Read(&set.transitions, &source.reader);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->values.rows(), 0u);
@@ -151,14 +151,14 @@ TEST(TransitionTest, ReadFailures) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     ModelSet set;
-    Source source(c.text);
+    TransitionSource source(c.text);
     ScopedLogCapture log;
     EXPECT_EQ(Transition::Read(&set.transitions, &source.reader), nullptr);
     EXPECT_THAT(log.Texts(kLogLevelError), ElementsAre(HasSubstr(c.error)));
     EXPECT_EQ(set.transitions.size(), 0u);
   }
   ModelSet set;
-  Source source("");
+  TransitionSource source("");
   ScopedLogCapture log;
   EXPECT_FALSE(Transition::ReadMacro(&set.transitions, "t", &source.reader));
   EXPECT_THAT(log.Texts(kLogLevelError),
@@ -167,7 +167,7 @@ TEST(TransitionTest, ReadFailures) {
 
 TEST(TransitionTest, MacroDefinitionAndReference) {
   ModelSet set;
-  Source source("~t \"t\" <TRANSP> 1 0 ~t \"t\" <EOF>");
+  TransitionSource source("~t \"t\" <TRANSP> 1 0 ~t \"t\" <EOF>");
   std::string name;
   ASSERT_TRUE(source.reader.ReadString(&name, kDelimiters));
   ASSERT_TRUE(Transition::ReadMacro(&set.transitions, name, &source.reader));
