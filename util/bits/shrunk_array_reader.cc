@@ -407,15 +407,20 @@ bool ReaderBase<kSwapWords>::CheckExtents(uint64_t num_words, uint64_t num_value
   // Each value's own field is read, and kept when its profile is 3,
   // without a branch on the profile.
   const Codes& codes = codes_;
+  const bool narrow = *std::max_element(width_main_, width_main_ + 4) <= 57;
   uint64_t profile3 = 0;
   for (uint64_t i = 0; i < num_values; ++i) {
     if (i > 0 && mode_ == kBlock) {
       Step(i, &profile_word, &profiles);
       profile = profiles & 3;
     }
+    // The stream is known to end inside the words: 8-byte loads that
+    // stay inside them are the common case.
     const uint64_t field =
-        ReadMasked(position & codes.position_mask[profile],
-                   codes.width_m1[profile], codes.mask[profile]);
+        narrow && position + 64 <= total_bits
+            ? ReadNarrow(position, codes.mask[profile])
+            : ReadMasked(position & codes.position_mask[profile],
+                         codes.width_m1[profile], codes.mask[profile]);
     const uint64_t is3 = uint64_t{0} - (profile == 3);
     max_field = std::max(max_field, field & is3);
     profile3 |= is3;
