@@ -18,10 +18,12 @@
 //
 // The store is immutable once built or read; copies share the columns and
 // their readers, which are set up once. Sequential reads go through
-// cursors that each access keeps for itself, so any number of threads may
-// read one store. The compact transducer's arc state over this store
-// (specialised below) keeps five cursors for as long as it lives, so that
-// neighbouring elements are read without locating them again.
+// cursors that each access (or each thread) keeps for itself, so any
+// number of threads may read one store; cursors decode ahead, so that a
+// walk over the states in order decodes each column in runs. The compact
+// transducer's arc state over this store (specialised below) decodes a
+// small state whole when it is set and keeps five cursors of its own for
+// a large one.
 
 #ifndef ENGINE_COMMON_COMPAT_SHRUNK_ARRAY_FST_DATA_H_
 #define ENGINE_COMMON_COMPAT_SHRUNK_ARRAY_FST_DATA_H_
