@@ -393,40 +393,47 @@ bool ReaderBase<kSwapWords>::CheckExtents(uint64_t num_words, uint64_t num_value
     *error = "a value names a lexicon entry before the words";
     return false;
   }
-  max_field = 0;
-  bool any = false;
-  // The values in order: the stream is contiguous, as checked above.
-  int profile = 3;
+  // The values in order, a quarter's profiles at a time: the stream is
+  // contiguous, as checked above. Each value's own field is read, and
+  // kept when its profile is 3, without a branch on the profile.
+  const Codes& codes = codes_;
+  const bool narrow = width_max_ <= 57;
   uint64_t position = end_[3];
   uint64_t profile_word = 0;
-  uint64_t profiles = 0;
+  uint64_t profiles = ~uint64_t{0};  // flat mode: every profile 3
   if (mode_ == kBlock) {
+    int profile;
     Locate(0, &profile, &position, &profile_word);
     profiles = Word(profile_word);
   }
-  // Each value's own field is read, and kept when its profile is 3,
-  // without a branch on the profile.
-  const Codes& codes = codes_;
-  const bool narrow = *std::max_element(width_main_, width_main_ + 4) <= 57;
+  max_field = 0;
   uint64_t profile3 = 0;
-  for (uint64_t i = 0; i < num_values; ++i) {
-    if (i > 0 && mode_ == kBlock) {
-      Step(i, &profile_word, &profiles);
-      profile = profiles & 3;
+  for (uint64_t i = 0; i < num_values;) {
+    const uint64_t n = std::min<uint64_t>(32, num_values - i);
+    // The stream ends inside the words: 8-byte loads that stay inside
+    // them serve all but the last fields.
+    const bool inside = narrow && position + n * width_max_ + 64 <= total_bits;
+    for (uint64_t j = 0; j < n; ++j) {
+      const uint64_t profile = profiles & 3;
+      profiles = mode_ == kBlock ? profiles >> 2 : profiles;
+      const uint64_t field =
+          inside ? ReadNarrow(position, codes.mask[profile])
+                 : ReadMasked(position & codes.position_mask[profile],
+                              codes.width_m1[profile], codes.mask[profile]);
+      const uint64_t is3 = uint64_t{0} - (profile == 3);
+      max_field = std::max(max_field, field & is3);
+      profile3 |= is3;
+      position += codes.width[profile];
     }
-    // The stream is known to end inside the words: 8-byte loads that
-    // stay inside them are the common case.
-    const uint64_t field =
-        narrow && position + 64 <= total_bits
-            ? ReadNarrow(position, codes.mask[profile])
-            : ReadMasked(position & codes.position_mask[profile],
-                         codes.width_m1[profile], codes.mask[profile]);
-    const uint64_t is3 = uint64_t{0} - (profile == 3);
-    max_field = std::max(max_field, field & is3);
-    profile3 |= is3;
-    position += codes.width[profile];
+    i += n;
+    if (mode_ == kBlock && i < num_values) {
+      // The offset word sits between the profile words of quarters 1
+      // and 2.
+      profile_word += (i % 128 == 64) ? 2 : 1;
+      profiles = Word(profile_word);
+    }
   }
-  any = profile3 != 0;
+  const bool any = profile3 != 0;
   if (any && !reaches(max_field)) {
     *error = "a value names a lexicon entry before the words";
     return false;
