@@ -436,6 +436,13 @@ TEST(ShrunkArrayValidTest, AcceptedDamageReadsInsideTheWords) {
         reader->Get(i);
         reader->GetConst(s.count - 1 - i);
       }
+      // Decoding ahead, with wide loads, stays inside the words too.
+      reader->Init(words.get(), s.key, s.count);
+      std::vector<uint64_t> run(s.count);
+      reader->GetRange(0, s.count, run.data());
+      for (size_t i = 0; i < s.count; ++i) {
+        ASSERT_EQ(run[i], reader->Get(i)) << i;
+      }
     }
   }
   EXPECT_GT(accepted, 0);
