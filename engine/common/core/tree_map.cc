@@ -1,6 +1,7 @@
 #include "engine/common/core/tree_map.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -24,6 +25,40 @@ bool SplitPath(std::string_view path, std::string_view* head,
   if (dot == std::string_view::npos) return false;
   *head = path.substr(0, dot);
   *rest = path.substr(dot + 1);
+  return true;
+}
+
+typedef BlockCache<sizeof(TreeMap), 1 << 12> TreeCache;
+
+// Whether `key` is `name`, without a call into the C library: names are
+// short, and most differ in length or in their first or last bytes.
+bool SameName(const std::string& key, std::string_view name) {
+  const size_t size = name.size();
+  if (key.size() != size) return false;
+  const char* a = key.data();
+  const char* b = name.data();
+  if (size >= 8) {
+    uint64_t x, y;
+    for (size_t at = 0; at + 8 < size; at += 8) {
+      std::memcpy(&x, a + at, 8);
+      std::memcpy(&y, b + at, 8);
+      if (x != y) return false;
+    }
+    std::memcpy(&x, a + size - 8, 8);
+    std::memcpy(&y, b + size - 8, 8);
+    return x == y;
+  }
+  if (size >= 4) {
+    uint32_t x, y, u, v;
+    std::memcpy(&x, a, 4);
+    std::memcpy(&y, b, 4);
+    std::memcpy(&u, a + size - 4, 4);
+    std::memcpy(&v, b + size - 4, 4);
+    return x == y && u == v;
+  }
+  for (size_t at = 0; at < size; ++at) {
+    if (a[at] != b[at]) return false;
+  }
   return true;
 }
 
@@ -115,14 +150,7 @@ size_t TreeMap::FeatureMap::IndexOf(std::string_view name) const {
   const size_t size = entries_.size();
   if (index_ == nullptr) {
     for (size_t i = 0; i < size; ++i) {
-      const std::string& key = entries_[i].first;
-      // Names of one level mostly differ in length or first letter.
-      if (key.size() == name.size() &&
-          (name.empty() || key[0] == name[0]) &&
-          std::char_traits<char>::compare(key.data(), name.data(),
-                                          name.size()) == 0) {
-        return i;
-      }
+      if (SameName(entries_[i].first, name)) return i;
     }
     return size;
   }
@@ -132,7 +160,7 @@ size_t TreeMap::FeatureMap::IndexOf(std::string_view name) const {
        slot = (slot + 1) & mask) {
     const uint32_t entry = index[slot];
     if (entry == 0) return size;
-    if (entries_[entry - 1].first == name) return entry - 1;
+    if (SameName(entries_[entry - 1].first, name)) return entry - 1;
   }
 }
 
@@ -212,6 +240,18 @@ size_t TreeMap::FeatureMap::erase(std::string_view name) {
 void TreeMap::FeatureMap::clear() {
   entries_.clear();
   index_.reset();
+}
+
+void* TreeMap::operator new(size_t size) {
+  return size == sizeof(TreeMap) ? TreeCache::Allocate() : ::operator new(size);
+}
+
+void TreeMap::operator delete(void* block, size_t size) {
+  if (size == sizeof(TreeMap)) {
+    TreeCache::Free(block);
+  } else {
+    ::operator delete(block);
+  }
 }
 
 TreeMap::TreeMap() : owns_(true), table_(&own_) {}

@@ -129,6 +129,11 @@ class TreeMap {
   TreeMap& operator=(const TreeMap&) = delete;
   ~TreeMap();
 
+  // Nested maps are made and freed as often as values: single trees are
+  // allocated through the thread's cache of freed ones.
+  static void* operator new(size_t size);
+  static void operator delete(void* block, size_t size);
+
   bool owns() const { return owns_; }
   // The table of this level, for direct lookups. Values reached through it
   // stay owned by the tree.

@@ -454,6 +454,30 @@ TEST(TreeMapTableTest, HashMapOperations) {
   EXPECT_EQ(tree.Get("")->GetInt(), 5);
 }
 
+TEST(TreeMapTableTest, NamesDifferingInOneByteAreApart) {
+  // Every length up to 20, each name differing from a stored one in a
+  // single byte, at every place.
+  for (size_t size = 1; size <= 20; ++size) {
+    TreeMap tree;
+    const std::string base(size, 'a');
+    tree.SetInt(base, -1);
+    for (size_t at = 0; at < size; ++at) {
+      std::string name = base;
+      name[at] = 'b';
+      EXPECT_EQ(tree.features().count(name), 0u) << size << " " << at;
+      tree.SetInt(name, static_cast<int32_t>(at));
+    }
+    EXPECT_EQ(tree.Get(base)->GetInt(), -1);
+    for (size_t at = 0; at < size; ++at) {
+      std::string name = base;
+      name[at] = 'b';
+      EXPECT_EQ(tree.Get(name)->GetInt(), static_cast<int>(at));
+    }
+    EXPECT_EQ(tree.features().count(base + "a"), 0u);
+    EXPECT_EQ(tree.features().count(base.substr(1)), 0u);
+  }
+}
+
 TEST(TreeMapTableTest, ValuesStayPutAsTheLevelGrows) {
   TreeMap tree;
   tree.SetString("name", "abc");
