@@ -106,7 +106,8 @@ thread_local typename BlockCache<kSize, kLimit, kOn>::Drain
     BlockCache<kSize, kLimit, kOn>::drain_;
 
 // A std::allocator that takes arrays of exactly kCached elements, and of
-// twice as many (what a full array grows to), from BlockCaches.
+// twice as many (what a full array grows to; a quarter as many of those are
+// kept), from BlockCaches.
 template <typename T, size_t kCached, size_t kLimit>
 class CachedArrayAllocator {
  public:
@@ -146,7 +147,7 @@ class CachedArrayAllocator {
 
  private:
   typedef BlockCache<kCached * sizeof(T), kLimit> Cache;
-  typedef BlockCache<2 * kCached * sizeof(T), kLimit> GrownCache;
+  typedef BlockCache<2 * kCached * sizeof(T), kLimit / 4> GrownCache;
 };
 
 }  // namespace lyrra
