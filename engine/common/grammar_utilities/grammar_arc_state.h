@@ -28,8 +28,10 @@ namespace fst {
 namespace grm_utils {
 namespace internal {
 
+// A state's bounds, final weight and arc count, and single probes of its
+// arcs: all a matcher needs, small enough to be set up per composition.
 template <class AC>
-class GrammarArcState {
+class GrammarStateProbe {
  public:
   using Arc = typename AC::Arc;
   using StateId = typename Arc::StateId;
@@ -38,14 +40,6 @@ class GrammarArcState {
   using Store = ShrunkArrayFstData<Element, uint32>;
   using Compactor = CompactArcCompactor<AC, uint32, Store>;
   using ILabel = typename Store::ILabel;
-
-  static constexpr size_t kDecodedElements = 16;
-
-  GrammarArcState() = default;
-
-  GrammarArcState(const Compactor* compactor, StateId s) {
-    Set(compactor, s);
-  }
 
   void Set(const Compactor* compactor, StateId s) {
     arc_compactor_ = compactor->GetArcCompactor();
@@ -58,7 +52,6 @@ class GrammarArcState {
     has_final_ = count_ > 0 && store_->ILabelOf(begin_) == kFinalILabel;
     first_ = has_final_ ? 1 : 0;
     num_arcs_ = count_ - first_;
-    decoded_ = false;
   }
 
   StateId GetStateId() const { return s_; }
@@ -79,48 +72,80 @@ class GrammarArcState {
   typename Arc::Label ProbeLabel(size_t i, bool output) const {
     const size_t k = begin_ + first_ + i;
     if (!output) return arc_compactor_->InputLabels()[store_->ILabelOf(k)];
-    // A cursor that remembers nothing reads the one value.
-    readers_.olabels.Reset();
-    return arc_compactor_->OutputLabels()[store_->ReadOLabel(&readers_, k)];
+    // Cursors that remember nothing read the one value; they are the
+    // thread's, as they are too large to set up per matcher.
+    static thread_local typename Store::ReaderSet readers;
+    readers.olabels.Reset();
+    return arc_compactor_->OutputLabels()[store_->ReadOLabel(&readers, k)];
   }
   Arc ProbeArc(size_t i) const {
     return arc_compactor_->Expand(s_, store_->Compacts(begin_ + first_ + i));
   }
 
-  // The whole arc is always computed, whatever the flags.
-  Arc GetArc(size_t i, uint8 /*flags*/) const {
-    if (__builtin_expect(!decoded_, 0)) Decode();
-    if (count_ <= kDecodedElements) {
-      return arc_compactor_->Expand(s_, elements_[first_ + i]);
-    }
-    return arc_compactor_->Expand(
-        s_, store_->ReadElement(&readers_, begin_ + first_ + i));
-  }
-
- private:
-  static constexpr ILabel kFinalILabel = ::fst::internal::Unsigned<ILabel>::kMax;
-
-  void Decode() const {
-    if (count_ <= kDecodedElements) {
-      store_->template ReadElements<kDecodedElements>(begin_, count_,
-                                                      elements_);
-    } else {
-      store_->InitReaders(&readers_);
-    }
-    decoded_ = true;
-  }
+ protected:
+  static constexpr ILabel kFinalILabel =
+      ::fst::internal::Unsigned<ILabel>::kMax;
 
   const AC* arc_compactor_ = nullptr;
   const Store* store_ = nullptr;
-  // Decoding fills the elements or moves the cursors.
-  mutable typename Store::ReaderSet readers_;
-  mutable Element elements_[kDecodedElements];
   StateId s_ = kNoStateId;
   size_t begin_ = 0;
   size_t count_ = 0;
   size_t num_arcs_ = 0;
   size_t first_ = 0;
   bool has_final_ = false;
+};
+
+template <class AC>
+class GrammarArcState : public GrammarStateProbe<AC> {
+  using Base = GrammarStateProbe<AC>;
+
+ public:
+  using typename Base::Arc;
+  using typename Base::Compactor;
+  using typename Base::Element;
+  using typename Base::StateId;
+  using typename Base::Store;
+
+  static constexpr size_t kDecodedElements = 16;
+
+  GrammarArcState() = default;
+
+  GrammarArcState(const Compactor* compactor, StateId s) {
+    Set(compactor, s);
+  }
+
+  void Set(const Compactor* compactor, StateId s) {
+    Base::Set(compactor, s);
+    decoded_ = false;
+  }
+
+  // The whole arc is always computed, whatever the flags.
+  Arc GetArc(size_t i, uint8 /*flags*/) const {
+    if (__builtin_expect(!decoded_, 0)) Decode();
+    if (this->count_ <= kDecodedElements) {
+      return this->arc_compactor_->Expand(this->s_,
+                                          elements_[this->first_ + i]);
+    }
+    return this->arc_compactor_->Expand(
+        this->s_, this->store_->ReadElement(
+                      &readers_, this->begin_ + this->first_ + i));
+  }
+
+ private:
+  void Decode() const {
+    if (this->count_ <= kDecodedElements) {
+      this->store_->template ReadElements<kDecodedElements>(
+          this->begin_, this->count_, elements_);
+    } else {
+      this->store_->InitReaders(&readers_);
+    }
+    decoded_ = true;
+  }
+
+  // Decoding fills the elements or moves the cursors.
+  mutable typename Store::ReaderSet readers_;
+  mutable Element elements_[kDecodedElements];
   mutable bool decoded_ = false;
 };
 

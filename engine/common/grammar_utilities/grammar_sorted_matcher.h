@@ -4,7 +4,7 @@
 // match side (a linear one below the binary label), the implicit epsilon
 // loop, and lower bounds.
 //
-// It keeps one state accessor (GrammarArcState) for as long as it lives
+// It keeps one state accessor (GrammarStateProbe) for as long as it lives
 // instead of making an arc iterator per state, takes the arc count from it
 // rather than from the transducer, and reads single labels for its
 // searches and single arcs for what it hands out, so that a state of which
@@ -24,6 +24,8 @@
 #include <fst/matcher.h>
 #include <fst/properties.h>
 
+#include "engine/common/grammar_utilities/grammar_arc_state.h"
+
 namespace fst {
 namespace grm_utils {
 namespace internal {
@@ -37,7 +39,7 @@ class GrammarSortedMatcher : public MatcherBase<typename F::Arc> {
   using Label = typename Arc::Label;
   using StateId = typename Arc::StateId;
   using Weight = typename Arc::Weight;
-  using State = typename FST::Compactor::State;
+  using State = GrammarStateProbe<typename FST::Compactor::ArcCompactor>;
 
   using MatcherBase<Arc>::Flags;
   using MatcherBase<Arc>::Properties;
@@ -222,7 +224,7 @@ class GrammarSortedMatcher : public MatcherBase<typename F::Arc> {
     return false;
   }
 
-  static constexpr size_t kKnownLabels = 64;
+  static constexpr size_t kKnownLabels = 32;
 
   std::unique_ptr<const FST> owned_fst_;
   const FST& fst_;
