@@ -12,7 +12,6 @@
 #include <unicode/locid.h>
 #include <unicode/utext.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -172,18 +171,17 @@ void BM_TokenizerBasic(benchmark::State& state) {
   const std::string text = MakeText(kTextSize);
   CheckAgreement(text);
   size_t tokens = 0;
-  // Timed by hand: freeing the tokens is their reader's work.
+  // Each iteration makes an empty utterance, tokenizes into it and frees
+  // it with its tokens; all three are timed.
   for (auto _ : state) {
     std::unique_ptr<LinguisticUtterance> utterance(new LinguisticUtterance);
-    const auto start = std::chrono::steady_clock::now();
     tokens = Tokenizer()->Tokenize(utterance.get(), text, false, "");
-    const auto end = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    utterance.reset();
   }
   state.SetBytesProcessed(state.iterations() * text.size());
   state.counters["tokens"] = static_cast<double>(tokens);
 }
-BENCHMARK(BM_TokenizerBasic)->UseManualTime();
+BENCHMARK(BM_TokenizerBasic);
 
 void BM_IcuWordBreak(benchmark::State& state) {
   const std::string text = MakeText(kTextSize);
