@@ -11,6 +11,7 @@
 
 #include "engine/common/core/testing/fuzz_target.h"
 #include "engine/hmm/pdf_pools/lossless_pdf_pool.h"
+#include "engine/hmm/pdf_pools/pool_test_reads.h"
 
 namespace speech {
 namespace lyrra {
@@ -36,18 +37,6 @@ std::vector<std::string> MakeSeeds() {
   return ForBothResourceKinds(files);
 }
 
-float ReadAll(const LosslessPdfPool& pool) {
-  float sum = 0.0f;
-  for (uint16_t s = 0; s < pool.state_count(); ++s) {
-    for (uint32_t i = 0; i < pool.count(s); ++i) {
-      for (uint32_t j = 0; j < pool.dimension(); ++j) {
-        sum += pool.Mean(s, i, j) + pool.Variance(s, i, j);
-      }
-    }
-  }
-  return sum;
-}
-
 }  // namespace
 }  // namespace hmm
 }  // namespace lyrra
@@ -69,17 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   volatile float sink = 0.0f;
   {
     LosslessPdfPool pool;
-    if (pool.Load(file.get(), states)) sink = sink + ReadAll(pool);
+    if (pool.Load(file.get(), states)) sink = sink + SumOfValues(pool);
   }
   file->Seek(0, 2);
   LosslessF0PdfPool f0;
   if (f0.Load(file.get(), states)) {
-    sink = sink + ReadAll(f0);
-    for (uint16_t s = 0; s < f0.state_count(); ++s) {
-      for (uint32_t i = 0; i < f0.count(s); ++i) {
-        sink = sink + f0.IsVoiced(s, i);
-      }
-    }
+    sink = sink + SumOfValues(f0) + VoicedCount(f0);
   }
   return 0;
 }

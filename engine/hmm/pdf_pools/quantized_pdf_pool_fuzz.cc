@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/common/core/testing/fuzz_target.h"
+#include "engine/hmm/pdf_pools/pool_test_reads.h"
 #include "engine/hmm/pdf_pools/quantized_pdf_pool.h"
 
 namespace speech {
@@ -55,28 +56,6 @@ std::vector<std::string> MakeSeeds() {
                                Seed(wide_f0, 3), Seed(narrow_f0, 3)});
 }
 
-template <typename Pool>
-float Decode(const Pool& pool) {
-  float sum = 0.0f;
-  for (uint16_t s = 0; s < pool.state_count(); ++s) {
-    for (uint32_t p = 0; p < pool.count(s); ++p) {
-      for (uint32_t d = 0; d < pool.dimension(); ++d) {
-        sum += pool.Mean(s, p, d) + pool.Variance(s, p, d);
-      }
-    }
-  }
-  return sum;
-}
-
-template <typename Pool>
-float DecodeF0(const Pool& pool) {
-  float sum = Decode(pool);
-  for (uint16_t s = 0; s < pool.state_count(); ++s) {
-    for (uint32_t p = 0; p < pool.count(s); ++p) sum += pool.IsVoiced(s, p);
-  }
-  return sum;
-}
-
 }  // namespace
 }  // namespace hmm
 }  // namespace lyrra
@@ -98,22 +77,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   volatile float sink = 0.0f;
   {
     QuantizedPdfPool<uint16_t> pool;
-    if (pool.Load(file.get(), states)) sink = sink + Decode(pool);
+    if (pool.Load(file.get(), states)) sink = sink + SumOfValues(pool);
   }
   file->Seek(0, 2);
   {
     QuantizedPdfPool<uint8_t> pool;
-    if (pool.Load(file.get(), states)) sink = sink + Decode(pool);
+    if (pool.Load(file.get(), states)) sink = sink + SumOfValues(pool);
   }
   file->Seek(0, 2);
   {
     QuantizedF0PdfPool<uint16_t> pool;
-    if (pool.Load(file.get(), states)) sink = sink + DecodeF0(pool);
+    if (pool.Load(file.get(), states)) {
+      sink = sink + SumOfValues(pool) + VoicedCount(pool);
+    }
   }
   file->Seek(0, 2);
   {
     QuantizedF0PdfPool<uint8_t> pool;
-    if (pool.Load(file.get(), states)) sink = sink + DecodeF0(pool);
+    if (pool.Load(file.get(), states)) {
+      sink = sink + SumOfValues(pool) + VoicedCount(pool);
+    }
   }
   return 0;
 }
