@@ -8,6 +8,7 @@
 #include "engine/ling_arch/testing/test_utterance.h"
 #include "engine/phonology/lexicon/testing/test_lexicon.h"
 #include "engine/synthesizer/synthesizer.h"
+#include "engine/synthesizer/testing/stub_synthesizer.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
@@ -18,30 +19,12 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 
-class FrontEndSynthesizer : public Synthesizer {
+class FrontEndSynthesizer : public StubSynthesizer {
  public:
   bool Synthesize(SynthesisOutput* output) override {
     return SynthesizeWordIds(output) &&
            ConvertToUnits(output, 1, nullptr, nullptr);
   }
-  bool GenerateWaveform(SynthesisOutput*) override { return true; }
-  std::unique_ptr<SynthesisState> StartStreaming(SynthesisOutput*) override {
-    return nullptr;
-  }
-  int StreamNextBuffer(SynthesisOutput*, int16_t*, int,
-                       SynthesisState*) override {
-    return 0;
-  }
-  bool GenerateOutputInfo(const SynthesisOutput&,
-                          output_info::Utterance*) override {
-    return true;
-  }
-  bool ConvertToUnits(SynthesisOutput*, int, const LinguisticUtterance*,
-                      const LinguisticUtterance*) override {
-    return true;
-  }
-  int SampleRate() const override { return -1; }
-  bool LoadVoice(FileResource*) override { return true; }
 };
 
 // Whether any specification item has a label.

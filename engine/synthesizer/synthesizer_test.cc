@@ -13,6 +13,7 @@
 #include "engine/common/core/testing/temp_stdio_file.h"
 #include "engine/phonology/lexicon/testing/test_lexicon.h"
 #include "engine/synthesizer/synthesizer_registry.h"
+#include "engine/synthesizer/testing/stub_synthesizer.h"
 #include "engine/synthesizer/voice_info.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -28,25 +29,8 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 // A synthesizer that only records what Create gave it.
-class TestSynthesizer : public Synthesizer {
+class TestSynthesizer : public StubSynthesizer {
  public:
-  bool Synthesize(SynthesisOutput*) override { return true; }
-  bool GenerateWaveform(SynthesisOutput*) override { return true; }
-  std::unique_ptr<SynthesisState> StartStreaming(SynthesisOutput*) override {
-    return nullptr;
-  }
-  int StreamNextBuffer(SynthesisOutput*, int16_t*, int,
-                       SynthesisState*) override {
-    return 0;
-  }
-  bool GenerateOutputInfo(const SynthesisOutput&,
-                          output_info::Utterance*) override {
-    return true;
-  }
-  bool ConvertToUnits(SynthesisOutput*, int, const LinguisticUtterance*,
-                      const LinguisticUtterance*) override {
-    return true;
-  }
   int SampleRate() const override { return voice_kind_ < 0 ? -1 : 16000; }
   bool LoadVoice(FileResource* voice_file) override {
     VoiceInfo info;
