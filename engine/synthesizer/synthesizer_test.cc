@@ -1,7 +1,6 @@
 #include "engine/synthesizer/synthesizer.h"
 
 #include <fstream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -10,9 +9,9 @@
 #include "engine/common/core/mmap_file_resource.h"
 #include "engine/common/core/testing/log_capture.h"
 #include "engine/common/core/testing/temp_directory.h"
-#include "engine/common/core/testing/temp_stdio_file.h"
 #include "engine/phonology/lexicon/testing/test_lexicon.h"
 #include "engine/synthesizer/synthesizer_registry.h"
+#include "engine/synthesizer/testing/project_files.h"
 #include "engine/synthesizer/testing/stub_synthesizer.h"
 #include "engine/synthesizer/voice_info.h"
 #include "gmock/gmock.h"
@@ -93,20 +92,8 @@ class CreateTest : public ::testing::Test {
     directory_.Write("speaker.txt", "who.speaker_engine \"speaker\" ;\n");
     directory_.Write("broken.txt", "this is no definition\n");
     directory_.Write("voice.bin", "GLOSS-WAY2\r\nvoice data");
-    const std::unique_ptr<CombinedLexicon> lexicon =
-        MakeCombinedLexicon({{"pat", {"p a1 t"}}, {"tip", {"t i1 p"}}});
-    directory_.Write("lexicon.txt", SaveToBytes([&lexicon](FileResource* file) {
-                       return lexicon->Save(file);
-                     }));
-    project_.SetPrefix(directory_.path());
-    for (const auto& key :
-         std::map<std::string, std::string>{{"ActiveLexicon", "lexicon.txt"},
-                                            {"CompileParamsFile", "compile.txt"},
-                                            {"DataParamsFile", "data.txt"},
-                                            {"EngineParamsFile", "engine.txt"},
-                                            {"RunVoiceFile", "voice.bin"}}) {
-      project_.SetString(key.first, key.second);
-    }
+    SetUpProjectFiles({{"pat", {"p a1 t"}}, {"tip", {"t i1 p"}}}, &directory_,
+                      &project_);
   }
 
   std::unique_ptr<Synthesizer> Create() {

@@ -1,7 +1,6 @@
 #include "engine/hmm/synthesizer/hmm_synthesizer.h"
 
 #include <fstream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -12,9 +11,8 @@
 #include "engine/common/core/testing/log_capture.h"
 #include "engine/common/core/testing/memory_file_resource.h"
 #include "engine/common/core/testing/temp_directory.h"
-#include "engine/common/core/testing/temp_stdio_file.h"
-#include "engine/phonology/lexicon/testing/test_lexicon.h"
 #include "engine/synthesizer/synthesizer_registry.h"
+#include "engine/synthesizer/testing/project_files.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "tools/hmm_test_voice/flexible_voice.h"
@@ -58,21 +56,8 @@ class HmmSynthesizerTest : public ::testing::Test {
                      "synthesis_method \"hmm\" ; unit_type \"phone\" ;\n");
     directory_.Write("data.txt", phones + "language \"en-US\" ;\n");
     directory_.Write("compile.txt", "\n");
-    const std::unique_ptr<CombinedLexicon> lexicon =
-        MakeCombinedLexicon({{"pat", {"p a1 t"}}});
-    directory_.Write("lexicon.txt", SaveToBytes([&lexicon](FileResource* file) {
-                       return lexicon->Save(file);
-                     }));
     directory_.Write("voice.bin", FlexibleVoice(VoiceOptions()).Render());
-    project_.SetPrefix(directory_.path());
-    for (const auto& key :
-         std::map<std::string, std::string>{{"ActiveLexicon", "lexicon.txt"},
-                                            {"CompileParamsFile", "compile.txt"},
-                                            {"DataParamsFile", "data.txt"},
-                                            {"EngineParamsFile", "engine.txt"},
-                                            {"RunVoiceFile", "voice.bin"}}) {
-      project_.SetString(key.first, key.second);
-    }
+    SetUpProjectFiles({{"pat", {"p a1 t"}}}, &directory_, &project_);
   }
 
   std::unique_ptr<Synthesizer> Create() {
