@@ -316,11 +316,14 @@ bool LexiconChecker::Report(const std::vector<CheckError>& errors,
   return false;
 }
 
+bool LexiconChecker::HasLexicon() const {
+  if (lexicon_ != nullptr) return true;
+  LYRRA_LOG_ERROR("Lexicon not initializer properly in lexicon checker");
+  return false;
+}
+
 bool LexiconChecker::CheckLexicon() const {
-  if (lexicon_ == nullptr) {
-    LYRRA_LOG_ERROR("Lexicon not initializer properly in lexicon checker");
-    return false;
-  }
+  if (!HasLexicon()) return false;
   bool clean = true;
   int checked = 0;
   for (const std::string& word_id : lexicon_->GetAllWordIds()) {
@@ -343,10 +346,7 @@ bool LexiconChecker::CheckLexicon() const {
 }
 
 bool LexiconChecker::CheckPronunciations() const {
-  if (lexicon_ == nullptr) {
-    LYRRA_LOG_ERROR("Lexicon not initializer properly in lexicon checker");
-    return false;
-  }
+  if (!HasLexicon()) return false;
   bool clean = true;
   int checked = 0;
   for (const std::string& word_id : lexicon_->GetAllWordIds()) {
@@ -360,10 +360,7 @@ bool LexiconChecker::CheckPronunciations() const {
 
 std::vector<CheckError> LexiconChecker::CheckDuplicates() const {
   std::vector<CheckError> errors;
-  if (lexicon_ == nullptr) {
-    LYRRA_LOG_ERROR("Lexicon not initializer properly in lexicon checker");
-    return errors;
-  }
+  if (!HasLexicon()) return errors;
   for (const std::string& word_id : lexicon_->GetAllWordIds()) {
     errors = CheckDuplicatePronunciations(word_id,
                                           lexicon_->GetPronunciationMap(word_id));

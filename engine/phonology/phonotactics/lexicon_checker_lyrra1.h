@@ -116,6 +116,8 @@ class LexiconChecker : public Phonotactics {
                                const std::map<std::string, std::string>& prons,
                                std::vector<CheckError>* errors,
                                int* checked) const;
+  // Whether there is a lexicon to walk; logs the walks' error when not.
+  bool HasLexicon() const;
   // Prints the word's findings; true when there were none.
   static bool Report(const std::vector<CheckError>& errors,
                      const std::string& word_id);

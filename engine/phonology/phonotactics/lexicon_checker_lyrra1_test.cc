@@ -241,9 +241,11 @@ TEST_F(LexiconCheckerTest, WholeLexiconChecksNeedALexicon) {
   std::unique_ptr<LexiconChecker> checker = Make(nullptr);
   ScopedLogCapture log;
   EXPECT_FALSE(checker->CheckLexicon());
+  EXPECT_FALSE(checker->CheckPronunciations());
   EXPECT_THAT(checker->CheckDuplicates(), IsEmpty());
   EXPECT_THAT(log.Texts(kLogLevelError),
               ElementsAre(HasSubstr("Lexicon not initializer properly"),
+                          HasSubstr("Lexicon not initializer properly"),
                           HasSubstr("Lexicon not initializer properly")));
 }
 
