@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/common/core/block_cache.h"
 #include "engine/common/core/logger.h"
 #include "engine/ling_arch/item_features.h"
 #include "engine/ling_arch/linguistic_stream.h"
@@ -10,6 +11,8 @@
 namespace speech {
 namespace lyrra {
 namespace {
+
+typedef BlockCache<sizeof(LinguisticItem), 1 << 13> ItemCache;
 
 void CollectSubtree(LinguisticItem* item, std::vector<LinguisticItem*>* out) {
   out->push_back(item);
@@ -19,6 +22,19 @@ void CollectSubtree(LinguisticItem* item, std::vector<LinguisticItem*>* out) {
 }  // namespace
 
 LinguisticItem::LinguisticItem(LinguisticStream* stream) : stream_(stream) {}
+
+void* LinguisticItem::operator new(size_t size) {
+  return size == sizeof(LinguisticItem) ? ItemCache::Allocate()
+                                        : ::operator new(size);
+}
+
+void LinguisticItem::operator delete(void* block, size_t size) {
+  if (size == sizeof(LinguisticItem)) {
+    ItemCache::Free(block);
+  } else {
+    ::operator delete(block);
+  }
+}
 
 LinguisticItem::~LinguisticItem() {
   next_ = prev_ = parent_ = first_daughter_ = last_daughter_ = nullptr;

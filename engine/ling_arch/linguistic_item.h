@@ -14,6 +14,8 @@
 #ifndef ENGINE_LING_ARCH_LINGUISTIC_ITEM_H_
 #define ENGINE_LING_ARCH_LINGUISTIC_ITEM_H_
 
+#include <cstddef>
+
 #include "engine/common/core/tree_map.h"
 
 namespace speech {
@@ -29,6 +31,11 @@ class LinguisticItem {
   LinguisticItem& operator=(const LinguisticItem&) = delete;
   // Nulls its own links (neighbours are not touched) and frees its features.
   ~LinguisticItem();
+
+  // Utterances make and free items by the thousand: single items are
+  // allocated through the thread's cache of freed ones.
+  static void* operator new(size_t size);
+  static void operator delete(void* block, size_t size);
 
   LinguisticItem* next() const { return next_; }
   LinguisticItem* prev() const { return prev_; }
