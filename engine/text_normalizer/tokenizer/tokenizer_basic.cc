@@ -52,6 +52,10 @@ class CodePointReader {
     return true;
   }
 
+  // Moves on to byte `at`. Only right after an ASCII character was read,
+  // with ASCII bytes up to `at`.
+  void SkipAscii(size_t at) { at_ = at; }
+
  private:
   static constexpr int32_t kReplacement = 0xFFFD;
 
@@ -132,6 +136,19 @@ class RunText {
     }
     AppendEncoded(c.code_point, &gathered_);
   }
+  // Adds the ASCII input bytes [begin, end).
+  void AddAscii(size_t begin, size_t end) {
+    if (spanning_ && (begin_ == end_ || begin == end_)) {
+      if (begin_ == end_) begin_ = begin;
+      end_ = end;
+      return;
+    }
+    if (spanning_) {
+      gathered_.assign(input_, begin_, end_ - begin_);
+      spanning_ = false;
+    }
+    gathered_.append(input_, begin, end - begin);
+  }
   bool empty() const { return spanning_ ? begin_ == end_ : gathered_.empty(); }
   // A new STRING value holding the text.
   Val* NewVal() const {
@@ -204,13 +221,30 @@ void TokenizerBasic::TabulateAscii() {
         (iswalpha_l(w, locale_) ? kIsAlpha : 0) |
         (iswpunct_l(w, locale_) ? kIsPunct : 0));
   }
+  for (int c = 0; c < 128; ++c) {
+    // A word-internal character's class depends on its neighbours unless
+    // it is a blank, a digit or a letter itself.
+    const bool needs_neighbours =
+        std::find(word_internal_.begin(), word_internal_.end(), c) !=
+            word_internal_.end() &&
+        (ascii_types_[c] & (kIsSpace | kIsDigit | kIsAlpha)) == 0;
+    ascii_runs_[c] = static_cast<uint8_t>(
+        c == 0 || needs_neighbours || replacements_.count(c) != 0
+            ? kContext
+            : Classify(c, 0, 0));
+  }
 }
 
 bool TokenizerBasic::Setup(const TreeMap* params) {
   locale_ = CtypeLocale::ForName(EncodingName(params));
+  ReadReplacements(params);
   TabulateAscii();
+  return true;
+}
+
+void TokenizerBasic::ReadReplacements(const TreeMap* params) {
   if (params == nullptr || !params->HasPath("text_norm.tokenizer.utf8")) {
-    return true;
+    return;
   }
   const std::vector<std::string>* names =
       StringList(*params, "text_norm.escape.special_sequences");
@@ -218,7 +252,7 @@ bool TokenizerBasic::Setup(const TreeMap* params) {
       StringList(*params, "text_norm.escape.special_chars");
   const Val* table = params->GetPath("text_norm.tokenizer.utf8");
   if (names == nullptr || texts == nullptr || table->type() != Val::FEATS) {
-    return true;
+    return;
   }
   // Unpaired escape names are dropped.
   for (size_t k = 0; k < std::min(names->size(), texts->size()); ++k) {
@@ -240,7 +274,6 @@ bool TokenizerBasic::Setup(const TreeMap* params) {
       replacements_.emplace(c, text);
     }
   }
-  return true;
 }
 
 int TokenizerBasic::Types(int32_t c) const {
@@ -310,9 +343,29 @@ int TokenizerBasic::Tokenize(LinguisticUtterance* utterance,
   int run_end = 0;
   int32_t prev = 0;
   for (bool inside = true; inside;) {
+    // ASCII input that continues the run and needs no look at its
+    // neighbours is taken as one stretch.
+    if (has_ahead && inserted_at == inserted.size() && state != kPunct &&
+        static_cast<uint32_t>(ahead.code_point) < 128 &&
+        ascii_runs_[ahead.code_point] == state) {
+      size_t end = ahead.end;
+      while (end < text.size() &&
+             static_cast<unsigned char>(text[end]) < 128 &&
+             ascii_runs_[static_cast<unsigned char>(text[end])] == state) {
+        ++end;
+      }
+      run.AddAscii(ahead.begin, end);
+      ahead_position += static_cast<int>(end - ahead.begin);
+      run_end = ahead_position;
+      prev = static_cast<unsigned char>(text[end - 1]);
+      reader.SkipAscii(end);
+      has_ahead = reader.Read(&ahead);
+      continue;
+    }
     Decoded c = {0, false, 0, 0};
     int32_t next = 0;
     int position = 0;
+    Class cls = kContext;
     if (inserted_at < inserted.size()) {
       c.code_point = inserted[inserted_at++];
       position = inserted_position;
@@ -324,7 +377,10 @@ int TokenizerBasic::Tokenize(LinguisticUtterance* utterance,
       position = ahead_position++;
       has_ahead = reader.Read(&ahead);
       next = has_ahead ? ahead.code_point : 0;
-      const auto replacement = replacements_.empty()
+      if (static_cast<uint32_t>(c.code_point) < 128) {
+        cls = static_cast<Class>(ascii_runs_[c.code_point]);
+      }
+      const auto replacement = cls != kContext || replacements_.empty()
                                    ? replacements_.end()
                                    : replacements_.find(c.code_point);
       if (replacement != replacements_.end()) {
@@ -338,7 +394,7 @@ int TokenizerBasic::Tokenize(LinguisticUtterance* utterance,
       inside = false;
       position = ahead_position;
     }
-    const Class cls = Classify(c.code_point, prev, next);
+    if (cls == kContext) cls = Classify(c.code_point, prev, next);
     if (cls == state && state != kPunct) {
       if (inside) run.Add(c);
       run_end = position + 1;

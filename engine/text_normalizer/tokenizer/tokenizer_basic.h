@@ -56,7 +56,8 @@ class TokenizerBasic {
   std::unique_ptr<LinguisticUtterance> TokenizeText(const std::string& text);
 
  private:
-  enum Class { kSpace, kNum, kWord, kPunct, kEnd, kOther };
+  // kContext: not known from the character alone.
+  enum Class { kSpace, kNum, kWord, kPunct, kEnd, kOther, kContext };
 
   // Character-type bits, the same the locale's iswspace/iswdigit/
   // iswalpha/iswpunct give.
@@ -65,11 +66,17 @@ class TokenizerBasic {
   Class Classify(int32_t c, int32_t prev, int32_t next) const;
   int Types(int32_t c) const;
   bool IsAlpha(int32_t c) const;
-  // Fills ascii_types_ from locale_.
+  // Fills replacements_ and escapes_ from `params` (may be null).
+  void ReadReplacements(const TreeMap* params);
+  // Fills ascii_types_ from locale_, and ascii_runs_ from it and
+  // replacements_.
   void TabulateAscii();
 
   std::vector<int32_t> word_internal_;
   uint8_t ascii_types_[128];
+  // The class of each ASCII input character when it needs neither its
+  // neighbours nor a replacement (nor is NUL), else kContext.
+  uint8_t ascii_runs_[128];
   std::map<int32_t, std::vector<int32_t>> replacements_;
   std::map<std::string, std::string> escapes_;
   locale_t locale_;

@@ -1,11 +1,17 @@
 #include "engine/text_normalizer/tokenizer/tokenizer_basic.h"
 
 #include <locale.h>
+#include <wctype.h>
 
+#include <map>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
+#include "engine/common/core/utf8_util.h"
+#include "engine/text_normalizer/tokenizer/ctype_locale.h"
 
 namespace speech {
 namespace lyrra {
@@ -29,6 +35,82 @@ std::string Dump(const LinguisticUtterance& utterance) {
     }
   }
   return text;
+}
+
+// The tokens of `text` as Dump writes them, split one decoded character at
+// a time by the class rules, for checking the tokenizer's faster walk.
+std::string SplitOneByOne(
+    const std::string& text,
+    const std::map<int32_t, std::vector<int32_t>>& replacements) {
+  const locale_t locale = CtypeLocale::ForName("C.UTF-8");
+  const auto alpha = [locale](int32_t c) {
+    return iswalpha_l(static_cast<wint_t>(c), locale) != 0;
+  };
+  struct Char {
+    int32_t code_point;
+    int32_t next;
+    int position;
+  };
+  const std::vector<int32_t> input = Utf8ToCodePoints(text);
+  const int size = static_cast<int>(input.size());
+  std::vector<Char> chars;
+  for (int i = 0; i < size; ++i) {
+    const int32_t next = i + 1 < size ? input[i + 1] : 0;
+    const auto found = replacements.find(input[i]);
+    if (found == replacements.end()) {
+      chars.push_back({input[i], next, i});
+      continue;
+    }
+    const std::vector<int32_t>& r = found->second;
+    chars.push_back({r[0], next, i});
+    for (size_t k = 1; k < r.size(); ++k) {
+      chars.push_back({r[k], k + 1 < r.size() ? r[k + 1] : next, i});
+    }
+  }
+  chars.push_back({0, 0, size});
+  const char* const kTypes[] = {"", "NUM", "WORD", "PUNCT", "", "OTHER"};
+  // Each token as Dump writes it, and its filler.
+  std::vector<std::pair<std::string, std::string>> tokens;
+  std::string run;
+  int state = 0, first = 0, last = 0;
+  int32_t prev = 0;
+  for (const Char& c : chars) {
+    const wint_t w = static_cast<wint_t>(c.code_point);
+    const int cls = iswspace_l(w, locale)   ? 0
+                    : iswdigit_l(w, locale) ? 1
+                    : iswalpha_l(w, locale) ? 2
+                    : c.code_point == '\'' && alpha(prev) && alpha(c.next)
+                        ? 2
+                    : iswpunct_l(w, locale) ? 3
+                    : c.code_point == 0     ? 4
+                                            : 5;
+    if (cls != state || state == 3) {
+      if (state == 0 && !run.empty() && !tokens.empty()) {
+        tokens.back().second = " +'" + run + "'";
+      } else if (state != 0 && state != 4) {
+        tokens.push_back({std::string(kTypes[state]) + " " + run + " [" +
+                              std::to_string(first) + "," +
+                              std::to_string(last) + ")",
+                          ""});
+      }
+      run.clear();
+      first = c.position;
+    }
+    char bytes[8];
+    int length = 0;
+    if (c.position < size && EncodeCodePoint(c.code_point, &length, bytes)) {
+      run.append(bytes, length);
+    }
+    last = c.position + 1;
+    state = cls;
+    prev = c.code_point;
+  }
+  std::string dump;
+  for (const auto& token : tokens) {
+    if (!dump.empty()) dump += " | ";
+    dump += token.first + token.second;
+  }
+  return dump;
 }
 
 class TokenizerBasicTest : public ::testing::Test {
@@ -70,6 +152,37 @@ TEST_F(TokenizerBasicTest, SplitsByCharacterClass) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Split(c.text), c.tokens) << c.text;
+  }
+}
+
+// Random mixes of ASCII runs, apostrophes, letters and blanks beyond ASCII,
+// NUL, control and malformed bytes, with and without replacements.
+TEST_F(TokenizerBasicTest, MatchesCharacterByCharacterSplit) {
+  const std::string kPieces[] = {
+      "a", "Zq", "it", "'", "''", "7", "42", " ", "  ", "\t", "\n", ".", ",",
+      "-", "\x01", std::string(1, '\0'), "\xc3\xa9", "\xc3\x9f",
+      "\xd0\x9c", "\xc2\xa0", "\xe2\x80\x83", "\xe2\x80\x99", "\xff",
+      "\xc3", "\xe2\x80", "\xc2\xac", "b"};
+  const std::map<int32_t, std::vector<int32_t>> none;
+  const std::map<int32_t, std::vector<int32_t>> replaced = {
+      {0x2019, {'\''}}, {0xAC, {'x', '-'}}, {'b', {'b', 'b'}}};
+  std::mt19937 rng(5);
+  for (int round = 0; round < 2; ++round) {
+    if (round == 1) {
+      Define("text_norm.tokenizer.utf8.apostrophe.chars \"\xe2\x80\x99\" ; "
+             "text_norm.tokenizer.utf8.x-.chars \"\xc2\xac\" ; "
+             "text_norm.tokenizer.utf8.bb.chars \"b\" ; "
+             "text_norm.escape.special_sequences { \"apostrophe\" } ; "
+             "text_norm.escape.special_chars { \"'\" } ;");
+    }
+    for (int trial = 0; trial < 400; ++trial) {
+      std::string text;
+      for (int n = rng() % 24; n > 0; --n) {
+        text += kPieces[rng() % (sizeof(kPieces) / sizeof(kPieces[0]))];
+      }
+      ASSERT_EQ(Split(text), SplitOneByOne(text, round == 0 ? none : replaced))
+          << "round " << round << ", text \"" << text << "\"";
+    }
   }
 }
 
