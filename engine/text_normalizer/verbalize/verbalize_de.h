@@ -102,6 +102,11 @@ class VerbalizeDe : public FstVerbalizer {
   void TimeStyle2(LinguisticUtterance* utterance, LinguisticItem* token);
   void TimeStyle3(LinguisticUtterance* utterance, LinguisticItem* token);
   void TimeStyle4(LinguisticUtterance* utterance, LinguisticItem* token);
+  // The colloquial phrase of `minutes` (1 to 59) past the 12-hour clock's
+  // `hours`, then the hour it names: `hours` at a quarter past and up to
+  // `last_past` minutes past, else the next one. Returns that hour.
+  int64_t ColloquialTime(LinguisticUtterance* utterance, LinguisticItem* token,
+                         int64_t hours, int64_t minutes, int64_t last_past);
   // One digit group of a telephone number, with "doppel" and "dreimal"
   // for runs of zeros and of equal digits.
   void TelephoneGroupWords(LinguisticUtterance* utterance,

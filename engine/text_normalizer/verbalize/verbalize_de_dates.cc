@@ -191,26 +191,35 @@ void VerbalizeDe::TimeStyle2(LinguisticUtterance* utterance,
     AppendWords(utterance, token, "uhr");
     return;
   }
+  ColloquialTime(utterance, token, h, m, 19);
+}
+
+int64_t VerbalizeDe::ColloquialTime(LinguisticUtterance* utterance,
+                                    LinguisticItem* token, int64_t hours,
+                                    int64_t minutes, int64_t last_past) {
   // The phrases after the half hour name the next hour; after 12 it is 1.
-  int64_t hour = NextClockHour(h);
-  if (m == 15) {
+  int64_t hour = NextClockHour(hours);
+  if (minutes == 15) {
     AppendWords(utterance, token, "viertel nach");
-    hour = h;
-  } else if (m == 30) {
+    hour = hours;
+  } else if (minutes == 30) {
     AppendWords(utterance, token, "halb");
-  } else if (m == 45) {
+  } else if (minutes == 45) {
     AppendWords(utterance, token, "viertel vor");
-  } else if (m <= 19) {
-    AppendWords(utterance, token, CardinalWords(m, true) + " nach");
-    hour = h;
-  } else if (m <= 29) {
-    AppendWords(utterance, token, CardinalWords(30 - m, true) + " vor halb");
-  } else if (m <= 40) {
-    AppendWords(utterance, token, CardinalWords(m - 30, true) + " nach halb");
+  } else if (minutes <= last_past) {
+    AppendWords(utterance, token, CardinalWords(minutes, true) + " nach");
+    hour = hours;
+  } else if (minutes < 30) {
+    AppendWords(utterance, token,
+                CardinalWords(30 - minutes, true) + " vor halb");
+  } else if (minutes <= 40) {
+    AppendWords(utterance, token,
+                CardinalWords(minutes - 30, true) + " nach halb");
   } else {
-    AppendWords(utterance, token, CardinalWords(60 - m, true) + " vor");
+    AppendWords(utterance, token, CardinalWords(60 - minutes, true) + " vor");
   }
   AppendWords(utterance, token, CardinalWords(hour, true));
+  return hour;
 }
 
 void VerbalizeDe::TimeStyle3(LinguisticUtterance* utterance,
@@ -234,25 +243,8 @@ void VerbalizeDe::TimeStyle3(LinguisticUtterance* utterance,
     AppendWords(utterance, token, PeriodWord(h, morning));
     return;
   }
-  int64_t hour = NextClockHour(h);
-  if (r == 15) {
-    AppendWords(utterance, token, "viertel nach");
-    hour = h;
-  } else if (r == 30) {
-    AppendWords(utterance, token, "halb");
-  } else if (r == 45) {
-    AppendWords(utterance, token, "viertel vor");
-  } else if (r <= 20) {
-    AppendWords(utterance, token, CardinalWords(r, true) + " nach");
-    hour = h;
-  } else if (r < 30) {
-    AppendWords(utterance, token, CardinalWords(30 - r, true) + " vor halb");
-  } else if (r <= 40) {
-    AppendWords(utterance, token, CardinalWords(r - 30, true) + " nach halb");
-  } else {
-    AppendWords(utterance, token, CardinalWords(60 - r, true) + " vor");
-  }
-  AppendWords(utterance, token, CardinalWords(hour, true));
+  // Rounded, twenty past is "zwanzig nach", not "zehn vor halb".
+  const int64_t hour = ColloquialTime(utterance, token, h, r, 20);
   AppendWords(utterance, token, PeriodWord(hour, morning));
 }
 

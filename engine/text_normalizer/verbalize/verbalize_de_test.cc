@@ -252,6 +252,11 @@ TEST_F(VerbalizeDeTest, TimeTokens) {
       {"s2", 3, 10, "zehn nach drei"},
       {"s2", 3, 45, "viertel vor vier"},
       {"s2", 3, 50, "zehn vor vier"},
+      // Twenty past: before the half hour exactly, after it when rounded.
+      {"s2", 3, 20, "zehn vor halb vier"},
+      {"s3", 3, 20, "zwanzig nach drei morgens"},
+      {"s3", 3, 19, "circa zwanzig nach drei morgens"},
+      {"s2", 3, 19, "neunzehn nach drei"},
       {"s3", 8, 58, "circa neun uhr morgens"},
       {"s3", 17, 45, "viertel vor sechs abends"},
       {"s3", 20, 25, "fünf vor halb neun abends"},
