@@ -60,39 +60,37 @@ static void pinbank_write_level(struct pinbank *bank,
 	outl(level, bank->io_base + section->level);
 }
 
-static int pinbank_direction_input(struct gpio_chip *chip, unsigned int line)
+/* Makes the line an input, or an output driving `value`. */
+static int pinbank_set_direction(struct gpio_chip *chip, unsigned int line,
+				 bool output, int value)
 {
 	struct pinbank *bank = to_pinbank(chip);
 	const struct pinbank_section *section;
 	unsigned long flags;
-	u32 mask;
-
-	if (!pinbank_line(bank, line, &section, &mask))
-		return -1;
-	raw_spin_lock_irqsave(&bank->lock, flags);
-	outl(inl(bank->io_base + section->io_select) | mask,
-	     bank->io_base + section->io_select);
-	raw_spin_unlock_irqrestore(&bank->lock, flags);
-	return 0;
-}
-
-static int pinbank_direction_output(struct gpio_chip *chip, unsigned int line,
-				    int value)
-{
-	struct pinbank *bank = to_pinbank(chip);
-	const struct pinbank_section *section;
-	unsigned long flags;
-	u32 mask;
+	u32 select, mask;
 
 	if (!pinbank_line(bank, line, &section, &mask))
 		return -1;
 	raw_spin_lock_irqsave(&bank->lock, flags);
 	/* Level first: switching first would drive the old level briefly. */
-	pinbank_write_level(bank, section, mask, value);
-	outl(inl(bank->io_base + section->io_select) & ~mask,
+	if (output)
+		pinbank_write_level(bank, section, mask, value);
+	select = inl(bank->io_base + section->io_select);
+	outl(output ? select & ~mask : select | mask,
 	     bank->io_base + section->io_select);
 	raw_spin_unlock_irqrestore(&bank->lock, flags);
 	return 0;
+}
+
+static int pinbank_direction_input(struct gpio_chip *chip, unsigned int line)
+{
+	return pinbank_set_direction(chip, line, false, 0);
+}
+
+static int pinbank_direction_output(struct gpio_chip *chip, unsigned int line,
+				    int value)
+{
+	return pinbank_set_direction(chip, line, true, value);
 }
 
 static int pinbank_get(struct gpio_chip *chip, unsigned int line)
