@@ -103,6 +103,8 @@ void LinguisticStream::Clear() {
   LinguisticItem* item = head_;
   while (item != nullptr) {
     LinguisticItem* next = item->next();
+    // Fetched while this item is freed.
+    __builtin_prefetch(next);
     delete item;
     item = next;
   }

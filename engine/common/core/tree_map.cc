@@ -32,7 +32,9 @@ typedef BlockCache<sizeof(TreeMap), 1 << 12> TreeCache;
 
 // Whether `key` is `name`, without a call into the C library: names are
 // short, and most differ in length or in their first or last bytes.
-bool SameName(const std::string& key, std::string_view name) {
+// Forced inline: a call per compared entry costs more than the compare.
+inline __attribute__((always_inline)) bool SameName(const std::string& key,
+                                                    std::string_view name) {
   const size_t size = name.size();
   if (key.size() != size) return false;
   const char* a = key.data();
@@ -260,6 +262,8 @@ TreeMap::TreeMap(const TreeMap& other) : owns_(false), table_(other.table_) {}
 
 TreeMap::~TreeMap() {
   if (!owns_) return;
+  // The values are fetched together rather than one per delete.
+  for (const auto& entry : *table_) __builtin_prefetch(entry.second);
   for (auto& entry : *table_) delete entry.second;
 }
 
