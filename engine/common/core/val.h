@@ -62,7 +62,10 @@ class Val {
   Val(const Val& other);
   Val(Val&& other) noexcept;
   Val& operator=(const Val& other);
-  ~Val() { Clear(); }
+  // Only an owned payload needs freeing.
+  ~Val() {
+    if (owns_) Clear();
+  }
 
   // Trees make and free values by the thousand: single values are
   // allocated through the thread's cache of freed ones.
