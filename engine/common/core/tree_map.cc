@@ -179,8 +179,15 @@ Val*& TreeMap::FeatureMap::at(std::string_view name) {
 }
 
 Val*& TreeMap::FeatureMap::operator[](std::string_view name) {
-  const size_t i = IndexOf(name);
-  if (i != entries_.size()) return entries_[i].second;
+  // Every Set comes here: a small level is searched without a call.
+  if (index_ == nullptr) {
+    for (value_type& entry : entries_) {
+      if (SameName(entry.first, name)) return entry.second;
+    }
+  } else {
+    const size_t i = IndexOf(name);
+    if (i != entries_.size()) return entries_[i].second;
+  }
   Append(name, nullptr);
   return entries_.back().second;
 }
