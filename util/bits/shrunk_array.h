@@ -123,9 +123,10 @@ class ReaderBase {
   }
 
   // Values begin .. begin + count - 1 into out[0 .. count): the values one
-  // Get each would give. With a cursor, a run that starts where the
-  // cursor's last run or Get stopped is not located again, and the cursor
-  // is left after the run.
+  // Get each would give (T is uint8_t, uint16_t, uint32_t or uint64_t).
+  // With a cursor, a run that starts where the cursor's last run or Get
+  // stopped is not located again, and the cursor is left after the run.
+  // What the cursor does not hold yet is decoded straight into out.
   template <typename T>
   SHRUNK_ARRAY_INLINE void GetRange(uint64_t begin, size_t count,
                                     T* out) const {
@@ -139,18 +140,15 @@ class ReaderBase {
                                     Cursor* __restrict cursor) const {
     // `out` and `cursor` alias nothing else, so that the reader's fields
     // stay in registers over the loop.
-    for (size_t k = 0; k < count;) {
-      const uint64_t offset = begin + k - cursor->begin;
-      if (offset >= cursor->count) {
-        Fill(begin + k, count - k, cursor);
-        continue;
+    size_t k = 0;
+    const uint64_t offset = begin - cursor->begin;
+    if (offset < cursor->count) {
+      k = std::min<uint64_t>(count, cursor->count - offset);
+      for (size_t j = 0; j < k; ++j) {
+        out[j] = static_cast<T>(cursor->values[offset + j]);
       }
-      const size_t n = std::min<uint64_t>(count - k, cursor->count - offset);
-      for (size_t j = 0; j < n; ++j) {
-        out[k + j] = static_cast<T>(cursor->values[offset + j]);
-      }
-      k += n;
     }
+    if (k < count) DecodeRun(begin + k, count - k, out + k, cursor);
   }
 
   // The checks of ShrunkArray::IsValid that need the unpacked key. The key's
@@ -295,13 +293,25 @@ class ReaderBase {
   // from index on, at least one and at most `wanted`, unless the read
   // continues the cursor's last run.
   void Fill(uint64_t index, uint64_t wanted, Cursor* cursor) const;
-  // The fills of each mode: `count` values from index, the cursor's
-  // position (and profiles) set for index.
-  void FillFlat(uint64_t index, uint64_t count, Cursor* cursor) const;
+  // Values index .. index + count - 1 into out, located again unless the
+  // cursor stopped at index; the cursor is left after them, holding no
+  // values.
+  template <typename T>
+  void DecodeRun(uint64_t index, uint64_t count, T* out, Cursor* cursor) const;
+  // `count` values from index into out, and cursor->next_index (and in
+  // block mode the position) set after them; `continues` says that the
+  // cursor's position is that of index.
+  template <typename T>
+  void Decode(uint64_t index, uint64_t count, bool continues, T* out,
+              Cursor* cursor) const;
+  // The decoding of each mode; in block mode from the cursor's position,
+  // which is moved on.
+  template <typename T>
+  void FillFlat(uint64_t index, uint64_t count, T* out) const;
   // Which profiles have a lexicon: none, some or all four.
   enum LexiconUse : uint8_t { kNoLexicons, kSomeLexicons, kAllLexicons };
-  template <bool kNarrow, LexiconUse kLexicons>
-  void FillBlock(uint64_t index, uint64_t count, Cursor* cursor) const;
+  template <bool kNarrow, LexiconUse kLexicons, typename T>
+  void FillBlock(uint64_t index, uint64_t count, T* out, Cursor* cursor) const;
   // The profile and entry codes of the unpacked key.
   void SetCodes();
 

@@ -178,8 +178,30 @@ void ReaderBase<kSwapWords>::Fill(uint64_t index, uint64_t wanted,
       continues && known
           ? std::min<uint64_t>(Cursor::kValues, num_values_ - start)
           : std::min<uint64_t>(std::max<uint64_t>(wanted, 1), Cursor::kValues);
+  Decode(start, count, continues, cursor->values, cursor);
+  cursor->begin = start;
+  cursor->count = count;
+}
+
+template <bool kSwapWords>
+template <typename T>
+void ReaderBase<kSwapWords>::DecodeRun(uint64_t index, uint64_t count,
+                                       T* out, Cursor* cursor) const {
+  if (mode_ == kBadWidth) WidthCheckFailed(bad_width_);
+  const bool continues = cursor->next_index >= 0 &&
+                         index == static_cast<uint64_t>(cursor->next_index);
+  Decode(index, count, continues, out, cursor);
+  cursor->count = 0;
+}
+
+template <bool kSwapWords>
+template <typename T>
+void ReaderBase<kSwapWords>::Decode(uint64_t start, uint64_t count,
+                                    bool continues, T* out,
+                                    Cursor* cursor) const {
+  cursor->next_index = static_cast<int64_t>(start + count);
   if (mode_ == kFlat) {
-    FillFlat(start, count, cursor);
+    FillFlat(start, count, out);
     return;
   }
   if (!continues) {
@@ -192,29 +214,28 @@ void ReaderBase<kSwapWords>::Fill(uint64_t index, uint64_t wanted,
     cursor->profiles_left = Word(cursor->profile_word);
   }
   // Narrow loads when the run's fields all lie 64 bits before the end.
-  if (start + Cursor::kValues <= num_values_ &&
-      cursor->next_position + Cursor::kValues * width_max_ + 64 <=
-          narrow_bits_) {
+  if (start + count <= num_values_ &&
+      cursor->next_position + count * width_max_ + 64 <= narrow_bits_) {
     switch (lexicons_) {
       case kNoLexicons:
-        FillBlock<true, kNoLexicons>(start, count, cursor);
+        FillBlock<true, kNoLexicons>(start, count, out, cursor);
         break;
       case kSomeLexicons:
-        FillBlock<true, kSomeLexicons>(start, count, cursor);
+        FillBlock<true, kSomeLexicons>(start, count, out, cursor);
         break;
       case kAllLexicons:
-        FillBlock<true, kAllLexicons>(start, count, cursor);
+        FillBlock<true, kAllLexicons>(start, count, out, cursor);
         break;
     }
   } else {
-    FillBlock<false, kSomeLexicons>(start, count, cursor);
+    FillBlock<false, kSomeLexicons>(start, count, out, cursor);
   }
 }
 
 template <bool kSwapWords>
+template <typename T>
 void ReaderBase<kSwapWords>::FillFlat(uint64_t index, uint64_t count,
-                                      Cursor* __restrict cursor) const {
-  uint64_t* __restrict out = cursor->values;
+                                      T* __restrict out) const {
   const uint64_t width = width_main_[3];
   uint64_t position = end_[3] + index * width;
   if (width_sublex_[0] != 0) {
@@ -223,16 +244,20 @@ void ReaderBase<kSwapWords>::FillFlat(uint64_t index, uint64_t count,
       const uint64_t field = ReadMasked(position & codes.position_mask[3],
                                         codes.width_m1[3], codes.mask[3]);
       const uint64_t e = 12 + (field & 3);
-      out[k] = ReadMasked(
+      out[k] = static_cast<T>(ReadMasked(
           codes.entry_base[e] - (((field & ~uint64_t{3}) * codes.stride4[3]) >> 2),
-          codes.entry_width_m1[e], codes.entry_mask[e]);
+          codes.entry_width_m1[e], codes.entry_mask[e]));
     }
   } else if (width == 0) {
     for (uint64_t k = 0; k < count; ++k) out[k] = 0;
+  } else if (width == 8 * sizeof(T) && position % 8 == 0 &&
+             (kSwapWords || __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)) {
+    // Fields as wide as T, starting on a byte: the bytes are the values.
+    std::memcpy(out, data_ + position / 8, count * sizeof(T));
   } else if (position + count * width + 64 <= narrow_bits_) {
     const uint64_t mask = codes_.mask[3];
     for (uint64_t k = 0; k < count; ++k, position += width) {
-      out[k] = ReadNarrow(position, mask);
+      out[k] = static_cast<T>(ReadNarrow(position, mask));
     }
   } else {
     // One word load per word: a field's words are read when the field
@@ -254,19 +279,17 @@ void ReaderBase<kSwapWords>::FillFlat(uint64_t index, uint64_t count,
       } else {
         shift += width;
       }
-      out[k] = value & mask;
+      out[k] = static_cast<T>(value & mask);
     }
   }
-  cursor->begin = index;
-  cursor->count = count;
-  cursor->next_index = static_cast<int64_t>(index + count);
 }
 
 template <bool kSwapWords>
-template <bool kNarrow, typename ReaderBase<kSwapWords>::LexiconUse kLexicons>
+template <bool kNarrow, typename ReaderBase<kSwapWords>::LexiconUse kLexicons,
+          typename T>
 void ReaderBase<kSwapWords>::FillBlock(uint64_t index, uint64_t count,
+                                       T* __restrict out,
                                        Cursor* __restrict cursor) const {
-  uint64_t* __restrict out = cursor->values;
   uint64_t profile_word = cursor->profile_word;
   uint64_t profiles = cursor->profiles_left;
   uint64_t position = cursor->next_position;
@@ -285,7 +308,7 @@ void ReaderBase<kSwapWords>::FillBlock(uint64_t index, uint64_t count,
                                codes.width_m1[profile], codes.mask[profile]);
       position += codes.width[profile];
       if (kLexicons == kNoLexicons) {
-        out[k + j] = field;
+        out[k + j] = static_cast<T>(field);
         continue;
       }
       const uint64_t rest = field & codes.rest[profile];
@@ -298,20 +321,17 @@ void ReaderBase<kSwapWords>::FillBlock(uint64_t index, uint64_t count,
           kNarrow ? ReadNarrow(entry_position, codes.entry_mask[e])
                   : ReadMasked(entry_position, codes.entry_width_m1[e],
                                codes.entry_mask[e]);
-      out[k + j] =
-          kLexicons == kAllLexicons ? value : value | (field & codes.keep[profile]);
+      out[k + j] = static_cast<T>(
+          kLexicons == kAllLexicons ? value : value | (field & codes.keep[profile]));
     }
     k += segment;
     if (k == count) break;
     profile_word += ((index + k) % 128 == 64) ? 2 : 1;
     profiles = Word(profile_word);
   }
-  cursor->begin = index;
-  cursor->count = count;
   cursor->profile_word = profile_word;
   cursor->profiles_left = profiles;
   cursor->next_position = position;
-  cursor->next_index = static_cast<int64_t>(index + count);
 }
 
 template <bool kSwapWords>
@@ -443,6 +463,19 @@ bool ReaderBase<kSwapWords>::CheckExtents(uint64_t num_words, uint64_t num_value
 
 template class ReaderBase<false>;
 template class ReaderBase<true>;
+
+#define SHRUNK_ARRAY_DECODE_RUN(swap, T)                                 \
+  template void ReaderBase<swap>::DecodeRun<T>(uint64_t, uint64_t, T*, \
+                                               Cursor*) const;
+SHRUNK_ARRAY_DECODE_RUN(false, uint8_t)
+SHRUNK_ARRAY_DECODE_RUN(false, uint16_t)
+SHRUNK_ARRAY_DECODE_RUN(false, uint32_t)
+SHRUNK_ARRAY_DECODE_RUN(false, uint64_t)
+SHRUNK_ARRAY_DECODE_RUN(true, uint8_t)
+SHRUNK_ARRAY_DECODE_RUN(true, uint16_t)
+SHRUNK_ARRAY_DECODE_RUN(true, uint32_t)
+SHRUNK_ARRAY_DECODE_RUN(true, uint64_t)
+#undef SHRUNK_ARRAY_DECODE_RUN
 
 }  // namespace shrunk_array_internal
 

@@ -275,6 +275,24 @@ void CheckRoundTrip(BuildStats* stats) {
           }
           begin = rng() % 5 == 0 ? rng() % count : begin + length;
         }
+        // Runs longer than a cursor holds, decoded into the values' own
+        // type; Get goes on through the same cursor after them.
+        std::vector<T> typed(count);
+        ShrunkArray::Cursor typed_cursor;
+        for (size_t begin = 0; begin < count;) {
+          const size_t length = std::min<size_t>(rng() % 150, count - begin);
+          reader->GetRange(begin, length, typed.data(), &typed_cursor);
+          ASSERT_TRUE(std::equal(typed.begin(), typed.begin() + length,
+                                 values.begin() + begin))
+              << "typed run " << begin << " " << length;
+          begin += length;
+          if (begin < count && rng() % 3 == 0) {
+            ASSERT_EQ(values[begin], reader->Get(begin, &typed_cursor))
+                << "Get after a typed run " << begin;
+            ++begin;
+          }
+          if (rng() % 5 == 0) begin = rng() % count;
+        }
       }
     }
   }
