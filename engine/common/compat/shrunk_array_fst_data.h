@@ -19,11 +19,12 @@
 // The store is immutable once built or read; copies share the columns and
 // their readers, which are set up once. Sequential reads go through
 // cursors that each access (or each thread) keeps for itself, so any
-// number of threads may read one store; cursors decode ahead, so that a
-// walk over the states in order decodes each column in runs. The compact
-// transducer's arc state over this store (specialised below) decodes a
-// small state whole when it is set and keeps five cursors of its own for
-// a large one.
+// number of threads may read one store. Each thread decodes the state
+// offsets and elements a walk in order reaches next, each column in runs
+// straight into small buffers of its own, from which the states' elements
+// are copied. The compact transducer's arc state over this store
+// (specialised below) copies a small state whole when it is set and keeps
+// five cursors of its own for a large one.
 
 #ifndef ENGINE_COMMON_COMPAT_SHRUNK_ARRAY_FST_DATA_H_
 #define ENGINE_COMMON_COMPAT_SHRUNK_ARRAY_FST_DATA_H_
@@ -32,6 +33,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <istream>
 #include <limits>
@@ -130,38 +132,78 @@ class ShrunkArrayFstData {
     element.nextstate = ReadNextState(readers, i);
     return element;
   }
+
+  // The most elements ReadElements and ReadState give at a time.
+  static constexpr size_t kMaxRun = 16;
+
+  // Up to kMaxRun elements as four columns, as ReadState gives them.
+  struct ElementColumns {
+    Element Get(size_t i) const {
+      Element element;
+      element.weight = weights[i];
+      element.ilabel = ilabels[i];
+      element.olabel = olabels[i];
+      element.nextstate = nextstates[i];
+      return element;
+    }
+
+    // Aligned: each column is copied in 16-byte moves and then read in
+    // single values, which a move that straddles cache lines would slow.
+    alignas(16) ILabel ilabels[kMaxRun];
+    alignas(16) OLabel olabels[kMaxRun];
+    alignas(16) CompactWeight weights[kMaxRun];
+    alignas(16) CompactStateId nextstates[kMaxRun];
+  };
+
   // Elements begin .. begin + count - 1 into out[0 .. count), count at
-  // most kMaxCount, decoded column by column. A run that starts where the
-  // thread's last run over this store ended, as when the states are walked
-  // in order, continues the columns' positions instead of locating them.
+  // most kMaxCount (at most kMaxRun). A run that starts where the thread's
+  // last run over this store ended, as when the states are walked in
+  // order, comes from what the thread decoded ahead.
   template <size_t kMaxCount>
   void ReadElements(size_t begin, size_t count, Element* out) const {
-    ReadElements<kMaxCount>(&ThreadCursors(), begin, count, out);
+    static_assert(kMaxCount <= kMaxRun, "runs are at most kMaxRun");
+    Continuation& continuation = ThreadContinuation();
+    const size_t offset = WindowOffset(&continuation, begin, count);
+    for (size_t k = 0; k < count; ++k) {
+      out[k].weight = continuation.weights[offset + k];
+      out[k].ilabel = continuation.ilabels[offset + k];
+      out[k].olabel = continuation.olabels[offset + k];
+      out[k].nextstate = continuation.nextstates[offset + k];
+    }
   }
 
   // State s: the index of its first element into *begin and its element
-  // count into *count, and when that is at most kMaxCount its elements
-  // into out[0 .. *count), read as StateBounds and ReadElements read.
+  // count into *count, and when that is at most kMaxCount (at most
+  // kMaxRun) its elements into out (all kMaxRun slots are written, those
+  // past *count with anything), read as StateBounds and ReadElements read.
   template <size_t kMaxCount>
-  void ReadState(size_t s, size_t* begin, size_t* count, Element* out) const {
-    ReaderSet& cursors = ThreadCursors();
-    const ShrunkArray::Reader& states = columns_->states_reader;
-    *begin = states.Get(s, &cursors.states);
-    *count = states.Get(s + 1, &cursors.states) - *begin;
+  __attribute__((always_inline)) void ReadState(size_t s, size_t* begin,
+                                                size_t* count,
+                                                ElementColumns* out) const {
+    static_assert(kMaxCount <= kMaxRun, "runs are at most kMaxRun");
+    Continuation& continuation = ThreadContinuation();
+    const std::pair<U, U> bounds = Bounds(&continuation, s);
+    *begin = bounds.first;
+    *count = bounds.second - bounds.first;
     if (*count <= kMaxCount) {
-      ReadElements<kMaxCount>(&cursors, *begin, *count, out);
+      const size_t offset = WindowOffset(&continuation, *begin, *count);
+      // Copies of a fixed size: no branch on the state's size.
+      std::memcpy(out->ilabels, continuation.ilabels + offset,
+                  sizeof(out->ilabels));
+      std::memcpy(out->olabels, continuation.olabels + offset,
+                  sizeof(out->olabels));
+      std::memcpy(out->weights, continuation.weights + offset,
+                  sizeof(out->weights));
+      std::memcpy(out->nextstates, continuation.nextstates + offset,
+                  sizeof(out->nextstates));
     }
   }
 
   // States s and s + 1's first elements; like ReadElements, a walk over
   // the states in order continues where the thread's last one ended.
   std::pair<U, U> StateBounds(size_t s) const {
-    ReaderSet& cursors = ThreadCursors();
-    const ShrunkArray::Reader& states = columns_->states_reader;
-    const U first = static_cast<U>(states.Get(s, &cursors.states));
-    return {first, static_cast<U>(states.Get(s + 1, &cursors.states))};
+    return Bounds(&ThreadContinuation(), s);
   }
-
 
   // The input label of element i alone.
   ILabel ILabelOf(size_t i) const {
@@ -231,78 +273,130 @@ class ShrunkArrayFstData {
     ShrunkArray::Reader nextstates_reader;
   };
 
-  // ReadElements through the given cursors.
-  template <size_t kMaxCount>
-  __attribute__((always_inline)) void ReadElements(
-      ReaderSet* __restrict cursor_set, size_t begin, size_t count,
-      Element* __restrict out) const {
-    ReaderSet& cursors = *cursor_set;
-    // Most runs of a walk in order lie in what the cursors decoded ahead.
-    const uint64_t* ilabel_values = Decoded(cursors.ilabels, begin, count);
-    const uint64_t* olabel_values = Decoded(cursors.olabels, begin, count);
-    const uint64_t* weight_values = Decoded(cursors.weights, begin, count);
-    const uint64_t* nextstate_values =
-        Decoded(cursors.nextstates, begin, count);
-    if (ilabel_values != nullptr && olabel_values != nullptr &&
-        weight_values != nullptr && nextstate_values != nullptr) {
-      for (size_t k = 0; k < count; ++k) {
-        out[k].weight = static_cast<CompactWeight>(weight_values[k]);
-        out[k].ilabel = static_cast<ILabel>(ilabel_values[k]);
-        out[k].olabel = static_cast<OLabel>(olabel_values[k]);
-        out[k].nextstate = static_cast<CompactStateId>(nextstate_values[k]);
-      }
-      return;
-    }
-    ReadElementsDecoding<kMaxCount>(cursor_set, begin, count, out);
-  }
+  // Values a thread decodes of each column at a time.
+  static constexpr size_t kWindow = ShrunkArray::Cursor::kValues;
 
-  // ReadElements where a cursor must decode.
-  template <size_t kMaxCount>
-  __attribute__((noinline)) void ReadElementsDecoding(
-      ReaderSet* __restrict cursor_set, size_t begin, size_t count,
-      Element* __restrict out) const {
-    const Columns& columns = *columns_;
-    ReaderSet& cursors = *cursor_set;
-    ILabel ilabels[kMaxCount];
-    OLabel olabels[kMaxCount];
-    CompactWeight weights[kMaxCount];
-    CompactStateId nextstates[kMaxCount];
-    columns.ilabels_reader.GetRange(begin, count, ilabels, &cursors.ilabels);
-    columns.olabels_reader.GetRange(begin, count, olabels, &cursors.olabels);
-    columns.weights_reader.GetRange(begin, count, weights, &cursors.weights);
-    columns.nextstates_reader.GetRange(begin, count, nextstates,
-                                       &cursors.nextstates);
-    for (size_t k = 0; k < count; ++k) {
-      out[k].weight = weights[k];
-      out[k].ilabel = ilabels[k];
-      out[k].olabel = olabels[k];
-      out[k].nextstate = nextstates[k];
-    }
-  }
+  // What the calling thread decoded last of one set of columns: the
+  // cursors where each column's decoding stopped, state offsets
+  // states_begin .. states_begin + states_count - 1, and elements
+  // window_begin .. window_begin + window_count - 1 in four columns. The
+  // element slots past those are only ever copied (ReadState copies
+  // kMaxRun from any decoded element on).
+  struct Continuation {
+    uint64_t columns_id = 0;
+    ReaderSet cursors;
+    size_t states_begin = 0;
+    size_t states_count = 0;
+    size_t window_begin = 0;
+    size_t window_count = 0;
+    U states[kWindow];
+    alignas(16) ILabel ilabels[kWindow + 2 * kMaxRun];
+    alignas(16) OLabel olabels[kWindow + 2 * kMaxRun];
+    alignas(16) CompactWeight weights[kWindow + 2 * kMaxRun];
+    alignas(16) CompactStateId nextstates[kWindow + 2 * kMaxRun];
+  };
 
-  // The cursors of the calling thread for these columns: a thread's
+  // The continuation of the calling thread for these columns: a thread's
   // reads in order continue each other, whichever access made them.
-  ReaderSet& ThreadCursors() const {
-    struct Continuation {
-      uint64_t columns_id = 0;
-      ReaderSet cursors;
-    };
+  Continuation& ThreadContinuation() const {
     static thread_local Continuation continuation;
     if (continuation.columns_id != columns_->id) {
       continuation.columns_id = columns_->id;
       continuation.cursors.Reset();
+      continuation.states_count = 0;
+      continuation.window_count = 0;
     }
-    return continuation.cursors;
+    return continuation;
   }
 
-  // The values begin .. begin + count - 1 where the cursor holds them all
-  // decoded, else null.
-  static const uint64_t* Decoded(const ShrunkArray::Cursor& cursor,
-                                 uint64_t begin, uint64_t count) {
-    const uint64_t offset = begin - cursor.begin;
-    return offset < cursor.count && cursor.count - offset >= count
-               ? cursor.values + offset
-               : nullptr;
+  // States s and s + 1's first elements through the thread's decoded
+  // offsets.
+  __attribute__((always_inline)) std::pair<U, U> Bounds(
+      Continuation* continuation, size_t s) const {
+    size_t offset = s - continuation->states_begin;
+    if (__builtin_expect(offset >= continuation->states_count ||
+                             offset + 1 == continuation->states_count,
+                         0)) {
+      DecodeStates(continuation, s);
+      offset = 0;
+    }
+    return {continuation->states[offset], continuation->states[offset + 1]};
+  }
+
+  // Where elements begin .. begin + count - 1 (count at most kMaxRun)
+  // start in the thread's decoded elements, decoding them first if need
+  // be.
+  __attribute__((always_inline)) size_t WindowOffset(
+      Continuation* continuation, size_t begin, size_t count) const {
+    const size_t offset = begin - continuation->window_begin;
+    if (__builtin_expect(offset <= continuation->window_count &&
+                             count <= continuation->window_count - offset,
+                         1)) {
+      return offset;
+    }
+    DecodeElements(continuation, begin, count);
+    return 0;
+  }
+
+  // Decodes the offsets of states s and s + 1 (s below NumStates()), and
+  // when s continues the last ones decoded, those after them too.
+  __attribute__((noinline)) void DecodeStates(Continuation* continuation,
+                                              size_t s) const {
+    size_t count = 2;
+    size_t kept = 0;
+    // A walk in order keeps the last offset and goes on after it.
+    if (continuation->states_count != 0 &&
+        s + 1 == continuation->states_begin + continuation->states_count) {
+      continuation->states[0] =
+          continuation->states[s - continuation->states_begin];
+      kept = 1;
+      count = std::min<size_t>(kWindow, nstates_ + 1 - s);
+    }
+    columns_->states_reader.GetRange(s + kept, count - kept,
+                                     continuation->states + kept,
+                                     &continuation->cursors.states);
+    continuation->states_begin = s;
+    continuation->states_count = count;
+  }
+
+  // Decodes elements begin .. begin + count - 1, each column in a run.
+  // When they continue the last ones decoded, those from begin on are
+  // kept and decoding goes on after them, kWindow ahead; a read elsewhere,
+  // as a matcher's or composition's, decodes only what it asks for.
+  __attribute__((noinline)) void DecodeElements(Continuation* continuation,
+                                                size_t begin,
+                                                size_t count) const {
+    const size_t end = continuation->window_begin + continuation->window_count;
+    size_t kept = 0;
+    const bool continues = begin >= continuation->window_begin && begin <= end;
+    if (continues) {
+      // Fewer than kMaxRun, or the run would have fitted.
+      kept = end - begin;
+      const size_t from = begin - continuation->window_begin;
+      std::memmove(continuation->ilabels, continuation->ilabels + from,
+                   kMaxRun * sizeof(ILabel));
+      std::memmove(continuation->olabels, continuation->olabels + from,
+                   kMaxRun * sizeof(OLabel));
+      std::memmove(continuation->weights, continuation->weights + from,
+                   kMaxRun * sizeof(CompactWeight));
+      std::memmove(continuation->nextstates, continuation->nextstates + from,
+                   kMaxRun * sizeof(CompactStateId));
+    }
+    const Columns& columns = *columns_;
+    ReaderSet& cursors = continuation->cursors;
+    const size_t next = begin + kept;
+    const size_t n =
+        continues ? std::min<size_t>(kWindow, ncompacts_ - next) : count;
+    columns.ilabels_reader.GetRange(next, n, continuation->ilabels + kept,
+                                    &cursors.ilabels);
+    columns.olabels_reader.GetRange(next, n, continuation->olabels + kept,
+                                    &cursors.olabels);
+    columns.weights_reader.GetRange(next, n, continuation->weights + kept,
+                                    &cursors.weights);
+    columns.nextstates_reader.GetRange(
+        next, n, continuation->nextstates + kept, &cursors.nextstates);
+    continuation->window_begin = begin;
+    continuation->window_count = kept + n;
   }
 
   // Reads one column in increasing order of index through a cursor of
@@ -318,6 +412,12 @@ class ShrunkArrayFstData {
     const ShrunkArray::Reader& reader_;
     ShrunkArray::Cursor cursor_;
   };
+
+  // CheckCompactData's conditions, checked quickly and without a message:
+  // each column is decoded once, in runs, and a final-weight element is
+  // known to stand first in its state from a bitmap of the state starts
+  // within each span of elements.
+  bool HoldsTransducer() const;
 
   template <class T>
   static void BuildColumn(const std::vector<T>& values,
@@ -470,7 +570,9 @@ ShrunkArrayFstData<E, U>* ShrunkArrayFstData<E, U>::Read(
     return nullptr;
   }
   columns.InitReaders(data->nstates_, ncompacts);
-  // The check reads each column in order and only the fields it checks.
+  if (data->HoldsTransducer()) return data.release();
+  // Something is wrong: the general check finds and reports it, reading
+  // each column in order and only the fields it checks.
   ColumnWalk<U> states(columns.states_reader);
   ColumnWalk<ILabel> ilabels(columns.ilabels_reader);
   ColumnWalk<CompactStateId> nextstates(columns.nextstates_reader);
@@ -486,6 +588,80 @@ ShrunkArrayFstData<E, U>* ShrunkArrayFstData<E, U>::Read(
     return nullptr;
   }
   return data.release();
+}
+
+template <class E, class U>
+bool ShrunkArrayFstData<E, U>::HoldsTransducer() const {
+  if (start_ != kNoStateId &&
+      (start_ < 0 || static_cast<uint64_t>(start_) >= nstates_)) {
+    return false;
+  }
+  if (nstates_ == 0) return false;  // left to the general check
+  // Locals, which the stores into the buffers below cannot change.
+  const uint64_t nstates = nstates_;
+  const Columns& columns = *columns_;
+  constexpr size_t kRun = 1024;
+  constexpr size_t kSpan = 16 * kRun;
+  constexpr ILabel kFinal = internal::Unsigned<ILabel>::kMax;
+  // State offsets s + 1 in order, a run at a time.
+  ShrunkArray::Cursor states_cursor;
+  U states[kRun];
+  size_t states_begin = 0;
+  size_t states_end = 0;
+  auto state = [&](size_t s) {
+    if (s >= states_end) {
+      states_begin = s;
+      states_end = std::min<size_t>(s + kRun, nstates + 1);
+      columns.states_reader.GetRange(s, states_end - s, states,
+                                     &states_cursor);
+    }
+    return states[s - states_begin];
+  };
+  const uint64_t first = state(0);
+  const uint64_t last = columns.states_reader.GetConst(nstates);
+  if (last < first || last - first > uint64_t{narcs_} + nstates) return false;
+  ShrunkArray::Cursor ilabels_cursor;
+  ShrunkArray::Cursor nextstates_cursor;
+  ILabel ilabels[kRun];
+  CompactStateId nextstates[kRun];
+  uint64_t starts[kSpan / 64];
+  uint64_t finals = 0;
+  uint64_t bad = 0;
+  size_t s = 0;
+  uint64_t begin = first;
+  for (uint64_t span = first; span < last; span += kSpan) {
+    const uint64_t span_end = std::min<uint64_t>(span + kSpan, last);
+    std::fill(starts, starts + kSpan / 64, 0);
+    // The states that start in the span.
+    for (; s < nstates && begin < span_end; ++s) {
+      const uint64_t end = state(s + 1);
+      if (end < begin) return false;
+      const uint64_t at = begin - span;
+      starts[at / 64] |= uint64_t{begin != end} << (at % 64);
+      begin = end;
+    }
+    for (uint64_t run = span; run < span_end; run += kRun) {
+      const size_t n = std::min<uint64_t>(kRun, span_end - run);
+      columns.ilabels_reader.GetRange(run, n, ilabels, &ilabels_cursor);
+      columns.nextstates_reader.GetRange(run, n, nextstates,
+                                         &nextstates_cursor);
+      for (size_t k = 0; k < n; ++k) {
+        const uint64_t at = run - span + k;
+        const uint64_t is_final = ilabels[k] == kFinal;
+        const uint64_t start = (starts[at / 64] >> (at % 64)) & 1;
+        finals += is_final;
+        bad |= (is_final ^ 1) & (nextstates[k] >= nstates);
+        bad |= is_final & (start ^ 1);
+      }
+    }
+  }
+  // The states that start after the last element.
+  for (; s < nstates; ++s) {
+    const uint64_t end = state(s + 1);
+    if (end < begin) return false;
+    begin = end;
+  }
+  return bad == 0 && last - first - finals == narcs_;
 }
 
 template <class E, class U>
@@ -519,7 +695,7 @@ E ShrunkArrayFstData<E, U>::Compacts(size_t i) const {
 
 // The compact transducer's state accessor over this store, used by its arc
 // iterator and for final weights and arc counts. A state of up to
-// kDecodedElements elements (final weight included) is decoded whole when
+// kDecodedElements elements (final weight included) is copied whole when
 // the state is set; larger ones are read through five cursors of the
 // state's own, so that each column is located once for a walk over the
 // arcs.
@@ -534,7 +710,7 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
   using Element = typename AC::Element;
   using ILabel = typename Store::ILabel;
 
-  static constexpr size_t kDecodedElements = 16;
+  static constexpr size_t kDecodedElements = Store::kMaxRun;
 
   CompactArcState() = default;
 
@@ -547,11 +723,12 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
     store_ = compactor->GetCompactStore();
     s_ = s;
     size_t begin, count;
-    store_->template ReadState<kDecodedElements>(s, &begin, &count, elements_);
+    store_->template ReadState<kDecodedElements>(s, &begin, &count,
+                                                 &elements_);
     decoded_ = count <= kDecodedElements;
     if (decoded_) {
       has_final_ =
-          count > 0 && elements_[0].ilabel == internal::Unsigned<ILabel>::kMax;
+          count > 0 && elements_.ilabels[0] == internal::Unsigned<ILabel>::kMax;
     } else {
       has_final_ = store_->ILabelOf(begin) == internal::Unsigned<ILabel>::kMax;
       if (!readers_) readers_.emplace();
@@ -566,7 +743,7 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
 
   Weight Final() const {
     if (!has_final_) return Weight::Zero();
-    if (decoded_) return arc_compactor_->Expand(s_, elements_[0]).weight;
+    if (decoded_) return arc_compactor_->Expand(s_, elements_.Get(0)).weight;
     return arc_compactor_->Expand(s_, store_->Compacts(offset_ - 1)).weight;
   }
 
@@ -574,7 +751,7 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
 
   // The whole arc is always computed, whatever the flags.
   __attribute__((always_inline)) Arc GetArc(size_t i, uint8) const {
-    if (decoded_) return arc_compactor_->Expand(s_, elements_[first_ + i]);
+    if (decoded_) return arc_compactor_->Expand(s_, elements_.Get(first_ + i));
     return arc_compactor_->Expand(
         s_, store_->ReadElement(&*readers_, offset_ + i));
   }
@@ -585,7 +762,7 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
   // Set up for the first state of more than kDecodedElements elements;
   // reading moves the cursors.
   mutable std::optional<typename Store::ReaderSet> readers_;
-  Element elements_[kDecodedElements];
+  typename Store::ElementColumns elements_;
   StateId s_ = kNoStateId;
   size_t offset_ = 0;
   size_t num_arcs_ = 0;

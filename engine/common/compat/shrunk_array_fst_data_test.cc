@@ -1,10 +1,12 @@
 #include "engine/common/compat/shrunk_array_fst_data.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fst/vector-fst.h>
@@ -217,6 +219,64 @@ TEST(ShrunkArrayFstDataTest, ColumnsAreCheckedOnReading) {
   }
 }
 
+// Damage far into long columns, at the ends of the runs the check reads
+// them in: 30000 states of a final weight and two arcs each.
+TEST(ShrunkArrayFstDataTest, LongColumnsAreCheckedToTheEnd) {
+  const int kStates = 30000;
+  Columns good;
+  for (int s = 0; s <= kStates; ++s) good.states.push_back(3 * s);
+  for (int s = 0; s < kStates; ++s) {
+    good.ilabels.insert(good.ilabels.end(), {255, 1, 2});
+    good.olabels.insert(good.olabels.end(), {255, 1, 2});
+    good.weights.insert(good.weights.end(), {0, 0, 0});
+    good.nextstates.insert(good.nextstates.end(),
+                           {~0u, static_cast<uint32_t>(kStates - 1 - s),
+                            static_cast<uint32_t>(s)});
+  }
+  std::string log;
+  ASSERT_NE(nullptr, Read(ShrunkFile(kStates, 2 * kStates, good), &log))
+      << log;
+
+  const size_t last = good.ilabels.size() - 1;
+  // Swaps element i (a final weight) with element i + 2 (an arc).
+  auto Swap = [](Columns* c, size_t i) {
+    std::swap(c->ilabels[i], c->ilabels[i + 2]);
+    std::swap(c->nextstates[i], c->nextstates[i + 2]);
+  };
+  struct Case {
+    const char* reason;
+    std::function<void(Columns*)> damage;
+  } cases[] = {
+      {"next state out of range",
+       [&](Columns* c) { c->nextstates[last] = kStates; }},
+      // A final weight moved behind the arcs, the counts kept.
+      {"final weight after an arc", [&](Columns* c) { Swap(c, 3 * 16384); }},
+      {"final weight after an arc", [&](Columns* c) { Swap(c, last - 2); }},
+      {"state offsets decrease",
+       [&](Columns* c) { c->states[kStates - 1] = c->states[kStates] + 1; }},
+      // No damage: a state of no elements where the next one starts with
+      // a final weight, its elements those of both, one more arc.
+      {nullptr, [&](Columns* c) {
+         c->states[kStates - 1] = c->states[kStates - 2];
+         c->ilabels[last - 2] = 1;
+         c->nextstates[last - 2] = 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    Columns damaged = good;
+    c.damage(&damaged);
+    const int64_t narcs = c.reason == nullptr ? 2 * kStates + 1 : 2 * kStates;
+    std::unique_ptr<Fst<StdArc>> fst =
+        Read(ShrunkFile(kStates, narcs, damaged), &log);
+    if (c.reason == nullptr) {
+      EXPECT_NE(nullptr, fst) << log;
+      continue;
+    }
+    EXPECT_EQ(nullptr, fst) << c.reason;
+    EXPECT_THAT(log, HasSubstr(c.reason));
+  }
+}
+
 // Every way of reading the shrunk store gives what the default store over
 // the same transducer gives, bit for bit: arcs in order, arcs reached by
 // seeking (so not in order), final weights, arc counts and elements,
@@ -280,6 +340,18 @@ TEST(ShrunkArrayFstDataTest, ReadsLikeTheDefaultStore) {
         got.Seek(position);
         ASSERT_TRUE(same(want.Value(), got.Value())) << s << " " << position;
       }
+    }
+    // States out of order, each iterator read while the next is set up.
+    for (int k = 0; k < kStates; ++k) {
+      const int s = (k * 7919) % kStates;
+      ArcIterator<LowOrderCompactFst1124> want(expected, s);
+      ArcIterator<CompactFst> got(*fst, s);
+      ArcIterator<CompactFst> next(*fst, (s + 1) % kStates);
+      for (; !want.Done(); want.Next(), got.Next()) {
+        ASSERT_FALSE(got.Done());
+        ASSERT_TRUE(same(want.Value(), got.Value())) << s;
+      }
+      EXPECT_TRUE(got.Done());
     }
   }
 }
