@@ -11,6 +11,15 @@
 // cursors of the state's own. Matchers probe single labels and arcs
 // instead. Arcs, final weights and counts are those of the library's
 // accessor over the same store.
+//
+// Composition locates each grammar state several times in a row (for its
+// final weight, its arc count, then its matcher), through the
+// transducer's accessor and the matcher's. The last state located on a
+// thread is kept for the next accessor that asks for it; an accessor takes
+// it only when it was located after that accessor started on the thread
+// and compactor, that is while the compactor was alive, so an entry left
+// by a destroyed transducer at the same address is never taken. An
+// accessor's compactor must outlive it.
 
 #ifndef ENGINE_COMMON_GRAMMAR_UTILITIES_GRAMMAR_ARC_STATE_H_
 #define ENGINE_COMMON_GRAMMAR_UTILITIES_GRAMMAR_ARC_STATE_H_
@@ -45,11 +54,25 @@ class GrammarStateProbe {
     arc_compactor_ = compactor->GetArcCompactor();
     store_ = compactor->GetCompactStore();
     s_ = s;
-    // Two single reads: composition visits states in no order, and reads
-    // that continue the thread's last run decode ahead of it.
-    begin_ = store_->States(s);
-    count_ = store_->States(s + 1) - begin_;
-    has_final_ = count_ > 0 && store_->ILabelOf(begin_) == kFinalILabel;
+    LastLocated& last = ThreadLastLocated();
+    if (&last != thread_last_ || compactor != compactor_) {
+      thread_last_ = &last;
+      compactor_ = compactor;
+      since_ = last.serial;
+    }
+    if (last.compactor == compactor && last.s == s && last.serial > since_) {
+      begin_ = last.begin;
+      count_ = last.count;
+      first_ilabel_ = last.first_ilabel;
+    } else {
+      // Two single reads: composition visits states in no order, and reads
+      // that continue the thread's last run decode ahead of it.
+      begin_ = store_->States(s);
+      count_ = store_->States(s + 1) - begin_;
+      first_ilabel_ = count_ > 0 ? store_->ILabelOf(begin_) : kFinalILabel;
+      last = {compactor, s, begin_, count_, first_ilabel_, last.serial + 1};
+    }
+    has_final_ = count_ > 0 && first_ilabel_ == kFinalILabel;
     first_ = has_final_ ? 1 : 0;
     num_arcs_ = count_ - first_;
   }
@@ -65,6 +88,13 @@ class GrammarStateProbe {
   }
 
   size_t NumArcs() const { return num_arcs_; }
+
+  // The input label of arc 0, which locating the state has read, or
+  // kNoLabel when the state has a final weight or no arcs.
+  typename Arc::Label FirstInputLabel() const {
+    if (has_final_ || num_arcs_ == 0) return kNoLabel;
+    return arc_compactor_->InputLabels()[first_ilabel_];
+  }
 
   // For random probes, as a matcher's searches make: the label on one
   // side of arc i (the output side with `output`), and arc i, each read
@@ -86,6 +116,23 @@ class GrammarStateProbe {
   static constexpr ILabel kFinalILabel =
       ::fst::internal::Unsigned<ILabel>::kMax;
 
+  // The last state an accessor located on the thread; serial counts the
+  // states located on it.
+  struct LastLocated {
+    const Compactor* compactor;
+    StateId s;
+    size_t begin;
+    size_t count;
+    ILabel first_ilabel;
+    uint64_t serial;
+  };
+
+  static LastLocated& ThreadLastLocated() {
+    static thread_local LastLocated last = {nullptr, kNoStateId, 0, 0,
+                                            kFinalILabel, 0};
+    return last;
+  }
+
   const AC* arc_compactor_ = nullptr;
   const Store* store_ = nullptr;
   StateId s_ = kNoStateId;
@@ -93,7 +140,14 @@ class GrammarStateProbe {
   size_t count_ = 0;
   size_t num_arcs_ = 0;
   size_t first_ = 0;
+  // The index in the input label field of the state's first element.
+  ILabel first_ilabel_ = kFinalILabel;
   bool has_final_ = false;
+  // The thread and compactor this accessor was last set on, and the
+  // thread's serial when it started on them.
+  const LastLocated* thread_last_ = nullptr;
+  const Compactor* compactor_ = nullptr;
+  uint64_t since_ = 0;
 };
 
 template <class AC>

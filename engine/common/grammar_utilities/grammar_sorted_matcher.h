@@ -106,6 +106,11 @@ class GrammarSortedMatcher : public MatcherBase<typename F::Arc> {
     narcs_ = state_.NumArcs();
     pos_ = 0;
     known_labels_ = 0;
+    // Locating the state has read arc 0's input label.
+    if (match_type_ == MATCH_INPUT) {
+      labels_[0] = state_.FirstInputLabel();
+      if (labels_[0] != kNoLabel) known_labels_ = 1;
+    }
     loop_.nextstate = s;
   }
 
