@@ -273,8 +273,9 @@ class ShrunkArrayFstData {
     ShrunkArray::Reader nextstates_reader;
   };
 
-  // Values a thread decodes of each column at a time.
-  static constexpr size_t kWindow = ShrunkArray::Cursor::kValues;
+  // Values a thread decodes of each column at a time: long runs, so that
+  // starting one costs little per value.
+  static constexpr size_t kWindow = 4 * ShrunkArray::Cursor::kValues;
 
   // What the calling thread decoded last of one set of columns: the
   // cursors where each column's decoding stopped, state offsets
