@@ -646,13 +646,18 @@ bool ShrunkArrayFstData<E, U>::HoldsTransducer() const {
       columns.ilabels_reader.GetRange(run, n, ilabels, &ilabels_cursor);
       columns.nextstates_reader.GetRange(run, n, nextstates,
                                          &nextstates_cursor);
-      for (size_t k = 0; k < n; ++k) {
-        const uint64_t at = run - span + k;
-        const uint64_t is_final = ilabels[k] == kFinal;
-        const uint64_t start = (starts[at / 64] >> (at % 64)) & 1;
-        finals += is_final;
-        bad |= (is_final ^ 1) & (nextstates[k] >= nstates);
-        bad |= is_final & (start ^ 1);
+      // 64 elements at a time, against a word of the bitmap (runs start
+      // on multiples of 64 within the span).
+      for (size_t group = 0; group < n; group += 64) {
+        const size_t m = std::min<size_t>(64, n - group);
+        uint64_t final_bits = 0;
+        for (size_t j = 0; j < m; ++j) {
+          const uint64_t is_final = ilabels[group + j] == kFinal;
+          final_bits |= is_final << j;
+          bad |= (is_final ^ 1) & (nextstates[group + j] >= nstates);
+        }
+        finals += __builtin_popcountll(final_bits);
+        bad |= final_bits & ~starts[(run - span + group) / 64];
       }
     }
   }
