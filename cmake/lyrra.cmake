@@ -93,6 +93,25 @@ function(lyrra_precompile_headers target)
   endif()
 endfunction()
 
+# lyrra_link_whole(<target> <static libraries...>): links every object of
+# the libraries into <target>. Modules, synthesizers and transducer types
+# register themselves from static initialisers that nothing refers to; an
+# optimiser may drop a test's reference to a module's class, so whatever
+# creates them by name links their libraries whole. The archives go once,
+# whole, ahead of the objects: their later occurrences as other libraries'
+# dependencies then add nothing.
+function(lyrra_link_whole target)
+  set(archives)
+  foreach(library IN LISTS ARGN)
+    target_link_libraries(${target} PRIVATE ${library})
+    list(APPEND archives "$<TARGET_FILE:${library}>")
+  endforeach()
+  if(archives)
+    target_link_options(${target} PRIVATE "LINKER:--whole-archive"
+                        ${archives} "LINKER:--no-whole-archive")
+  endif()
+endfunction()
+
 function(lyrra_library)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
   lyrra_folder_name(name)

@@ -25,8 +25,6 @@
 #include "client/synthesis_service/tts_request.h"
 #include "engine/common/core/testing/temp_stdio_file.h"
 #include "engine/phonology/lexicon/testing/test_lexicon.h"
-#include "engine/text_normalizer/core/brutal_tokens_to_words.h"
-#include "engine/text_normalizer/resolve_variants/resolve_variants_default.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "plugin/memory_file/capsa_memory_file_resource.h"
@@ -502,10 +500,7 @@ TEST_F(LyrraHostTest, SpeaksThroughTheEngineAdapter) {
   Result result = Run(script, {"--fake_engine=false"});
   ASSERT_EQ(result.status, 0) << result.err;
 
-  // The engine's own sample count for the text, in this process (the two
-  // modules below keep the chain's registrations linked into it).
-  speech::lyrra::BrutalTokensToWords words(nullptr, nullptr);
-  speech::lyrra::ResolveVariantsDefault variants(nullptr, nullptr);
+  // The engine's own sample count for the text, in this process.
   for (const auto& file : files) {
     static std::deque<std::string>* kept = new std::deque<std::string>;
     kept->push_back(file.second);

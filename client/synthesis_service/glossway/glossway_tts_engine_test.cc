@@ -14,7 +14,6 @@
 #include "engine/common/core/testing/temp_stdio_file.h"
 #include "engine/phonology/lexicon/testing/test_lexicon.h"
 #include "engine/synthesizer/synthesizer_registry.h"
-#include "engine/text_normalizer/core/brutal_tokens_to_words.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "plugin/memory_file/capsa_memory_file_resource.h"
@@ -203,8 +202,6 @@ class GlosswayTtsEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_voice = TestVoice();
-    // Keeps the normaliser module the fixtures name linked in.
-    speech::lyrra::BrutalTokensToWords linked(nullptr, nullptr);
   }
 
   // Init of a new engine over `voice`, with the service log captured.

@@ -5,10 +5,7 @@
 #include "engine/common/core/testing/log_capture.h"
 #include "engine/ling_arch/testing/test_utterance.h"
 #include "engine/phonology/lexicon/testing/test_lexicon.h"
-#include "engine/text_normalizer/classify_naw/classify_naw_regexp.h"
 #include "engine/text_normalizer/classify_naw/testing/classifier_fixture.h"
-#include "engine/text_normalizer/classify_tokens/classify_tokens_basic.h"
-#include "engine/text_normalizer/core/brutal_tokens_to_words.h"
 #include "engine/text_normalizer/core/text_normalizer.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -31,10 +28,6 @@ class NormalizeTextTest : public ::testing::Test {
         &params_, nullptr));
     lexicon_ = MakeCombinedLexicon({{"hello", {"h e1 l o"}, {"hello"}},
                                     {"world", {"w o1 r l d"}, {"world"}}});
-    // Keeps the modules' objects, and so their registrations, linked in.
-    ClassifyTokensBasic(&params_, nullptr);
-    ClassifyNAWRegexp(&params_, nullptr);
-    BrutalTokensToWords(&params_, nullptr);
     normalizer_.set_params(&params_);
     normalizer_.set_lexicon(lexicon_.get());
     ASSERT_TRUE(normalizer_.controller()->Setup(&params_, lexicon_.get()));
