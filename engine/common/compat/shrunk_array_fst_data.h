@@ -215,6 +215,17 @@ class ShrunkArrayFstData {
     return static_cast<CompactWeight>(columns_->weights_reader.GetConst(i));
   }
 
+  // The output label of element i alone.
+  OLabel OLabelOf(size_t i) const {
+    return static_cast<OLabel>(columns_->olabels_reader.GetConst(i));
+  }
+
+  // The next state of element i alone.
+  CompactStateId NextStateOf(size_t i) const {
+    return static_cast<CompactStateId>(
+        columns_->nextstates_reader.GetConst(i));
+  }
+
   __attribute__((always_inline)) U ReadState(ReaderSet* readers, size_t s) const {
     return static_cast<U>(columns_->states_reader.Get(s, &readers->states));
   }

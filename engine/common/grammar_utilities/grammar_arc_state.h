@@ -102,14 +102,25 @@ class GrammarStateProbe {
   typename Arc::Label ProbeLabel(size_t i, bool output) const {
     const size_t k = begin_ + first_ + i;
     if (!output) return arc_compactor_->InputLabels()[store_->ILabelOf(k)];
-    // Cursors that remember nothing read the one value; they are the
-    // thread's, as they are too large to set up per matcher.
-    static thread_local typename Store::ReaderSet readers;
-    readers.olabels.Reset();
-    return arc_compactor_->OutputLabels()[store_->ReadOLabel(&readers, k)];
+    return arc_compactor_->OutputLabels()[store_->OLabelOf(k)];
   }
   Arc ProbeArc(size_t i) const {
     return arc_compactor_->Expand(s_, store_->Compacts(begin_ + first_ + i));
+  }
+  // Arc i, whose label on one side (the output side with `output`) is
+  // known to be `label`: the other three fields are read alone.
+  Arc ProbeArc(size_t i, bool output, typename Arc::Label label) const {
+    const size_t k = begin_ + first_ + i;
+    Element element;
+    element.weight = store_->WeightOf(k);
+    element.nextstate = store_->NextStateOf(k);
+    // Index 0 exists on a side that has an arc; the known label replaces
+    // what it names.
+    element.ilabel = output ? store_->ILabelOf(k) : 0;
+    element.olabel = output ? 0 : store_->OLabelOf(k);
+    Arc arc = arc_compactor_->Expand(s_, element);
+    (output ? arc.olabel : arc.ilabel) = label;
+    return arc;
   }
 
  protected:

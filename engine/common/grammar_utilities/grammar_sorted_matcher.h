@@ -146,7 +146,12 @@ class GrammarSortedMatcher : public MatcherBase<typename F::Arc> {
 
   const Arc& Value() const final {
     if (current_loop_) return loop_;
-    arc_ = state_.ProbeArc(pos_);
+    // Done has read the match side's label of a match: it is not read again.
+    if (pos_ < kKnownLabels && (known_labels_ >> pos_) & 1) {
+      arc_ = state_.ProbeArc(pos_, match_type_ == MATCH_OUTPUT, labels_[pos_]);
+    } else {
+      arc_ = state_.ProbeArc(pos_);
+    }
     return arc_;
   }
 
