@@ -95,17 +95,12 @@ class ReaderBase {
   void InitFixedWidth(const void* data, const uint64_t* key);
 
   SHRUNK_ARRAY_INLINE uint64_t GetConst(uint64_t index) const {
+    if (mode_ == kFlat) return Decode(3, end_[3] + index * width_main_[3]);
+    if (mode_ != kBlock) WidthCheckFailed(bad_width_);
     int profile;
     uint64_t position, profile_word;
-    if (mode_ == kFlat) {
-      profile = 3;
-      position = end_[3] + index * width_main_[3];
-    } else if (mode_ == kBlock) {
-      Locate(index, &profile, &position, &profile_word);
-    } else {
-      WidthCheckFailed(bad_width_);
-    }
-    return Decode(profile, position);
+    Locate(index, &profile, &position, &profile_word);
+    return DecodeCoded(profile, position);
   }
 
   SHRUNK_ARRAY_INLINE uint64_t Get(uint64_t index) {
@@ -287,6 +282,22 @@ class ReaderBase {
     return ReadBits(end_[3] - (field >> 2) * sublex_end_[3] -
                         sublex_end_[field % 4],
                     width_sublex_[field % 4]);
+  }
+
+  // Decode in block mode without a branch on the profile, as runs decode
+  // the fields of any position.
+  SHRUNK_ARRAY_INLINE uint64_t DecodeCoded(uint64_t profile,
+                                          uint64_t position) const {
+    const Codes& codes = codes_;
+    const uint64_t field =
+        ReadMasked(position & codes.position_mask[profile],
+                   codes.width_m1[profile], codes.mask[profile]);
+    const uint64_t rest = field & codes.rest[profile];
+    const uint64_t e = 4 * profile + rest;
+    const uint64_t value = ReadMasked(
+        codes.entry_base[e] - (((field - rest) * codes.stride4[profile]) >> 2),
+        codes.entry_width_m1[e], codes.entry_mask[e]);
+    return value | (field & codes.keep[profile]);
   }
 
   // Decodes a run of values that holds value index into cursor->values:
