@@ -50,6 +50,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #define SHRUNK_ARRAY_INLINE inline __attribute__((always_inline))
@@ -101,6 +102,26 @@ class ReaderBase {
     uint64_t position, profile_word;
     Locate(index, &profile, &position, &profile_word);
     return DecodeCoded(profile, position);
+  }
+
+  // GetConst(index) and GetConst(index + 1), the second not located again;
+  // index + 1 must be a value's.
+  SHRUNK_ARRAY_INLINE std::pair<uint64_t, uint64_t> GetPairConst(
+      uint64_t index) const {
+    if (mode_ == kFlat) {
+      const uint64_t position = end_[3] + index * width_main_[3];
+      return {Decode(3, position), Decode(3, position + width_main_[3])};
+    }
+    if (mode_ != kBlock) WidthCheckFailed(bad_width_);
+    int profile;
+    uint64_t position, profile_word;
+    Locate(index, &profile, &position, &profile_word);
+    const uint64_t first = DecodeCoded(profile, position);
+    // The value stream runs on over quarters and blocks; only the profile
+    // word changes.
+    uint64_t profiles = Word(profile_word) >> (2 * (index % 32));
+    Step(index + 1, &profile_word, &profiles);
+    return {first, DecodeCoded(profiles & 3, position + width_main_[profile])};
   }
 
   SHRUNK_ARRAY_INLINE uint64_t Get(uint64_t index) {
@@ -380,7 +401,8 @@ class ShrunkArray {
   // Get(index) is the value at index. Get remembers where it stopped, so
   // that reading indexes in increasing order is cheaper; Get(index, cursor)
   // does the same through the caller's cursor and changes nothing in the
-  // reader. GetConst changes nothing and may be called from several
+  // reader. GetConst (and GetPairConst, values index and index + 1)
+  // changes nothing and may be called from several
   // threads at once, as may Get with a cursor per thread and
   // GetRange(begin, count, out), which decodes a run of values at once.
   class Reader : public shrunk_array_internal::ReaderBase<false> {};

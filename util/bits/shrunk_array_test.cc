@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -239,6 +240,12 @@ void CheckRoundTrip(BuildStats* stats) {
         for (size_t n = 0; n < count; ++n) {
           const size_t i = rng() % count;
           ASSERT_EQ(values[i], reader->GetConst(i)) << "GetConst " << i;
+        }
+        // Pairs, over every quarter and block boundary.
+        for (size_t i = 0; i + 1 < count; ++i) {
+          const std::pair<uint64_t, uint64_t> pair = reader->GetPairConst(i);
+          ASSERT_EQ(values[i], pair.first) << "GetPairConst " << i;
+          ASSERT_EQ(values[i + 1], pair.second) << "GetPairConst " << i;
         }
         reader->Init(words.data(), key);
         for (size_t i = 0; i < count; ++i) {

@@ -205,6 +205,13 @@ class ShrunkArrayFstData {
     return Bounds(&ThreadContinuation(), s);
   }
 
+  // States s and s + 1's first elements read alone, nothing decoded ahead.
+  std::pair<U, U> StateBoundsOf(size_t s) const {
+    const std::pair<uint64_t, uint64_t> bounds =
+        columns_->states_reader.GetPairConst(s);
+    return {static_cast<U>(bounds.first), static_cast<U>(bounds.second)};
+  }
+
   // The input label of element i alone.
   ILabel ILabelOf(size_t i) const {
     return static_cast<ILabel>(columns_->ilabels_reader.GetConst(i));

@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include <fst/compact-fst.h>
 #include <fst/fst.h>
@@ -65,10 +66,11 @@ class GrammarStateProbe {
       count_ = last.count;
       first_ilabel_ = last.first_ilabel;
     } else {
-      // Two single reads: composition visits states in no order, and reads
-      // that continue the thread's last run decode ahead of it.
-      begin_ = store_->States(s);
-      count_ = store_->States(s + 1) - begin_;
+      // Read alone: composition visits states in no order, and reads that
+      // continue the thread's last run decode ahead of it.
+      const std::pair<uint32, uint32> bounds = store_->StateBoundsOf(s);
+      begin_ = bounds.first;
+      count_ = bounds.second - bounds.first;
       first_ilabel_ = count_ > 0 ? store_->ILabelOf(begin_) : kFinalILabel;
       last = {compactor, s, begin_, count_, first_ilabel_, last.serial + 1};
     }
