@@ -259,18 +259,23 @@ class ReaderBase {
   // counted.
   SHRUNK_ARRAY_INLINE uint64_t FieldBits(uint64_t profiles,
                                         uint64_t count) const {
-    uint64_t bits = 0;
-    for (int byte = 0; byte < 8; ++byte) {
-      bits += byte_bits_[(profiles >> (8 * byte)) & 0xFF];
-    }
+    // Spelled out: left as a loop, it is not unrolled.
+    const uint64_t bits =
+        byte_bits_[profiles & 0xFF] + byte_bits_[(profiles >> 8) & 0xFF] +
+        byte_bits_[(profiles >> 16) & 0xFF] +
+        byte_bits_[(profiles >> 24) & 0xFF] +
+        byte_bits_[(profiles >> 32) & 0xFF] +
+        byte_bits_[(profiles >> 40) & 0xFF] +
+        byte_bits_[(profiles >> 48) & 0xFF] + byte_bits_[profiles >> 56];
     // The fields not counted took profile 0's width.
     return bits - (32 - count) * width_main_[0];
   }
 
   // Profile and field position of value index, and the word index of its
   // profile word (block mode).
-  void Locate(uint64_t index, int* profile, uint64_t* position,
-              uint64_t* profile_word) const {
+  SHRUNK_ARRAY_INLINE void Locate(uint64_t index, int* profile,
+                                  uint64_t* position,
+                                  uint64_t* profile_word) const {
     const uint64_t header = end_[0] / 64 + 5 * (index / 128);
     const int quarter = (index % 128) / 32;
     const int half = quarter / 2;
