@@ -23,17 +23,10 @@ void CollectSubtree(LinguisticItem* item, std::vector<LinguisticItem*>* out) {
 
 LinguisticItem::LinguisticItem(LinguisticStream* stream) : stream_(stream) {}
 
-void* LinguisticItem::operator new(size_t size) {
-  return size == sizeof(LinguisticItem) ? ItemCache::Allocate()
-                                        : ::operator new(size);
-}
+void* LinguisticItem::operator new(size_t size) { return ItemCache::New(size); }
 
 void LinguisticItem::operator delete(void* block, size_t size) {
-  if (size == sizeof(LinguisticItem)) {
-    ItemCache::Free(block);
-  } else {
-    ::operator delete(block);
-  }
+  ItemCache::Delete(block, size);
 }
 
 LinguisticItem::~LinguisticItem() {

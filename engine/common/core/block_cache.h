@@ -63,6 +63,19 @@ class BlockCache {
     ::operator delete(block);
   }
 
+  // Bodies of a class's operator new and delete, for a class of kSize
+  // bytes: larger objects (of derived classes) use the C library.
+  static void* New(size_t size) {
+    return size == kSize ? Allocate() : ::operator new(size);
+  }
+  static void Delete(void* block, size_t size) {
+    if (size == kSize) {
+      Free(block);
+    } else {
+      ::operator delete(block);
+    }
+  }
+
   // The blocks the calling thread holds.
   static size_t cached() { return stack_.size; }
 

@@ -251,16 +251,10 @@ void TreeMap::FeatureMap::clear() {
   index_.reset();
 }
 
-void* TreeMap::operator new(size_t size) {
-  return size == sizeof(TreeMap) ? TreeCache::Allocate() : ::operator new(size);
-}
+void* TreeMap::operator new(size_t size) { return TreeCache::New(size); }
 
 void TreeMap::operator delete(void* block, size_t size) {
-  if (size == sizeof(TreeMap)) {
-    TreeCache::Free(block);
-  } else {
-    ::operator delete(block);
-  }
+  TreeCache::Delete(block, size);
 }
 
 TreeMap::TreeMap() : owns_(true), table_(&own_) {}

@@ -57,16 +57,10 @@ Val* MakeList(std::vector<Val>* elements) {
 
 }  // namespace
 
-void* Val::operator new(size_t size) {
-  return size == sizeof(Val) ? ValCache::Allocate() : ::operator new(size);
-}
+void* Val::operator new(size_t size) { return ValCache::New(size); }
 
 void Val::operator delete(void* block, size_t size) {
-  if (size == sizeof(Val)) {
-    ValCache::Free(block);
-  } else {
-    ::operator delete(block);
-  }
+  ValCache::Delete(block, size);
 }
 
 Val::Val(int type, void* pointer) : type_(type), owns_(true) {
