@@ -298,7 +298,11 @@ void ReaderBase<kSwapWords>::FillBlock(uint64_t index, uint64_t count,
   for (uint64_t k = 0;;) {
     const uint64_t segment =
         std::min<uint64_t>(count - k, 32 - (index + k) % 32);
+#if defined(__clang__)
 #pragma clang loop unroll_count(2)
+#else
+#pragma GCC unroll 2
+#endif
     for (uint64_t j = 0; j < segment; ++j) {
       const uint64_t profile = profiles & 3;
       profiles >>= 2;

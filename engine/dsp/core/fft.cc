@@ -468,7 +468,8 @@ struct SseLanes {
 
 // Every function that takes or returns an eight-float vector is inlined
 // into LaneForwardAvx2, so no call passes one under the SSE convention.
-#pragma GCC diagnostic push
+// The note stays off to the end of the file: GCC reports it where the
+// templates are emitted, at the end of the unit.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 typedef float V8 __attribute__((vector_size(32)));
@@ -660,8 +661,6 @@ __attribute__((target("avx2"))) void LaneForwardAvx2(const float* in,
   LaneForwardWith<AvxLanes>(in, n, scratch, out, t.stage,
                             t.lane_avx2[__builtin_ctz(n)]);
 }
-
-#pragma GCC diagnostic pop
 
 void LaneForward(const float* in, unsigned n, float* scratch, float* out,
                  const Tables& t) {

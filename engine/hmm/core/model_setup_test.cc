@@ -220,7 +220,9 @@ void ExpectCopies(const Pools& pools, bool standard) {
     EXPECT_EQ(s.mcp[1].variance, mcp.variance);
     EXPECT_EQ(s.me[0].mean, me.mean);
     EXPECT_EQ(s.voiced, p == 1);
-    if (standard) EXPECT_FLOAT_EQ(s.voiced_weight, p == 1 ? 0.9f : 0.1f);
+    if (standard) {
+      EXPECT_FLOAT_EQ(s.voiced_weight, p == 1 ? 0.9f : 0.1f);
+    }
     EXPECT_EQ(s.lf0_pdf, p);
     EXPECT_EQ(s.mcp_pdf, p);
     EXPECT_EQ(s.me_pdf, p);

@@ -223,8 +223,12 @@ TEST_F(F0Test, MarginsAndAlphas) {
     const bool margin = f <= 6 || f >= 94;
     const float expected = margin ? 0.0f : (f >= 44 && f <= 56 ? 120.0f
                                                                : -1.0f);
-    if (expected >= 0) EXPECT_NEAR(f0[f], expected, 1e-2) << f;
-    if (!margin) EXPECT_GE(f0[f], 99.9f) << f;
+    if (expected >= 0) {
+      EXPECT_NEAR(f0[f], expected, 1e-2) << f;
+    }
+    if (!margin) {
+      EXPECT_GE(f0[f], 99.9f) << f;
+    }
   }
   EXPECT_NEAR(f0[93], 100, 1e-2);
 
