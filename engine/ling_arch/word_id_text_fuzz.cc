@@ -48,7 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (utterance == nullptr) return 0;
     for (const LinguisticItem* w = utterance->word_stream()->head();
          w != nullptr; w = w->next()) {
-      if (!w->features().Contains("variant")) return 0;
+      if (!w->features().Contains("name") ||
+          !w->features().Contains("variant")) {
+        return 0;
+      }
     }
     for (const LinguisticItem* p = utterance->phrase_stream()->head();
          p != nullptr; p = p->next()) {
