@@ -347,6 +347,16 @@ class ReaderBase {
   void FillFlat(uint64_t index, uint64_t count, T* out) const;
   // Which profiles have a lexicon: none, some or all four.
   enum LexiconUse : uint8_t { kNoLexicons, kSomeLexicons, kAllLexicons };
+  // Runs in block mode whose every profile has a lexicon of entries of at
+  // most 16 bits, and at most kMaxDecodedEntries fields in all, read their
+  // values from a table of the entries decoded once: a value is then one
+  // load after its field, where an entry read costs a dozen operations.
+  static constexpr uint64_t kMaxDecodedEntries = uint64_t{1} << 14;
+  template <typename T>
+  void FillDecoded(uint64_t index, uint64_t count, T* out,
+                   Cursor* cursor) const;
+  // Decodes the table when the key allows it, else leaves it empty.
+  void DecodeLexicons();
   template <bool kNarrow, LexiconUse kLexicons, typename T>
   void FillBlock(uint64_t index, uint64_t count, T* out, Cursor* cursor) const;
   // The profile and entry codes of the unpacked key.
@@ -377,6 +387,10 @@ class ReaderBase {
   uint64_t width_max_ = 0;
   LexiconUse lexicons_ = kNoLexicons;
   Codes codes_ = {};
+  // The decoded entries of profile p's fields from decoded_base_[p] on;
+  // empty when runs read the lexicons.
+  std::vector<uint16_t> decoded_;
+  uint64_t decoded_base_[4] = {0, 0, 0, 0};
   Cursor cursor_;
 };
 

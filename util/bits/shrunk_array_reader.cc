@@ -86,6 +86,7 @@ void ReaderBase<kSwapWords>::Init(const void* data, const uint64_t* key,
               : with_lexicon == 4 ? kAllLexicons
                                   : kSomeLexicons;
   narrow_bits_ = 0;
+  decoded_.clear();
   width_max_ = *std::max_element(width_main_, width_main_ + 4);
   int widest = width_max_;
   for (int p = 0; p < 3; ++p) widest = std::max(widest, width_lex_[p]);
@@ -98,8 +99,46 @@ void ReaderBase<kSwapWords>::Init(const void* data, const uint64_t* key,
       Locate(num_values - 1, &profile, &position, &profile_word);
     }
     narrow_bits_ = (position + width_main_[profile] + 63) / 64 * 64;
+    DecodeLexicons();
   }
   cursor_.Reset();
+}
+
+template <bool kSwapWords>
+void ReaderBase<kSwapWords>::DecodeLexicons() {
+  // Flat mode: profile 3 alone, with its lexicon.
+  const bool flat = mode_ == kFlat && width_sublex_[0] != 0;
+  if (!flat && (mode_ != kBlock || lexicons_ != kAllLexicons)) return;
+  uint64_t total = 0;
+  for (int p = flat ? 3 : 0; p < 4; ++p) {
+    const int entry_width = p < 3 ? width_lex_[p] : width_sublex_[0];
+    if (width_main_[p] > 14 || entry_width > 16) return;
+    if (p == 3 && (width_sublex_[1] > 16 || width_sublex_[2] > 16 ||
+                   width_sublex_[3] > 16)) {
+      return;
+    }
+    decoded_base_[p] = total;
+    total += uint64_t{1} << width_main_[p];
+  }
+  if (total > kMaxDecodedEntries) return;
+  decoded_.assign(total, 0);
+  for (int p = 0; p < 3 && !flat; ++p) {
+    for (uint64_t field = 0; field < (uint64_t{1} << width_main_[p]);
+         ++field) {
+      decoded_[decoded_base_[p] + field] = static_cast<uint16_t>(
+          ReadBits(end_[p] - (field + 1) * width_lex_[p], width_lex_[p]));
+    }
+  }
+  // Profile 3's lowest record may be incomplete, or lie partly before the
+  // words: only the fields whose entry lies inside them are decoded (the
+  // values name no others).
+  for (uint64_t field = 0; field < (uint64_t{1} << width_main_[3]);
+       ++field) {
+    const uint64_t below = (field >> 2) * sublex_end_[3] + sublex_end_[field % 4];
+    if (below > end_[3]) break;
+    decoded_[decoded_base_[3] + field] = static_cast<uint16_t>(
+        ReadBits(end_[3] - below, width_sublex_[field % 4]));
+  }
 }
 
 template <bool kSwapWords>
@@ -224,7 +263,11 @@ void ReaderBase<kSwapWords>::Decode(uint64_t start, uint64_t count,
         FillBlock<true, kSomeLexicons>(start, count, out, cursor);
         break;
       case kAllLexicons:
-        FillBlock<true, kAllLexicons>(start, count, out, cursor);
+        if (!decoded_.empty()) {
+          FillDecoded(start, count, out, cursor);
+        } else {
+          FillBlock<true, kAllLexicons>(start, count, out, cursor);
+        }
         break;
     }
   } else {
@@ -238,7 +281,14 @@ void ReaderBase<kSwapWords>::FillFlat(uint64_t index, uint64_t count,
                                       T* __restrict out) const {
   const uint64_t width = width_main_[3];
   uint64_t position = end_[3] + index * width;
-  if (width_sublex_[0] != 0) {
+  if (!decoded_.empty()) {
+    const Codes& codes = codes_;
+    const uint16_t* const decoded = decoded_.data();
+    for (uint64_t k = 0; k < count; ++k, position += width) {
+      out[k] = static_cast<T>(decoded[ReadMasked(
+          position & codes.position_mask[3], codes.width_m1[3], codes.mask[3])]);
+    }
+  } else if (width_sublex_[0] != 0) {
     const Codes& codes = codes_;
     for (uint64_t k = 0; k < count; ++k, position += width) {
       const uint64_t field = ReadMasked(position & codes.position_mask[3],
@@ -327,6 +377,36 @@ void ReaderBase<kSwapWords>::FillBlock(uint64_t index, uint64_t count,
                                codes.entry_mask[e]);
       out[k + j] = static_cast<T>(
           kLexicons == kAllLexicons ? value : value | (field & codes.keep[profile]));
+    }
+    k += segment;
+    if (k == count) break;
+    profile_word += ((index + k) % 128 == 64) ? 2 : 1;
+    profiles = Word(profile_word);
+  }
+  cursor->profile_word = profile_word;
+  cursor->profiles_left = profiles;
+  cursor->next_position = position;
+}
+
+template <bool kSwapWords>
+template <typename T>
+void ReaderBase<kSwapWords>::FillDecoded(uint64_t index, uint64_t count,
+                                         T* __restrict out,
+                                         Cursor* __restrict cursor) const {
+  uint64_t profile_word = cursor->profile_word;
+  uint64_t profiles = cursor->profiles_left;
+  uint64_t position = cursor->next_position;
+  const Codes& codes = codes_;
+  const uint16_t* const decoded = decoded_.data();
+  for (uint64_t k = 0;;) {
+    const uint64_t segment =
+        std::min<uint64_t>(count - k, 32 - (index + k) % 32);
+    for (uint64_t j = 0; j < segment; ++j) {
+      const uint64_t profile = profiles & 3;
+      profiles >>= 2;
+      const uint64_t field = ReadNarrow(position, codes.mask[profile]);
+      position += codes.width[profile];
+      out[k + j] = static_cast<T>(decoded[decoded_base_[profile] + field]);
     }
     k += segment;
     if (k == count) break;

@@ -147,7 +147,15 @@ TEST(ShrunkArrayTest, ReadersReadWordsAtAnyAddress) {
   }
 }
 
-enum class Shape { kRandom, kNarrow, kRepetitive, kZipf, kRareWide, kTopBits };
+enum class Shape {
+  kRandom,
+  kNarrow,
+  kRepetitive,
+  kZipf,
+  kRareWide,
+  kTopBits,
+  kBand
+};
 
 // Seeded inputs of the given shape, clipped to T.
 template <typename T>
@@ -180,6 +188,11 @@ std::vector<T> MakeValues(Shape shape, size_t count, std::mt19937_64* rng) {
       case Shape::kTopBits:
         v = max - (*rng)() % 4;
         break;
+      case Shape::kBand:
+        // Hundreds of values in a band, the likelier the lower, as the
+        // half-precision bits of weights are.
+        v = 0x4000 + ((*rng)() % 600) * ((*rng)() % 600) / 600;
+        break;
     }
     values[i] = static_cast<T>(v & max);
   }
@@ -191,6 +204,11 @@ struct BuildStats {
   int block_mode = 0;
   int profile_lexicons = 0;
   int last_lexicons = 0;
+  // Small lexicons of narrow entries for all four profiles (block mode)
+  // or for profile 3 (flat mode): runs read a table of the decoded
+  // entries.
+  int decoded_lexicons = 0;
+  int decoded_flat_lexicons = 0;
 };
 
 template <typename T>
@@ -198,7 +216,8 @@ void CheckRoundTrip(BuildStats* stats) {
   const size_t counts[] = {1,  2,   31,  32,  33,  63,  64,  65,   95,  96,
                            97, 127, 128, 129, 200, 250, 256, 1000, 4099};
   const Shape shapes[] = {Shape::kRandom, Shape::kNarrow,   Shape::kRepetitive,
-                          Shape::kZipf,   Shape::kRareWide, Shape::kTopBits};
+                          Shape::kZipf,   Shape::kRareWide, Shape::kTopBits,
+                          Shape::kBand};
   std::mt19937_64 rng(sizeof(T) * 1000 + 1);
   for (Shape shape : shapes) {
     for (size_t count : counts) {
@@ -219,6 +238,28 @@ void CheckRoundTrip(BuildStats* stats) {
         stats->block_mode += block_mode;
         stats->profile_lexicons += profile_lexicon;
         stats->last_lexicons += ((key[1] >> 42) & 0x7F) != 0;
+        {
+          const int x[4] = {int(key[1] & 0x7F), int((key[1] >> 14) & 0x7F),
+                            int((key[1] >> 28) & 0x7F), int(key[0] & 0x7F)};
+          const int y[7] = {int((key[1] >> 7) & 0x7F),
+                            int((key[1] >> 21) & 0x7F),
+                            int((key[1] >> 35) & 0x7F),
+                            int((key[1] >> 42) & 0x7F),
+                            int(((key[1] >> 49) & 0x3F) + 1),
+                            int(((key[1] >> 55) & 0x3F) + 1),
+                            int(((key[0] >> 7) & 0x3F) + 1)};
+          bool decoded = block_mode;
+          uint64_t entries = 0;
+          for (int p = 0; p < 4; ++p) {
+            decoded = decoded && x[p] <= 14 && y[p] != 0;
+            entries += uint64_t{1} << (x[p] <= 14 ? x[p] : 0);
+          }
+          for (int e : y) decoded = decoded && e <= 16;
+          stats->decoded_lexicons += decoded && entries <= (1 << 14);
+          bool flat = !block_mode && y[3] != 0 && x[3] <= 14;
+          for (int r = 3; r < 7; ++r) flat = flat && y[r] <= 16;
+          stats->decoded_flat_lexicons += flat;
+        }
         if (complexity == 1) {
           ASSERT_EQ(0u, key[1]);
           ASSERT_EQ(0u, (key[0] >> 7) & 0x3F);
@@ -315,6 +356,8 @@ TEST(ShrunkArrayTest, RoundTripsAllTypesAndShapes) {
   EXPECT_GT(stats.block_mode, 0);
   EXPECT_GT(stats.profile_lexicons, 0);
   EXPECT_GT(stats.last_lexicons, 0);
+  EXPECT_GT(stats.decoded_lexicons, 0);
+  EXPECT_GT(stats.decoded_flat_lexicons, 0);
 }
 
 TEST(ShrunkArrayTest, BuildIsDeterministic) {
