@@ -347,10 +347,12 @@ class ReaderBase {
   void FillFlat(uint64_t index, uint64_t count, T* out) const;
   // Which profiles have a lexicon: none, some or all four.
   enum LexiconUse : uint8_t { kNoLexicons, kSomeLexicons, kAllLexicons };
-  // Runs in block mode whose every profile has a lexicon of entries of at
-  // most 16 bits, and at most kMaxDecodedEntries fields in all, read their
-  // values from a table of the entries decoded once: a value is then one
-  // load after its field, where an entry read costs a dozen operations.
+  // Runs over arrays whose every profile has a lexicon (in flat mode:
+  // profile 3) of entries of at most 16 bits, and at most
+  // kMaxDecodedEntries fields in all, read their values from a table of the
+  // entries decoded once when the number of values is known: a value is
+  // then one load after its field, where an entry read costs a dozen
+  // operations.
   static constexpr uint64_t kMaxDecodedEntries = uint64_t{1} << 14;
   template <typename T>
   void FillDecoded(uint64_t index, uint64_t count, T* out,
