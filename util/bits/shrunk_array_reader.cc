@@ -498,43 +498,51 @@ bool ReaderBase<kSwapWords>::CheckExtents(uint64_t num_words, uint64_t num_value
     return false;
   }
   // The values in order, a quarter's profiles at a time: the stream is
-  // contiguous, as checked above. Each value's own field is read, and
-  // kept when its profile is 3, without a branch on the profile.
+  // contiguous, as checked above. In flat mode every value's field is
+  // read; in block mode only those of profile 3, each located within its
+  // quarter from the widths of the fields before it.
   const Codes& codes = codes_;
   const bool narrow = width_max_ <= 57;
-  uint64_t position = end_[3];
-  uint64_t profile_word = 0;
-  uint64_t profiles = ~uint64_t{0};  // flat mode: every profile 3
-  if (mode_ == kBlock) {
-    int profile;
-    Locate(0, &profile, &position, &profile_word);
-    profiles = Word(profile_word);
-  }
   max_field = 0;
   uint64_t profile3 = 0;
-  for (uint64_t i = 0; i < num_values;) {
-    const uint64_t n = std::min<uint64_t>(32, num_values - i);
-    // The stream ends inside the words: 8-byte loads that stay inside
-    // them serve all but the last fields.
-    const bool inside = narrow && position + n * width_max_ + 64 <= total_bits;
-    for (uint64_t j = 0; j < n; ++j) {
-      const uint64_t profile = profiles & 3;
-      profiles = mode_ == kBlock ? profiles >> 2 : profiles;
-      const uint64_t field =
-          inside ? ReadNarrow(position, codes.mask[profile])
-                 : ReadMasked(position & codes.position_mask[profile],
-                              codes.width_m1[profile], codes.mask[profile]);
-      const uint64_t is3 = uint64_t{0} - (profile == 3);
-      max_field = std::max(max_field, field & is3);
-      profile3 |= is3;
-      position += codes.width[profile];
-    }
-    i += n;
-    if (mode_ == kBlock && i < num_values) {
+  if (mode_ == kBlock) {
+    int profile;
+    uint64_t position, profile_word;
+    Locate(0, &profile, &position, &profile_word);
+    for (uint64_t i = 0; i < num_values;) {
+      const uint64_t n = std::min<uint64_t>(32, num_values - i);
+      uint64_t profiles = Word(profile_word);
+      if (n < 32) profiles &= (uint64_t{1} << (2 * n)) - 1;
+      // Bit 2j is set when value j has profile 3.
+      uint64_t threes = profiles & (profiles >> 1) & 0x5555555555555555;
+      profile3 |= threes;
+      for (; threes != 0; threes &= threes - 1) {
+        const int shift = __builtin_ctzll(threes);
+        const uint64_t at =
+            position +
+            FieldBits(profiles & ((uint64_t{1} << shift) - 1), shift / 2);
+        max_field = std::max(
+            max_field, ReadMasked(at & codes.position_mask[3],
+                                  codes.width_m1[3], codes.mask[3]));
+      }
+      position += FieldBits(profiles, n);
+      i += n;
       // The offset word sits between the profile words of quarters 1
       // and 2.
       profile_word += (i % 128 == 64) ? 2 : 1;
-      profiles = Word(profile_word);
+    }
+  } else {
+    uint64_t position = end_[3];
+    profile3 = 1;
+    for (uint64_t i = 0; i < num_values; ++i, position += width_main_[3]) {
+      // 8-byte loads that stay inside the words serve all but the last
+      // fields.
+      const uint64_t field =
+          narrow && position + 64 <= total_bits
+              ? ReadNarrow(position, codes.mask[3])
+              : ReadMasked(position & codes.position_mask[3],
+                           codes.width_m1[3], codes.mask[3]);
+      max_field = std::max(max_field, field);
     }
   }
   const bool any = profile3 != 0;
