@@ -33,6 +33,7 @@
 
 #include "engine/common/compat/low_order_compactor.h"
 #include "engine/common/compat/shrunk_array_fst_data.h"
+#include "util/math/half_float.h"
 
 namespace fst {
 namespace grm_utils {
@@ -106,23 +107,27 @@ class GrammarStateProbe {
     if (!output) return arc_compactor_->InputLabels()[store_->ILabelOf(k)];
     return arc_compactor_->OutputLabels()[store_->OLabelOf(k)];
   }
+  // Arcs are built here rather than by the compactor's Expand: past the
+  // final weight every element is an arc, so there is nothing to test.
   Arc ProbeArc(size_t i) const {
-    return arc_compactor_->Expand(s_, store_->Compacts(begin_ + first_ + i));
+    const size_t k = begin_ + first_ + i;
+    return Arc(arc_compactor_->InputLabels()[store_->ILabelOf(k)],
+               arc_compactor_->OutputLabels()[store_->OLabelOf(k)],
+               Weight(HalfToFloat(store_->WeightOf(k))),
+               store_->NextStateOf(k));
   }
   // Arc i, whose label on one side (the output side with `output`) is
   // known to be `label`: the other three fields are read alone.
   Arc ProbeArc(size_t i, bool output, typename Arc::Label label) const {
     const size_t k = begin_ + first_ + i;
-    Element element;
-    element.weight = store_->WeightOf(k);
-    element.nextstate = store_->NextStateOf(k);
-    // Index 0 exists on a side that has an arc; the known label replaces
-    // what it names.
-    element.ilabel = output ? store_->ILabelOf(k) : 0;
-    element.olabel = output ? 0 : store_->OLabelOf(k);
-    Arc arc = arc_compactor_->Expand(s_, element);
-    (output ? arc.olabel : arc.ilabel) = label;
-    return arc;
+    const Weight weight(HalfToFloat(store_->WeightOf(k)));
+    const StateId nextstate = store_->NextStateOf(k);
+    if (output) {
+      return Arc(arc_compactor_->InputLabels()[store_->ILabelOf(k)], label,
+                 weight, nextstate);
+    }
+    return Arc(label, arc_compactor_->OutputLabels()[store_->OLabelOf(k)],
+               weight, nextstate);
   }
 
  protected:

@@ -1,6 +1,7 @@
 #include "engine/common/grammar_utilities/grammar_sorted_matcher.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,11 @@ std::string Walk(M* matcher, StdArc::Label label, bool lower_bound) {
   }
   for (; !matcher->Done(); matcher->Next()) {
     const StdArc& arc = matcher->Value();
+    // Weights in hexadecimal, so that they are compared bit for bit.
+    char weight[32];
+    std::snprintf(weight, sizeof(weight), "%a", arc.weight.Value());
     out += " " + std::to_string(arc.ilabel) + "/" + std::to_string(arc.olabel) +
-           "/" + std::to_string(arc.weight.Value()) + "/" +
-           std::to_string(arc.nextstate);
+           "/" + weight + "/" + std::to_string(arc.nextstate);
     // A lower bound walks to the end; a few arcs show where it stands.
     if (lower_bound && out.size() > 200) break;
   }
