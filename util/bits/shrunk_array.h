@@ -345,8 +345,14 @@ class ReaderBase {
   // which is moved on.
   template <typename T>
   void FillFlat(uint64_t index, uint64_t count, T* out) const;
-  // Which profiles have a lexicon: none, some or all four.
-  enum LexiconUse : uint8_t { kNoLexicons, kSomeLexicons, kAllLexicons };
+  // Which profiles have a lexicon: none, some or all four; or all four,
+  // read through the decoded table.
+  enum LexiconUse : uint8_t {
+    kNoLexicons,
+    kSomeLexicons,
+    kAllLexicons,
+    kDecodedLexicons
+  };
   // Runs over arrays whose every profile has a lexicon (in flat mode:
   // profile 3) of entries of at most 16 bits, and at most
   // kMaxDecodedEntries fields in all, read their values from a table of the
@@ -354,9 +360,6 @@ class ReaderBase {
   // then one load after its field, where an entry read costs a dozen
   // operations.
   static constexpr uint64_t kMaxDecodedEntries = uint64_t{1} << 14;
-  template <typename T>
-  void FillDecoded(uint64_t index, uint64_t count, T* out,
-                   Cursor* cursor) const;
   // Decodes the table when the key allows it, else leaves it empty.
   void DecodeLexicons();
   template <bool kNarrow, LexiconUse kLexicons, typename T>

@@ -139,6 +139,7 @@ void ReaderBase<kSwapWords>::DecodeLexicons() {
     decoded_[decoded_base_[3] + field] = static_cast<uint16_t>(
         ReadBits(end_[3] - below, width_sublex_[field % 4]));
   }
+  if (!flat) lexicons_ = kDecodedLexicons;
 }
 
 template <bool kSwapWords>
@@ -263,11 +264,10 @@ void ReaderBase<kSwapWords>::Decode(uint64_t start, uint64_t count,
         FillBlock<true, kSomeLexicons>(start, count, out, cursor);
         break;
       case kAllLexicons:
-        if (!decoded_.empty()) {
-          FillDecoded(start, count, out, cursor);
-        } else {
-          FillBlock<true, kAllLexicons>(start, count, out, cursor);
-        }
+        FillBlock<true, kAllLexicons>(start, count, out, cursor);
+        break;
+      case kDecodedLexicons:
+        FillBlock<true, kDecodedLexicons>(start, count, out, cursor);
         break;
     }
   } else {
@@ -365,6 +365,10 @@ void ReaderBase<kSwapWords>::FillBlock(uint64_t index, uint64_t count,
         out[k + j] = static_cast<T>(field);
         continue;
       }
+      if (kLexicons == kDecodedLexicons) {
+        out[k + j] = static_cast<T>(decoded_[decoded_base_[profile] + field]);
+        continue;
+      }
       const uint64_t rest = field & codes.rest[profile];
       const uint64_t e = 4 * profile + rest;
       // (field - rest) * stride4 / 4: the record's offset, as the profile's
@@ -377,36 +381,6 @@ void ReaderBase<kSwapWords>::FillBlock(uint64_t index, uint64_t count,
                                codes.entry_mask[e]);
       out[k + j] = static_cast<T>(
           kLexicons == kAllLexicons ? value : value | (field & codes.keep[profile]));
-    }
-    k += segment;
-    if (k == count) break;
-    profile_word += ((index + k) % 128 == 64) ? 2 : 1;
-    profiles = Word(profile_word);
-  }
-  cursor->profile_word = profile_word;
-  cursor->profiles_left = profiles;
-  cursor->next_position = position;
-}
-
-template <bool kSwapWords>
-template <typename T>
-void ReaderBase<kSwapWords>::FillDecoded(uint64_t index, uint64_t count,
-                                         T* __restrict out,
-                                         Cursor* __restrict cursor) const {
-  uint64_t profile_word = cursor->profile_word;
-  uint64_t profiles = cursor->profiles_left;
-  uint64_t position = cursor->next_position;
-  const Codes& codes = codes_;
-  const uint16_t* const decoded = decoded_.data();
-  for (uint64_t k = 0;;) {
-    const uint64_t segment =
-        std::min<uint64_t>(count - k, 32 - (index + k) % 32);
-    for (uint64_t j = 0; j < segment; ++j) {
-      const uint64_t profile = profiles & 3;
-      profiles >>= 2;
-      const uint64_t field = ReadNarrow(position, codes.mask[profile]);
-      position += codes.width[profile];
-      out[k + j] = static_cast<T>(decoded[decoded_base_[profile] + field]);
     }
     k += segment;
     if (k == count) break;
