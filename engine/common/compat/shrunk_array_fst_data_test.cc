@@ -321,6 +321,12 @@ TEST(ShrunkArrayFstDataTest, ReadsLikeTheDefaultStore) {
       ASSERT_TRUE(a.ilabel == b.ilabel && a.olabel == b.olabel &&
                   a.weight == b.weight && a.nextstate == b.nextstate)
           << i;
+      // Single reads of each field.
+      ASSERT_TRUE(a.ilabel == store.ILabelOf(i) &&
+                  a.olabel == store.OLabelOf(i) &&
+                  a.weight == store.WeightOf(i) &&
+                  a.nextstate == store.NextStateOf(i))
+          << i;
     }
     for (int s = 0; s < kStates; ++s) {
       ASSERT_EQ(plain.States(s), store.States(s));
