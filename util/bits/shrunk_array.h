@@ -96,7 +96,7 @@ class ReaderBase {
   void InitFixedWidth(const void* data, const uint64_t* key);
 
   SHRUNK_ARRAY_INLINE uint64_t GetConst(uint64_t index) const {
-    if (mode_ == kFlat) return Decode(3, end_[3] + index * width_main_[3]);
+    if (mode_ == kFlat) return DecodeFlat(end_[3] + index * width_main_[3]);
     if (mode_ != kBlock) WidthCheckFailed(bad_width_);
     int profile;
     uint64_t position, profile_word;
@@ -110,7 +110,7 @@ class ReaderBase {
       uint64_t index) const {
     if (mode_ == kFlat) {
       const uint64_t position = end_[3] + index * width_main_[3];
-      return {Decode(3, position), Decode(3, position + width_main_[3])};
+      return {DecodeFlat(position), DecodeFlat(position + width_main_[3])};
     }
     if (mode_ != kBlock) WidthCheckFailed(bad_width_);
     int profile;
@@ -296,14 +296,10 @@ class ReaderBase {
     }
   }
 
-  SHRUNK_ARRAY_INLINE uint64_t Decode(int profile, uint64_t position) const {
-    const int width = width_main_[profile];
+  // The value whose field starts at `position` in flat mode (profile 3).
+  SHRUNK_ARRAY_INLINE uint64_t DecodeFlat(uint64_t position) const {
+    const int width = width_main_[3];
     const uint64_t field = width == 0 ? 0 : ReadBits(position, width);
-    if (profile < 3) {
-      const int entry_width = width_lex_[profile];
-      if (entry_width == 0) return field;
-      return ReadBits(end_[profile] - (field + 1) * entry_width, entry_width);
-    }
     if (width_sublex_[0] == 0) return field;
     return ReadBits(end_[3] - (field >> 2) * sublex_end_[3] -
                         sublex_end_[field % 4],
