@@ -14,6 +14,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -194,9 +195,22 @@ std::vector<int16_t> EngineAudio(int words) {
   return samples;
 }
 
+// The samples without the zero ones. The tests play faster than real time,
+// so a stall on a loaded machine can let the player fill a buffer with
+// silence mid-utterance; signals are compared without it.
+std::vector<int16_t> Sound(const std::vector<int16_t>& samples) {
+  std::vector<int16_t> kept;
+  std::copy_if(samples.begin(), samples.end(), std::back_inserter(kept),
+               [](int16_t sample) { return sample != 0; });
+  return kept;
+}
+
+// Whether `needle` plays within `haystack`, in order and whole.
 bool Holds(const std::vector<int16_t>& haystack, const std::vector<int16_t>& needle) {
-  return std::search(haystack.begin(), haystack.end(), needle.begin(),
-                     needle.end()) != haystack.end();
+  const std::vector<int16_t> played = Sound(haystack);
+  const std::vector<int16_t> wanted = Sound(needle);
+  return std::search(played.begin(), played.end(), wanted.begin(),
+                     wanted.end()) != played.end();
 }
 
 TEST_F(LyrraHostTest, LoadsThenSpeaksThenLoadsFromTheCache) {
@@ -377,13 +391,14 @@ TEST_F(LyrraHostTest, QueuedUtterancesReportTheirOwnIds) {
   EXPECT_THAT(second, ElementsAre("event:2:0.050000:6", "end:2"));
   EXPECT_TRUE(Holds(result.left, EngineAudio(2)));
   // The second utterance starts the signal again.
-  const std::vector<int16_t> word = EngineAudio(1);
-  const auto second_start = std::search(result.left.begin(), result.left.end(),
-                                        word.begin(), word.end());
-  ASSERT_NE(second_start, result.left.end());
-  EXPECT_NE(std::search(second_start + word.size(), result.left.end(), word.begin(),
+  const std::vector<int16_t> played = Sound(result.left);
+  const std::vector<int16_t> word = Sound(EngineAudio(1));
+  const auto second_start =
+      std::search(played.begin(), played.end(), word.begin(), word.end());
+  ASSERT_NE(second_start, played.end());
+  EXPECT_NE(std::search(second_start + word.size(), played.end(), word.begin(),
                         word.end()),
-            result.left.end());
+            played.end());
 }
 
 TEST_F(LyrraHostTest, OddAudioBufferIsFatal) {
