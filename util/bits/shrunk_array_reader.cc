@@ -197,6 +197,11 @@ void ReaderBase<kSwapWords>::InitFixedWidth(const void* data,
     mode_ = kBadWidth;
   }
   num_values_ = 0;
+  // Nothing of an array read before may stay: its table of decoded entries
+  // or the end of its words would mislead the reads of this one.
+  narrow_bits_ = 0;
+  lexicons_ = kNoLexicons;
+  decoded_.clear();
   SetCodes();
   cursor_.Reset();
 }

@@ -114,6 +114,30 @@ TEST(ShrunkArrayTest, InitFixedWidthIgnoresDk1) {
               "FATAL: Check failed: \\(dk0 >> 7\\) & 0x3F==0 5==0");
 }
 
+// A reader pointed at a plain array keeps nothing of the array it read
+// before: neither its decoded lexicon nor where its words end.
+TEST(ShrunkArrayTest, InitFixedWidthForgetsThePreviousArray) {
+  std::vector<uint16_t> values(999, 1000);
+  values.push_back(3);
+  std::vector<uint64_t> lexicon_words;
+  uint64_t lexicon_key[2];
+  ShrunkArray::Build(values.data(), values.size(), 3, lexicon_key,
+                     &lexicon_words);
+  std::unique_ptr<ShrunkArray::Reader> reader(ShrunkArray::NewReader());
+  reader->Init(lexicon_words.data(), lexicon_key, values.size());
+  ASSERT_EQ(1000u, reader->Get(0));
+  const std::vector<uint64_t> words = {0x3D5};
+  const uint64_t key[2] = {3, 0};
+  reader->InitFixedWidth(words.data(), key);
+  const std::vector<uint64_t> expected = {5, 2, 7, 1};
+  uint8_t run[4];
+  reader->GetRange(0, 4, run);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(expected[i], run[i]) << i;
+    EXPECT_EQ(expected[i], reader->GetConst(i)) << i;
+  }
+}
+
 TEST(ShrunkArrayTest, ReadingAFieldWiderThan64BitsIsFatal) {
   const uint64_t words[2] = {0, 0};
   const uint64_t key[2] = {65, 0};
