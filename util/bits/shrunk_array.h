@@ -95,13 +95,10 @@ class ReaderBase {
   void Init(const void* data, const uint64_t* key, uint64_t num_values);
   void InitFixedWidth(const void* data, const uint64_t* key);
 
+  // Flat mode inline, block mode out of line.
   SHRUNK_ARRAY_INLINE uint64_t GetConst(uint64_t index) const {
     if (mode_ == kFlat) return DecodeFlat(end_[3] + index * width_main_[3]);
-    if (mode_ != kBlock) WidthCheckFailed(bad_width_);
-    int profile;
-    uint64_t position, profile_word;
-    Locate(index, &profile, &position, &profile_word);
-    return DecodeCoded(profile, position);
+    return GetBlock(index);
   }
 
   // GetConst(index) and GetConst(index + 1), the second not located again;
@@ -299,8 +296,13 @@ class ReaderBase {
   // The value whose field starts at `position` in flat mode (profile 3).
   SHRUNK_ARRAY_INLINE uint64_t DecodeFlat(uint64_t position) const {
     const int width = width_main_[3];
-    const uint64_t field = width == 0 ? 0 : ReadBits(position, width);
+    // One 8-byte load where that stays inside the words.
+    const uint64_t field = position + 64 <= narrow_bits_
+                               ? ReadNarrow(position, codes_.mask[3])
+                           : width == 0 ? 0
+                                        : ReadBits(position, width);
     if (width_sublex_[0] == 0) return field;
+    if (!decoded_.empty()) return decoded_[field];
     return ReadBits(end_[3] - (field >> 2) * sublex_end_[3] -
                         sublex_end_[field % 4],
                     width_sublex_[field % 4]);
@@ -322,6 +324,8 @@ class ReaderBase {
     return value | (field & codes.keep[profile]);
   }
 
+  // GetConst in block mode (or the failure of a bad width).
+  uint64_t GetBlock(uint64_t index) const;
   // Decodes a run of values that holds value index into cursor->values:
   // from index on, at least one and at most `wanted`, unless the read
   // continues the cursor's last run.

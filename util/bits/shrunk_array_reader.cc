@@ -207,6 +207,24 @@ void ReaderBase<kSwapWords>::InitFixedWidth(const void* data,
 }
 
 template <bool kSwapWords>
+uint64_t ReaderBase<kSwapWords>::GetBlock(uint64_t index) const {
+  if (mode_ != kBlock) WidthCheckFailed(bad_width_);
+  int profile;
+  uint64_t position, profile_word;
+  Locate(index, &profile, &position, &profile_word);
+  if (lexicons_ == kSomeLexicons || lexicons_ == kAllLexicons) {
+    return DecodeCoded(profile, position);
+  }
+  // Without lexicons the field is the value; with decoded entries the
+  // value is one load away.
+  const uint64_t field =
+      ReadMasked(position & codes_.position_mask[profile],
+                 codes_.width_m1[profile], codes_.mask[profile]);
+  return lexicons_ == kNoLexicons ? field
+                                  : decoded_[decoded_base_[profile] + field];
+}
+
+template <bool kSwapWords>
 void ReaderBase<kSwapWords>::Fill(uint64_t index, uint64_t wanted,
                                   Cursor* cursor) const {
   if (mode_ == kBadWidth) WidthCheckFailed(bad_width_);

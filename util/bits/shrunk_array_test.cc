@@ -338,6 +338,16 @@ void CheckRoundTrip(BuildStats* stats) {
           if (i % 37 == 5) reader->Get(rng() % count);
           ASSERT_EQ(values[i], reader->Get(i)) << "sized Get " << i;
         }
+        // Single reads knowing the count load fields 8 bytes at a time and
+        // read the decoded entries, up to the last value.
+        for (size_t i = 0; i < count; ++i) {
+          ASSERT_EQ(values[i], reader->GetConst(i)) << "sized GetConst " << i;
+        }
+        for (size_t i = 0; i + 1 < count; ++i) {
+          const std::pair<uint64_t, uint64_t> pair = reader->GetPairConst(i);
+          ASSERT_EQ(values[i], pair.first) << "sized GetPairConst " << i;
+          ASSERT_EQ(values[i + 1], pair.second) << "sized GetPairConst " << i;
+        }
         ShrunkArray::Cursor cursor;
         for (size_t begin = 0; begin < count;) {
           const size_t length = std::min<size_t>(rng() % 20, count - begin);
