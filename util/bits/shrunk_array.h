@@ -353,9 +353,9 @@ class ReaderBase {
     kAllLexicons,
     kDecodedLexicons
   };
-  // Runs over arrays whose every profile has a lexicon (in flat mode:
+  // Reads of arrays whose every profile has a lexicon (in flat mode:
   // profile 3) of entries of at most 16 bits, and at most
-  // kMaxDecodedEntries fields in all, read their values from a table of the
+  // kMaxDecodedEntries fields in all, take their values from a table of the
   // entries decoded once when the number of values is known: a value is
   // then one load after its field, where an entry read costs a dozen
   // operations.
@@ -393,7 +393,7 @@ class ReaderBase {
   LexiconUse lexicons_ = kNoLexicons;
   Codes codes_ = {};
   // The decoded entries of profile p's fields from decoded_base_[p] on;
-  // empty when runs read the lexicons.
+  // empty when reads go to the lexicons.
   std::vector<uint16_t> decoded_;
   uint64_t decoded_base_[4] = {0, 0, 0, 0};
   Cursor cursor_;
