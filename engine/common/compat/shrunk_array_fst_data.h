@@ -738,11 +738,15 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
 
   CompactArcState() = default;
 
-  CompactArcState(const Compactor* compactor, StateId s) {
+  __attribute__((always_inline)) CompactArcState(const Compactor* compactor,
+                                                 StateId s) {
     Set(compactor, s);
   }
 
-  void Set(const Compactor* compactor, StateId s) {
+  // Inline, so that an arc iterator that holds the state never escapes
+  // and keeps its position in a register.
+  __attribute__((always_inline)) void Set(const Compactor* compactor,
+                                          StateId s) {
     arc_compactor_ = compactor->GetArcCompactor();
     store_ = compactor->GetCompactStore();
     s_ = s;
@@ -750,13 +754,11 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
     store_->template ReadState<kDecodedElements>(s, &begin, &count,
                                                  &elements_);
     decoded_ = count <= kDecodedElements;
-    if (decoded_) {
+    if (__builtin_expect(decoded_, 1)) {
       has_final_ =
           count > 0 && elements_.ilabels[0] == internal::Unsigned<ILabel>::kMax;
     } else {
-      has_final_ = store_->ILabelOf(begin) == internal::Unsigned<ILabel>::kMax;
-      if (!readers_) readers_.emplace();
-      store_->InitReaders(&*readers_);
+      SetLarge(begin);
     }
     first_ = has_final_ ? 1 : 0;
     offset_ = begin + first_;
@@ -781,6 +783,12 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
   }
 
  private:
+  __attribute__((noinline)) void SetLarge(size_t begin) {
+    has_final_ = store_->ILabelOf(begin) == internal::Unsigned<ILabel>::kMax;
+    if (!readers_) readers_.emplace();
+    store_->InitReaders(&*readers_);
+  }
+
   const AC* arc_compactor_ = nullptr;
   const Store* store_ = nullptr;
   // Set up for the first state of more than kDecodedElements elements;
@@ -793,6 +801,50 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
   size_t first_ = 0;
   bool has_final_ = false;
   bool decoded_ = false;
+};
+
+// The compact transducer's arc iterator over this store: the library's,
+// with its constructor inline, so that the iterator does not escape and
+// its position and the state's fields stay in registers over the arcs.
+template <class Arc, class AC, class U, class CacheStore>
+class ArcIterator<CompactFst<
+    Arc, CompactArcCompactor<AC, U, ShrunkArrayFstData<typename AC::Element, U>>,
+    CacheStore>> {
+ public:
+  using StateId = typename Arc::StateId;
+  using Compactor =
+      CompactArcCompactor<AC, U, ShrunkArrayFstData<typename AC::Element, U>>;
+  using State = typename Compactor::State;
+
+  __attribute__((always_inline)) ArcIterator(
+      const CompactFst<Arc, Compactor, CacheStore>& fst, StateId s)
+      : state_(fst.GetImpl()->GetCompactor(), s),
+        num_arcs_(state_.NumArcs()) {}
+
+  bool Done() const { return pos_ >= num_arcs_; }
+
+  const Arc& Value() const {
+    arc_ = state_.GetArc(pos_, flags_);
+    return arc_;
+  }
+
+  void Next() { ++pos_; }
+  size_t Position() const { return pos_; }
+  void Reset() { pos_ = 0; }
+  void Seek(size_t pos) { pos_ = pos; }
+  uint8 Flags() const { return flags_; }
+
+  void SetFlags(uint8 flags, uint8 mask) {
+    flags_ &= ~mask;
+    flags_ |= (flags & kArcValueFlags);
+  }
+
+ private:
+  State state_;
+  size_t pos_ = 0;
+  size_t num_arcs_;
+  mutable Arc arc_;
+  uint8 flags_ = kArcValueFlags;
 };
 
 }  // namespace fst
