@@ -77,9 +77,10 @@ void BM_Load(benchmark::State& state) {
   state.counters["file_bytes"] = Bytes<F>().size();
 }
 
-// Labels and next states of every arc, summed, and the arc count.
+// Labels and next states of every arc, summed, and the arc count. Never
+// inlined, so that profiles of one pass compare across types and builds.
 template <class F>
-std::pair<int64_t, size_t> SumArcs(const F& fst) {
+__attribute__((noinline)) std::pair<int64_t, size_t> SumArcs(const F& fst) {
   int64_t sum = 0;
   size_t arcs = 0;
   for (int s = 0; s < kStates; ++s) {

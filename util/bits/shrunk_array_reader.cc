@@ -366,49 +366,21 @@ void ReaderBase<kSwapWords>::FillBlock(uint64_t index, uint64_t count,
   uint64_t profile_word = cursor->profile_word;
   uint64_t profiles = cursor->profiles_left;
   uint64_t position = cursor->next_position;
-  const Codes& codes = codes_;
+  T* const end = out + count;
+  // The quarter of the block that the next value is in.
+  uint64_t quarter = (index % 128) / 32;
+  T* segment_end = out + std::min<uint64_t>(count, 32 - index % 32);
   // One quarter's values at a time, each decoded without a branch.
-  for (uint64_t k = 0;;) {
-    const uint64_t segment =
-        std::min<uint64_t>(count - k, 32 - (index + k) % 32);
-#if defined(__clang__)
-#pragma clang loop unroll_count(2)
-#else
-#pragma GCC unroll 2
-#endif
-    for (uint64_t j = 0; j < segment; ++j) {
-      const uint64_t profile = profiles & 3;
-      profiles >>= 2;
-      const uint64_t field =
-          kNarrow ? ReadNarrow(position, codes.mask[profile])
-                  : ReadMasked(position & codes.position_mask[profile],
-                               codes.width_m1[profile], codes.mask[profile]);
-      position += codes.width[profile];
-      if (kLexicons == kNoLexicons) {
-        out[k + j] = static_cast<T>(field);
-        continue;
-      }
-      if (kLexicons == kDecodedLexicons) {
-        out[k + j] = static_cast<T>(decoded_[decoded_base_[profile] + field]);
-        continue;
-      }
-      const uint64_t rest = field & codes.rest[profile];
-      const uint64_t e = 4 * profile + rest;
-      // (field - rest) * stride4 / 4: the record's offset, as the profile's
-      // lexicon counts it.
-      const uint64_t entry_position =
-          codes.entry_base[e] - (((field - rest) * codes.stride4[profile]) >> 2);
-      const uint64_t value =
-          kNarrow ? ReadNarrow(entry_position, codes.entry_mask[e])
-                  : ReadMasked(entry_position, codes.entry_width_m1[e],
-                               codes.entry_mask[e]);
-      out[k + j] = static_cast<T>(
-          kLexicons == kAllLexicons ? value : value | (field & codes.keep[profile]));
-    }
-    k += segment;
-    if (k == count) break;
-    profile_word += ((index + k) % 128 == 64) ? 2 : 1;
+  for (;;) {
+    position = DecodeSegment<kNarrow, kLexicons>(&profiles, position, out,
+                                                 segment_end);
+    out = segment_end;
+    if (out == end) break;
+    // The offset word sits between the profile words of quarters 1 and 2.
+    profile_word += quarter == 1 ? 2 : 1;
+    quarter = (quarter + 1) % 4;
     profiles = Word(profile_word);
+    segment_end = out + std::min<uint64_t>(end - out, 32);
   }
   cursor->profile_word = profile_word;
   cursor->profiles_left = profiles;
