@@ -2,12 +2,23 @@
 // patterns, the form in which compact transducers store arc weights.
 // FloatToHalf truncates (drops the low 13 mantissa bits) and never rounds;
 // every half converts to a float exactly and back to the same half.
+//
+// HalfToFloat uses the processor's conversion instruction (F16C) where it
+// has one, found at start-up, and a table elsewhere; both give the same
+// bits for every half, NaN payloads included.
 
 #ifndef UTIL_MATH_HALF_FLOAT_H_
 #define UTIL_MATH_HALF_FLOAT_H_
 
 #include <cstdint>
 #include <cstring>
+
+// The instruction path is written in GNU assembly for x86-64.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define HALF_FLOAT_F16C 1
+#else
+#define HALF_FLOAT_F16C 0
+#endif
 
 inline uint16_t FloatToHalf(float f) {
   uint32_t bits;
@@ -62,15 +73,59 @@ struct HalfTables {
 
 inline constexpr HalfTables kHalfTables;
 
-}  // namespace half_float_internal
-
-inline float HalfToFloat(uint16_t h) {
-  const half_float_internal::HalfTables& t = half_float_internal::kHalfTables;
+inline float TableHalfToFloat(uint16_t h) {
+  const HalfTables& t = kHalfTables;
   const uint32_t bits =
       t.mantissas[t.offsets[h >> 10] + (h & 0x3ff)] + t.exponents[h >> 10];
   float f;
   memcpy(&f, &bits, sizeof(f));
   return f;
+}
+
+#if HALF_FLOAT_F16C
+// True once start-up code has found that the processor has F16C and the
+// system saves the vector registers; false before, so that conversions in
+// earlier static initialisers take the table.
+extern const bool kHasF16c;
+
+// 0x70000000 in the first lane: float exponent bits 7..5.
+alignas(16) inline constexpr uint32_t kF16cExponentFloor[4] = {0x70000000};
+
+// The conversion instruction, corrected to the table's bits. The
+// instruction sets the quiet bit (22) of a signalling NaN, which the table
+// keeps clear. v holds the half's sign at bit 31, its other bits at 27..13
+// and bits 30..28 set: for an infinity or a NaN these are the table's bits,
+// which the instruction's result equals or exceeds by bit 22; any other
+// half converts to a float of the same sign and a smaller exponent (at most
+// 142 against at least 224). So the unsigned minimum of v and the
+// instruction's result is the table's result for every half.
+// Uses VEX-128 forms only, so it inlines into baseline code without
+// transition penalties. Call it only when kHasF16c.
+inline float F16cHalfToFloat(uint16_t h) {
+  const int32_t extended = static_cast<int16_t>(h);  // sign at 31..15
+  float f;
+  float v;
+  __asm__(
+      "vmovd %[h], %[v]\n\t"
+      "vcvtph2ps %[v], %[f]\n\t"
+      "vpslld $13, %[v], %[v]\n\t"
+      "vpor %[floor], %[v], %[v]\n\t"
+      "vpminud %[v], %[f], %[f]"
+      : [f] "=x"(f), [v] "=x"(v)
+      : [h] "r"(extended), [floor] "m"(kF16cExponentFloor));
+  return f;
+}
+#endif  // HALF_FLOAT_F16C
+
+}  // namespace half_float_internal
+
+inline float HalfToFloat(uint16_t h) {
+#if HALF_FLOAT_F16C
+  if (half_float_internal::kHasF16c) {
+    return half_float_internal::F16cHalfToFloat(h);
+  }
+#endif
+  return half_float_internal::TableHalfToFloat(h);
 }
 
 // HalfToFloat with half denormals flushed to a signed zero.

@@ -3,6 +3,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
+
+#ifdef __SSE__
+#include <pmmintrin.h>
+#endif
 
 #include "gtest/gtest.h"
 
@@ -71,13 +76,36 @@ float ReferenceHalfToFloat(uint16_t h) {
   return f;
 }
 
+// HalfToFloat takes the instruction where this machine has it; the table
+// is checked on every machine.
 TEST(HalfFloatTest, EveryHalfConvertsToTheReferenceBits) {
   for (uint32_t h = 0; h <= 0xffff; ++h) {
-    ASSERT_EQ(Bits(ReferenceHalfToFloat(static_cast<uint16_t>(h))),
-              Bits(HalfToFloat(static_cast<uint16_t>(h))))
+    const uint32_t expected = Bits(ReferenceHalfToFloat(static_cast<uint16_t>(h)));
+    ASSERT_EQ(expected, Bits(HalfToFloat(static_cast<uint16_t>(h))))
+        << std::hex << h;
+    ASSERT_EQ(expected, Bits(half_float_internal::TableHalfToFloat(
+                            static_cast<uint16_t>(h))))
         << std::hex << h;
   }
 }
+
+#ifdef __SSE__
+// Code that runs with float denormals flushed (MXCSR DAZ and FTZ) reads the
+// same weights: half denormals are float normals, and neither path rounds.
+TEST(HalfFloatTest, FlushingFloatDenormalsChangesNoConversion) {
+  std::vector<uint32_t> flushed(0x10000);
+  const unsigned mode = _mm_getcsr();
+  _mm_setcsr(mode | _MM_DENORMALS_ZERO_ON | _MM_FLUSH_ZERO_ON);
+  for (uint32_t h = 0; h <= 0xffff; ++h) {
+    flushed[h] = Bits(HalfToFloat(static_cast<uint16_t>(h)));
+  }
+  _mm_setcsr(mode);
+  for (uint32_t h = 0; h <= 0xffff; ++h) {
+    ASSERT_EQ(Bits(ReferenceHalfToFloat(static_cast<uint16_t>(h))), flushed[h])
+        << std::hex << h;
+  }
+}
+#endif
 
 TEST(HalfFloatTest, EveryHalfRoundTripsExactly) {
   for (uint32_t h = 0; h <= 0xffff; ++h) {
