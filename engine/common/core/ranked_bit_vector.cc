@@ -30,23 +30,43 @@ struct SelectInByteTable {
 
 constexpr SelectInByteTable kSelectInByte;
 
-// The bit index of the r-th (from 1) set bit of a word that has at least r:
-// halves, then bytes, by their counts, and a table for the last byte.
-uint32_t SelectInWord(uint32_t word, uint32_t r) {
-  uint32_t position = 0;
-  const uint32_t low_half = __builtin_popcount(word & 0xFFFF);
-  if (r > low_half) {
-    r -= low_half;
-    word >>= 16;
-    position += 16;
-  }
-  const uint32_t low_byte = __builtin_popcount(word & 0xFF);
-  if (r > low_byte) {
-    r -= low_byte;
-    word >>= 8;
-    position += 8;
-  }
-  return position + kSelectInByte.position[r - 1][word & 0xFF];
+constexpr uint64_t kEveryByte = 0x0101010101010101;
+constexpr uint64_t kHighBits = 0x8080808080808080;
+// Byte j: 32 j, the bits of a block before its word j.
+constexpr uint64_t kBitsBeforeWord = 0xE0C0A08060402000;
+
+// 0x80 in each byte of x that is at most the same byte of y, as unsigned
+// bytes; 0 in the others.
+uint64_t BytesAtMost(uint64_t x, uint64_t y) {
+  return ((((y | kHighBits) - (x & ~kHighBits)) | (x ^ y)) ^ (x & ~y)) &
+         kHighBits;
+}
+
+// The number of bytes of x holding 0x80 (x holds nothing else).
+uint32_t CountHighBytes(uint64_t x) {
+  return static_cast<uint32_t>(((x >> 7) * kEveryByte) >> 56);
+}
+
+// Byte j: the number of set bits in bytes 0 to j of word.
+uint32_t SetBitsThroughByte(uint32_t word) {
+  uint32_t counts = word - ((word >> 1) & 0x55555555u);
+  counts = (counts & 0x33333333u) + ((counts >> 2) & 0x33333333u);
+  counts = (counts + (counts >> 4)) & 0x0F0F0F0Fu;
+  return counts * 0x01010101u;
+}
+
+// The bit index of the r-th (from 1) set bit of word, for r from 1 to the
+// word's count; through is SetBitsThroughByte(word). Branch-free: the byte
+// is the number of bytes through which fewer than r bits are set, and a
+// table gives the bit within it.
+uint32_t SelectInWord(uint32_t word, uint32_t through, uint32_t r) {
+  // Each byte of the difference stays above 0x80 - 32: no borrows.
+  const uint32_t short_of =
+      (((r - 1) * 0x01010101u | 0x80808080u) - through) & 0x80808080u;
+  const uint32_t byte = ((short_of >> 7) * 0x01010101u) >> 24;
+  const uint32_t before = ((through << 8) >> (8 * byte)) & 0xFF;
+  return 8 * byte +
+         kSelectInByte.position[r - before - 1][(word >> (8 * byte)) & 0xFF];
 }
 
 }  // namespace
@@ -150,7 +170,7 @@ void RankedBitVector::BuildSelectDirectory() {
     // No block holds more than kBlockBits bits, so the directory stays
     // within the index's size whatever the ranks say.
     const uint64_t entries = num_blocks * kBlockBits / kSelectSample + 1;
-    blocks->reserve(entries);
+    blocks->reserve(entries + 1);
     uint64_t b = 0;
     for (uint64_t k = 0; k < entries; ++k) {
       const uint64_t target = k * kSelectSample + 1;
@@ -158,6 +178,8 @@ void RankedBitVector::BuildSelectDirectory() {
       blocks->push_back(static_cast<uint32_t>(b));
       if (b + 1 == num_blocks) break;
     }
+    // The last block closes the last entry's range.
+    blocks->push_back(static_cast<uint32_t>(num_blocks - 1));
   }
 }
 
@@ -177,43 +199,54 @@ uint32_t RankedBitVector::Select(uint32_t i, bool ones) const {
     return ones ? SubBlockRank(w) : 32 * (w % kWordsPerBlock) - SubBlockRank(w);
   };
 
-  // The block before the first one with at least i bits before it, which
-  // lies after the directory's block for i and up to the block after the
-  // next entry's.
+  // The last block with fewer than i bits before it lies from the
+  // directory's block for i to the next entry's block. Without a directory
+  // every block is a candidate. (A directory left from larger bits is cut
+  // to the blocks there are.)
   const std::vector<uint32_t>& directory =
       ones ? select1_blocks_ : select0_blocks_;
-  const uint64_t k = (i - 1) / kSelectSample;
-  uint64_t lo = 0;
-  uint64_t hi = num_blocks;
+  uint64_t block = 0;
+  uint64_t candidates = num_blocks;
   if (!directory.empty()) {
-    const uint64_t entry = std::min<uint64_t>(k, directory.size() - 1);
-    lo = std::min<uint64_t>(directory[entry] + 1, num_blocks);
-    if (k + 1 < directory.size()) {
-      hi = std::min<uint64_t>(directory[k + 1] + 1, num_blocks);
-    }
-    if (hi < lo) hi = lo;
+    const uint64_t k =
+        std::min<uint64_t>((i - 1) / kSelectSample, directory.size() - 2);
+    block = std::min<uint64_t>(directory[k], num_blocks - 1);
+    candidates =
+        std::min<uint64_t>(directory[k + 1], num_blocks - 1) - block + 1;
   }
-  while (lo < hi) {
-    const uint64_t mid = (lo + hi) / 2;
-    if (before_block(mid) >= i) {
-      hi = mid;
-    } else {
-      lo = mid + 1;
-    }
+  // A binary search whose steps depend only on the number of candidates,
+  // so that the comparisons become conditional moves, not branches.
+  while (candidates > 1) {
+    const uint64_t half = candidates / 2;
+    block = before_block(block + half) < i ? block + half : block;
+    candidates -= half;
   }
-  const uint64_t block = lo == 0 ? 0 : lo - 1;
   uint32_t remaining = i - before_block(block);
 
+  // The word: the last of its block with fewer than remaining bits before
+  // it. A whole block compares its eight counts at once.
   uint64_t w = block * kWordsPerBlock;
-  const uint64_t block_end = std::min(w + kWordsPerBlock, num_words);
-  while (w + 1 < block_end && before_word(w + 1) < remaining) ++w;
-  remaining -= before_word(w);
+  if (w + kWordsPerBlock <= num_words) {
+    uint64_t before;
+    std::memcpy(&before, sub_block_ranks_ + w, sizeof(before));
+    if (!ones) before = kBitsBeforeWord - before;
+    const uint64_t limit = std::min<uint32_t>(remaining - 1, 0xFF);
+    // Word 0 of the block always counts.
+    const uint32_t j = CountHighBytes(BytesAtMost(before, limit * kEveryByte) &
+                                      ~uint64_t{0xFF});
+    w += j;
+    remaining -= (before >> (8 * j)) & 0xFF;
+  } else {
+    while (w + 1 < num_words && before_word(w + 1) < remaining) ++w;
+    remaining -= before_word(w);
+  }
 
   for (; w < num_words; ++w) {
     const uint32_t word = ones ? Word(w) : ~Word(w);
-    const uint32_t count = __builtin_popcount(word);
-    if (remaining >= 1 && remaining <= count) {
-      const uint64_t position = w * 32 + SelectInWord(word, remaining);
+    const uint32_t through = SetBitsThroughByte(word);
+    const uint32_t count = through >> 24;
+    if (remaining - 1 < count) {
+      const uint64_t position = w * 32 + SelectInWord(word, through, remaining);
       return position < n ? static_cast<uint32_t>(position + 1) : kNotFound;
     }
     remaining -= count;

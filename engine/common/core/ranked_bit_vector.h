@@ -96,7 +96,9 @@ class RankedBitVector : public BitVector {
   // index is read in place or shared.
   std::unique_ptr<uint32_t[]> block_storage_;
   std::unique_ptr<uint8_t[]> sub_block_storage_;
-  // Entry k: the block holding set (clear) bit k * kSelectSample + 1.
+  // Entry k: the block holding set (clear) bit k * kSelectSample + 1; then
+  // the last block. Each is empty (no directory) or holds two entries or
+  // more.
   std::vector<uint32_t> select1_blocks_;
   std::vector<uint32_t> select0_blocks_;
 };

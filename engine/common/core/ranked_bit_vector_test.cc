@@ -1,5 +1,6 @@
 #include "engine/common/core/ranked_bit_vector.h"
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -60,6 +61,33 @@ TEST(RankedBitVectorTest, IndexLayout) {
   EXPECT_EQ(v.Select0(1), kNoPosition);
 }
 
+// Rank at every position and select of every count of the ranked vector
+// of these bits, against a plain count.
+void ExpectCountsOf(const std::vector<bool>& bits) {
+  const uint32_t n = bits.size();
+  const RankedBitVector v = FromBits(bits);
+  std::vector<uint32_t> select1 = {0}, select0 = {0};
+  uint32_t ones = 0;
+  for (uint32_t p = 0; p < n; ++p) {
+    ASSERT_EQ(v.Rank(p), ones) << n << " " << p;
+    if (bits[p]) {
+      ++ones;
+      select1.push_back(p + 1);
+    } else {
+      select0.push_back(p + 1);
+    }
+  }
+  ASSERT_EQ(v.Rank(n), ones);
+  for (uint32_t i = 0; i < select1.size(); ++i) {
+    ASSERT_EQ(v.Select1(i), select1[i]) << n << " " << i;
+  }
+  for (uint32_t i = 0; i < select0.size(); ++i) {
+    ASSERT_EQ(v.Select0(i), select0[i]) << n << " " << i;
+  }
+  EXPECT_EQ(v.Select1(select1.size()), kNoPosition);
+  EXPECT_EQ(v.Select0(select0.size()), kNoPosition);
+}
+
 // Rank and select against a plain count over random vectors, at lengths
 // around the word and block boundaries.
 TEST(RankedBitVectorTest, AgreesWithCounting) {
@@ -71,27 +99,36 @@ TEST(RankedBitVectorTest, AgreesWithCounting) {
       for (uint32_t i = 0; i < n; ++i) {
         bits[i] = std::bernoulli_distribution(density)(random);
       }
-      const RankedBitVector v = FromBits(bits);
-      std::vector<uint32_t> select1 = {0}, select0 = {0};
-      uint32_t ones = 0;
-      for (uint32_t p = 0; p < n; ++p) {
-        ASSERT_EQ(v.Rank(p), ones) << n << " " << p;
-        if (bits[p]) {
-          ++ones;
-          select1.push_back(p + 1);
-        } else {
-          select0.push_back(p + 1);
-        }
+      SCOPED_TRACE(density);
+      ASSERT_NO_FATAL_FAILURE(ExpectCountsOf(bits));
+    }
+  }
+}
+
+// Runs of set and clear bits: whole words and blocks of one kind, where a
+// select lands on the last bit of a block or word, and vectors so sparse
+// that one select directory entry spans hundreds of blocks.
+TEST(RankedBitVectorTest, AgreesWithCountingOverRuns) {
+  std::mt19937 random(11);
+  const struct {
+    const char* name;
+    uint32_t set_run, clear_run;  // 0: random lengths up to 600
+  } patterns[] = {
+      {"blocks", 256, 256},        {"two blocks", 512, 512},
+      {"words", 32, 32},           {"off the blocks", 257, 255},
+      {"single set bits", 1, 999}, {"single clear bits", 999, 1},
+      {"random runs", 0, 0},
+  };
+  for (const auto& pattern : patterns) {
+    for (uint32_t n : {511u, 512u, 513u, 66000u, 100001u}) {
+      SCOPED_TRACE(std::string(pattern.name) + " " + std::to_string(n));
+      std::vector<bool> bits;
+      for (bool set = true; bits.size() < n; set = !set) {
+        uint32_t run = set ? pattern.set_run : pattern.clear_run;
+        if (run == 0) run = 1 + random() % 600;
+        bits.resize(std::min<size_t>(n, bits.size() + run), set);
       }
-      ASSERT_EQ(v.Rank(n), ones);
-      for (uint32_t i = 0; i < select1.size(); ++i) {
-        ASSERT_EQ(v.Select1(i), select1[i]) << n << " " << i;
-      }
-      for (uint32_t i = 0; i < select0.size(); ++i) {
-        ASSERT_EQ(v.Select0(i), select0[i]) << n << " " << i;
-      }
-      EXPECT_EQ(v.Select1(select1.size()), kNoPosition);
-      EXPECT_EQ(v.Select0(select0.size()), kNoPosition);
+      ASSERT_NO_FATAL_FAILURE(ExpectCountsOf(bits));
     }
   }
 }
