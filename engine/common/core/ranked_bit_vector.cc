@@ -214,6 +214,9 @@ uint32_t RankedBitVector::Select(uint32_t i, bool ones) const {
     candidates =
         std::min<uint64_t>(directory[k + 1], num_blocks - 1) - block + 1;
   }
+  // The search below waits on the block ranks; the sub-block ranks of its
+  // first candidate, often the answer's or beside it, load meanwhile.
+  __builtin_prefetch(sub_block_ranks_ + block * kWordsPerBlock);
   // A binary search whose steps depend only on the number of candidates,
   // so that the comparisons become conditional moves, not branches.
   while (candidates > 1) {
@@ -231,7 +234,7 @@ uint32_t RankedBitVector::Select(uint32_t i, bool ones) const {
     std::memcpy(&before, sub_block_ranks_ + w, sizeof(before));
     if (!ones) before = kBitsBeforeWord - before;
     const uint64_t limit = std::min<uint32_t>(remaining - 1, 0xFF);
-    // Word 0 of the block always counts.
+    // Word 0 of the block is a candidate whatever its count says.
     const uint32_t j = CountHighBytes(BytesAtMost(before, limit * kEveryByte) &
                                       ~uint64_t{0xFF});
     w += j;
