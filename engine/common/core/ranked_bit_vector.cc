@@ -59,7 +59,7 @@ uint32_t SetBitsThroughByte(uint32_t word) {
 // word's count; through is SetBitsThroughByte(word). Branch-free: the byte
 // is the number of bytes through which fewer than r bits are set, and a
 // table gives the bit within it.
-uint32_t SelectInWord(uint32_t word, uint32_t through, uint32_t r) {
+inline uint32_t SelectInWord(uint32_t word, uint32_t through, uint32_t r) {
   // Each byte of the difference stays above 0x80 - 32: no borrows.
   const uint32_t short_of =
       (((r - 1) * 0x01010101u | 0x80808080u) - through) & 0x80808080u;
@@ -148,19 +148,19 @@ void RankedBitVector::BuildIndex() {
 uint64_t RankedBitVector::SelectWords() const {
   // Only the words that hold the vector's bits, and their index entries,
   // take part; a loaded index of any content cannot lead outside them.
-  return std::min<uint64_t>(
-      {word_count(), sub_block_count_, (uint64_t{size()} + 31) / 32});
+  const uint64_t indexed = std::min(word_count(), sub_block_count_);
+  return std::min(indexed, (uint64_t{size()} + 31) / 32);
 }
 
-uint64_t RankedBitVector::SelectBlocks() const {
-  return std::min<uint64_t>(
-      block_count_, (SelectWords() + kWordsPerBlock - 1) / kWordsPerBlock);
+uint64_t RankedBitVector::SelectBlocks(uint64_t words) const {
+  return std::min<uint64_t>(block_count_,
+                            (words + kWordsPerBlock - 1) / kWordsPerBlock);
 }
 
 void RankedBitVector::BuildSelectDirectory() {
   select1_blocks_.clear();
   select0_blocks_.clear();
-  const uint64_t num_blocks = SelectBlocks();
+  const uint64_t num_blocks = SelectBlocks(SelectWords());
   if (num_blocks == 0) return;
   for (const bool ones : {true, false}) {
     std::vector<uint32_t>* blocks = ones ? &select1_blocks_ : &select0_blocks_;
@@ -183,11 +183,12 @@ void RankedBitVector::BuildSelectDirectory() {
   }
 }
 
-uint32_t RankedBitVector::Select(uint32_t i, bool ones) const {
+template <bool ones>
+uint32_t RankedBitVector::Select(uint32_t i) const {
   if (i == 0) return 0;
   const uint32_t n = size();
   const uint64_t num_words = SelectWords();
-  const uint64_t num_blocks = SelectBlocks();
+  const uint64_t num_blocks = SelectBlocks(num_words);
   if (num_blocks == 0) return kNotFound;
 
   // Counts of set (clear) bits before a block and, within its block, before
@@ -256,6 +257,10 @@ uint32_t RankedBitVector::Select(uint32_t i, bool ones) const {
   }
   return kNotFound;
 }
+
+// For Select1 and Select0 in the header.
+template uint32_t RankedBitVector::Select<true>(uint32_t i) const;
+template uint32_t RankedBitVector::Select<false>(uint32_t i) const;
 
 bool RankedBitVector::Save(FileResource* resource) const {
   static const char kZeros[3] = {0, 0, 0};

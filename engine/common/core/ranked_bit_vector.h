@@ -61,8 +61,8 @@ class RankedBitVector : public BitVector {
   // (Comparing the position past the bit with the size, rather than the
   // bit's own position, would lose it; the compact decision trees rely on
   // finding it.)
-  uint32_t Select1(uint32_t i) const { return Select(i, true); }
-  uint32_t Select0(uint32_t i) const { return Select(i, false); }
+  uint32_t Select1(uint32_t i) const { return Select<true>(i); }
+  uint32_t Select0(uint32_t i) const { return Select<false>(i); }
 
   bool Save(FileResource* resource) const;
   // Fails unless the resource is a memory resource, when the vector has no
@@ -80,13 +80,15 @@ class RankedBitVector : public BitVector {
   uint32_t SubBlockRank(uint32_t w) const { return sub_block_ranks_[w]; }
 
  private:
-  uint32_t Select(uint32_t i, bool ones) const;
+  // Select1 (Select0) for ones true (false).
+  template <bool ones>
+  uint32_t Select(uint32_t i) const;
   void ClearIndex();
   // The select directory from the index, whatever its content.
   void BuildSelectDirectory();
-  // The number of words and blocks Select may read.
+  // The number of words Select may read, and of the blocks that hold them.
   uint64_t SelectWords() const;
-  uint64_t SelectBlocks() const;
+  uint64_t SelectBlocks(uint64_t words) const;
 
   uint32_t block_count_ = 0;
   const uint32_t* block_ranks_ = nullptr;
