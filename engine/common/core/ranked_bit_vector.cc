@@ -170,7 +170,12 @@ void RankedBitVector::BuildSelectDirectory() {
     // No block holds more than kBlockBits bits, so the directory stays
     // within the index's size whatever the ranks say.
     const uint64_t entries = num_blocks * kBlockBits / kSelectSample + 1;
-    blocks->reserve(entries + 1);
+    // Ranks that count up reach the last block in the entry after those for
+    // the bits before it; then comes the last block once more.
+    const uint64_t before_last = before_block(num_blocks - 1);
+    const uint64_t needed =
+        (before_last + kSelectSample - 1) / kSelectSample + 1;
+    blocks->reserve(std::min(entries, needed) + 1);
     uint64_t b = 0;
     for (uint64_t k = 0; k < entries; ++k) {
       const uint64_t target = k * kSelectSample + 1;
