@@ -23,8 +23,8 @@
 // offsets and elements a walk in order reaches next, each column in runs
 // straight into small buffers of its own, from which the states' elements
 // are copied. The compact transducer's arc state over this store
-// (specialised below) copies a small state whole when it is set and keeps
-// five cursors of its own for a large one.
+// (specialised below) copies a small state whole when it is set and
+// decodes a large one into an array of its own.
 
 #ifndef ENGINE_COMMON_COMPAT_SHRUNK_ARRAY_FST_DATA_H_
 #define ENGINE_COMMON_COMPAT_SHRUNK_ARRAY_FST_DATA_H_
@@ -38,7 +38,6 @@
 #include <istream>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -720,9 +719,9 @@ E ShrunkArrayFstData<E, U>::Compacts(size_t i) const {
 // The compact transducer's state accessor over this store, used by its arc
 // iterator and for final weights and arc counts. A state of up to
 // kDecodedElements elements (final weight included) is copied whole when
-// the state is set; larger ones are read through five cursors of the
-// state's own, so that each column is located once for a walk over the
-// arcs.
+// the state is set; a larger one is decoded whole into an array of the
+// state's own, each column located once (the transducer's own expansion
+// into its cache reads every arc of a state anyway).
 template <class AC, class U>
 class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
  public:
@@ -758,10 +757,10 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
       has_final_ =
           count > 0 && elements_.ilabels[0] == internal::Unsigned<ILabel>::kMax;
     } else {
-      SetLarge(begin);
+      large_ = DecodeLarge(store_, begin, count);
+      has_final_ = large_[0].ilabel == internal::Unsigned<ILabel>::kMax;
     }
     first_ = has_final_ ? 1 : 0;
-    offset_ = begin + first_;
     num_arcs_ = count - first_;
   }
 
@@ -770,33 +769,39 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
   Weight Final() const {
     if (!has_final_) return Weight::Zero();
     if (decoded_) return arc_compactor_->Expand(s_, elements_.Get(0)).weight;
-    return arc_compactor_->Expand(s_, store_->Compacts(offset_ - 1)).weight;
+    return arc_compactor_->Expand(s_, large_[0]).weight;
   }
 
   size_t NumArcs() const { return num_arcs_; }
 
   // The whole arc is always computed, whatever the flags.
   __attribute__((always_inline)) Arc GetArc(size_t i, uint8) const {
-    if (decoded_) return arc_compactor_->Expand(s_, elements_.Get(first_ + i));
-    return arc_compactor_->Expand(
-        s_, store_->ReadElement(&*readers_, offset_ + i));
+    if (__builtin_expect(decoded_, 1)) {
+      return arc_compactor_->Expand(s_, elements_.Get(first_ + i));
+    }
+    return arc_compactor_->Expand(s_, large_[first_ + i]);
   }
 
  private:
-  __attribute__((noinline)) void SetLarge(size_t begin) {
-    has_final_ = store_->ILabelOf(begin) == internal::Unsigned<ILabel>::kMax;
-    if (!readers_) readers_.emplace();
-    store_->InitReaders(&*readers_);
+  // The `count` elements from `begin` on, each column read in order.
+  // Out of line and given no pointer into the state, which would keep an
+  // arc iterator that holds it in memory over its arcs.
+  __attribute__((noinline)) static std::unique_ptr<Element[]> DecodeLarge(
+      const Store* store, size_t begin, size_t count) {
+    std::unique_ptr<Element[]> elements(new Element[count]);
+    typename Store::ReaderSet readers;
+    for (size_t k = 0; k < count; ++k) {
+      elements[k] = store->ReadElement(&readers, begin + k);
+    }
+    return elements;
   }
 
   const AC* arc_compactor_ = nullptr;
   const Store* store_ = nullptr;
-  // Set up for the first state of more than kDecodedElements elements;
-  // reading moves the cursors.
-  mutable std::optional<typename Store::ReaderSet> readers_;
+  // The elements of a state of more than kDecodedElements elements.
+  std::unique_ptr<Element[]> large_;
   typename Store::ElementColumns elements_;
   StateId s_ = kNoStateId;
-  size_t offset_ = 0;
   size_t num_arcs_ = 0;
   size_t first_ = 0;
   bool has_final_ = false;
