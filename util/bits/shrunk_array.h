@@ -369,54 +369,8 @@ class ReaderBase {
   // of *profiles, which is shifted past them; returns the position after
   // them.
   template <bool kNarrow, LexiconUse kLexicons, typename T>
-  SHRUNK_ARRAY_INLINE uint64_t DecodeSegment(uint64_t* profiles,
-                                             uint64_t position,
-                                             T* __restrict out,
-                                             T* end) const {
-    const Codes& codes = codes_;
-    const uint16_t* const decoded = decoded_.data();
-    const uint64_t* const decoded_base = decoded_base_;
-    uint64_t left = *profiles;
-#if defined(__clang__)
-#pragma clang loop unroll_count(2)
-#else
-#pragma GCC unroll 2
-#endif
-    for (; out != end; ++out) {
-      const uint64_t profile = left & 3;
-      left >>= 2;
-      uint64_t field;
-      if (kNarrow) {
-        field = ReadNarrow(position, codes.mask[profile]);
-      } else {
-        field = ReadMasked(position & codes.position_mask[profile],
-                           codes.width_m1[profile], codes.mask[profile]);
-      }
-      position += codes.width[profile];
-      if (kLexicons == kNoLexicons) {
-        *out = static_cast<T>(field);
-        continue;
-      }
-      if (kLexicons == kDecodedLexicons) {
-        *out = static_cast<T>(decoded[decoded_base[profile] + field]);
-        continue;
-      }
-      const uint64_t rest = field & codes.rest[profile];
-      const uint64_t e = 4 * profile + rest;
-      // (field - rest) * stride4 / 4: the record's offset, as the profile's
-      // lexicon counts it.
-      const uint64_t entry_position =
-          codes.entry_base[e] - (((field - rest) * codes.stride4[profile]) >> 2);
-      const uint64_t value =
-          kNarrow ? ReadNarrow(entry_position, codes.entry_mask[e])
-                  : ReadMasked(entry_position, codes.entry_width_m1[e],
-                               codes.entry_mask[e]);
-      *out = static_cast<T>(
-          kLexicons == kAllLexicons ? value : value | (field & codes.keep[profile]));
-    }
-    *profiles = left;
-    return position;
-  }
+  uint64_t DecodeSegment(uint64_t* profiles, uint64_t position,
+                         T* __restrict out, T* end) const;
   // The profile and entry codes of the unpacked key.
   void SetCodes();
 
