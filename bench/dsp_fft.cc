@@ -47,9 +47,14 @@ double Mismatch(const float* ours, const float* theirs, size_t n) {
 
 // Each timed loop copies its input first (ours destroys it). A plain vector
 // loop: glibc's string copy of 8 KiB and more costs microseconds on this
-// machine's virtual processors and would swamp the transforms.
-__attribute__((no_builtin("memcpy", "memmove"))) void CopyFloats(
-    const float* from, size_t n, float* to) {
+// machine's virtual processors and would swamp the transforms. Each
+// compiler has its own way of keeping the loop from becoming a call.
+#if defined(__clang__)
+__attribute__((no_builtin("memcpy", "memmove")))
+#else
+__attribute__((optimize("no-tree-loop-distribute-patterns")))
+#endif
+void CopyFloats(const float* from, size_t n, float* to) {
   for (size_t i = 0; i < n; ++i) to[i] = from[i];
 }
 
