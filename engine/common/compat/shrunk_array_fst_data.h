@@ -747,17 +747,17 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
   __attribute__((always_inline)) void Set(const Compactor* compactor,
                                           StateId s) {
     arc_compactor_ = compactor->GetArcCompactor();
-    store_ = compactor->GetCompactStore();
+    const Store* store = compactor->GetCompactStore();
     s_ = s;
     size_t begin, count;
-    store_->template ReadState<kDecodedElements>(s, &begin, &count,
-                                                 &elements_);
+    store->template ReadState<kDecodedElements>(s, &begin, &count,
+                                                &elements_);
     decoded_ = count <= kDecodedElements;
     if (__builtin_expect(decoded_, 1)) {
       has_final_ =
           count > 0 && elements_.ilabels[0] == internal::Unsigned<ILabel>::kMax;
     } else {
-      large_ = DecodeLarge(store_, begin, count);
+      large_ = DecodeLarge(store, begin, count);
       has_final_ = large_[0].ilabel == internal::Unsigned<ILabel>::kMax;
     }
     first_ = has_final_ ? 1 : 0;
@@ -797,7 +797,6 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
   }
 
   const AC* arc_compactor_ = nullptr;
-  const Store* store_ = nullptr;
   // The elements of a state of more than kDecodedElements elements.
   std::unique_ptr<Element[]> large_;
   typename Store::ElementColumns elements_;
