@@ -1,8 +1,11 @@
 #include "engine/common/compat/low_order_compactor.h"
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include <fst/vector-fst.h>
 
@@ -52,6 +55,59 @@ TEST(LowOrderCompactorTest, CompactsAndExpandsArcs) {
   EXPECT_EQ(7, arc.olabel);
   EXPECT_EQ(0.5, arc.weight.Value());
   EXPECT_EQ(12, arc.nextstate);
+}
+
+// Elements given as columns expand to Expand's arcs bit for bit: every
+// weight, NaNs included, and final-weight markers with any other fields,
+// at every run length and offset the vector path meets.
+template <class Compactor>
+void ExpandsColumnsLikeElements() {
+  using E = typename Compactor::Element;
+  using I = typename Compactor::CompactILabel;
+  const Compactor compactor;
+  const size_t kCount = 0x10000 + 7;
+  std::vector<I> ilabels(kCount);
+  std::vector<typename Compactor::CompactOLabel> olabels(kCount);
+  std::vector<uint16_t> weights(kCount);
+  std::vector<uint32_t> nextstates(kCount);
+  for (size_t i = 0; i < kCount; ++i) {
+    // Every fifth a final weight, with other fields of any value.
+    ilabels[i] = i % 5 == 0 ? std::numeric_limits<I>::max() : i % 251;
+    olabels[i] = (i * 7) % 256;
+    weights[i] = static_cast<uint16_t>(i);
+    nextstates[i] = static_cast<uint32_t>(i * 2654435761u);
+  }
+  auto bits = [](const StdArc& arc) {
+    uint32_t weight;
+    memcpy(&weight, &arc.weight, sizeof(weight));
+    return std::make_tuple(arc.ilabel, arc.olabel, weight, arc.nextstate);
+  };
+  for (size_t begin : {0, 1, 3}) {
+    for (size_t count : {0, 1, 3, 4, 5, 63, 64, 65, 200}) {
+      std::vector<StdArc> arcs(count);
+      compactor.ExpandColumns(count, &ilabels[begin], &olabels[begin],
+                              &weights[begin], &nextstates[begin],
+                              arcs.data());
+      for (size_t k = 0; k < count; ++k) {
+        const size_t i = begin + k;
+        const E element = {weights[i], ilabels[i], olabels[i], nextstates[i]};
+        ASSERT_EQ(bits(compactor.Expand(0, element)), bits(arcs[k]))
+            << begin << " " << count << " " << k;
+      }
+    }
+  }
+  std::vector<StdArc> arcs(kCount);
+  compactor.ExpandColumns(kCount, ilabels.data(), olabels.data(),
+                          weights.data(), nextstates.data(), arcs.data());
+  for (size_t i = 0; i < kCount; ++i) {
+    const E element = {weights[i], ilabels[i], olabels[i], nextstates[i]};
+    ASSERT_EQ(bits(compactor.Expand(0, element)), bits(arcs[i])) << i;
+  }
+}
+
+TEST(LowOrderCompactorTest, ExpandsColumnsLikeElements) {
+  ExpandsColumnsLikeElements<Compactor1124>();
+  ExpandsColumnsLikeElements<Compactor2224>();
 }
 
 TEST(LowOrderCompactorTest, FinalWeightUsesTheLargestFieldValues) {

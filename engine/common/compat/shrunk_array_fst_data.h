@@ -19,12 +19,13 @@
 // The store is immutable once built or read; copies share the columns and
 // their readers, which are set up once. Sequential reads go through
 // cursors that each access (or each thread) keeps for itself, so any
-// number of threads may read one store. Each thread decodes the state
-// offsets and elements a walk in order reaches next, each column in runs
-// straight into small buffers of its own, from which the states' elements
-// are copied. The compact transducer's arc state over this store
-// (specialised below) copies a small state whole when it is set and
-// decodes a large one into an array of its own.
+// number of threads may read one store. Each thread decodes the elements
+// a walk in order reaches next, each column in runs straight into small
+// buffers of its own, from which they are copied (ReadElements). The
+// compact transducer's arc state over this store (specialised below) keeps
+// the next states' offsets and expanded arcs per thread instead: it copies
+// a small state's arcs when it is set and gives a large one an array of
+// its own.
 
 #ifndef ENGINE_COMMON_COMPAT_SHRUNK_ARRAY_FST_DATA_H_
 #define ENGINE_COMMON_COMPAT_SHRUNK_ARRAY_FST_DATA_H_
@@ -40,6 +41,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -79,7 +81,8 @@ class ShrunkArrayFstData {
     }
   };
 
-  ShrunkArrayFstData() : columns_(std::make_shared<Columns>()) {}
+  ShrunkArrayFstData()
+      : columns_(std::make_shared<Columns>()), columns_id_(columns_->id) {}
 
   // Compacts every state of `fst` (its final weight first, then its arcs)
   // and compresses the columns. A compaction error sets Error().
@@ -132,27 +135,8 @@ class ShrunkArrayFstData {
     return element;
   }
 
-  // The most elements ReadElements and ReadState give at a time.
+  // The most elements ReadElements gives at a time.
   static constexpr size_t kMaxRun = 16;
-
-  // Up to kMaxRun elements as four columns, as ReadState gives them.
-  struct ElementColumns {
-    Element Get(size_t i) const {
-      Element element;
-      element.weight = weights[i];
-      element.ilabel = ilabels[i];
-      element.olabel = olabels[i];
-      element.nextstate = nextstates[i];
-      return element;
-    }
-
-    // Aligned: each column is copied in 16-byte moves and then read in
-    // single values, which a move that straddles cache lines would slow.
-    alignas(16) ILabel ilabels[kMaxRun];
-    alignas(16) OLabel olabels[kMaxRun];
-    alignas(16) CompactWeight weights[kMaxRun];
-    alignas(16) CompactStateId nextstates[kMaxRun];
-  };
 
   // Elements begin .. begin + count - 1 into out[0 .. count), count at
   // most kMaxCount (at most kMaxRun). A run that starts where the thread's
@@ -171,38 +155,33 @@ class ShrunkArrayFstData {
     }
   }
 
-  // State s: the index of its first element into *begin and its element
-  // count into *count, and when that is at most kMaxCount (at most
-  // kMaxRun) its elements into out (all kMaxRun slots are written, those
-  // past *count with anything), read as StateBounds and ReadElements read.
-  template <size_t kMaxCount>
-  __attribute__((always_inline)) void ReadState(size_t s, size_t* begin,
-                                                size_t* count,
-                                                ElementColumns* out) const {
-    static_assert(kMaxCount <= kMaxRun, "runs are at most kMaxRun");
-    Continuation& continuation = ThreadContinuation();
-    const std::pair<U, U> bounds = Bounds(&continuation, s);
-    *begin = bounds.first;
-    *count = bounds.second - bounds.first;
-    if (*count <= kMaxCount) {
-      const size_t offset = WindowOffset(&continuation, *begin, *count);
-      // Copies of a fixed size: no branch on the state's size.
-      std::memcpy(out->ilabels, continuation.ilabels + offset,
-                  sizeof(out->ilabels));
-      std::memcpy(out->olabels, continuation.olabels + offset,
-                  sizeof(out->olabels));
-      std::memcpy(out->weights, continuation.weights + offset,
-                  sizeof(out->weights));
-      std::memcpy(out->nextstates, continuation.nextstates + offset,
-                  sizeof(out->nextstates));
-    }
+  // Elements begin .. begin + count - 1 as four columns into the arrays
+  // given, each column decoded in a run through the thread's cursors: a
+  // run that starts where the thread's last one over this store ended is
+  // not located again.
+  void DecodeColumns(size_t begin, size_t count, ILabel* ilabels,
+                     OLabel* olabels, CompactWeight* weights,
+                     CompactStateId* nextstates) const {
+    ReaderSet& cursors = ThreadContinuation().cursors;
+    const Columns& columns = *columns_;
+    columns.ilabels_reader.GetRange(begin, count, ilabels, &cursors.ilabels);
+    columns.olabels_reader.GetRange(begin, count, olabels, &cursors.olabels);
+    columns.weights_reader.GetRange(begin, count, weights, &cursors.weights);
+    columns.nextstates_reader.GetRange(begin, count, nextstates,
+                                       &cursors.nextstates);
   }
 
-  // States s and s + 1's first elements; like ReadElements, a walk over
-  // the states in order continues where the thread's last one ended.
-  std::pair<U, U> StateBounds(size_t s) const {
-    return Bounds(&ThreadContinuation(), s);
+  // State offsets s .. s + count - 1 (s + count - 1 at most NumStates())
+  // into out, decoded in a run through the thread's cursor like
+  // DecodeColumns.
+  void DecodeStateOffsets(size_t s, size_t count, U* out) const {
+    columns_->states_reader.GetRange(s, count, out,
+                                     &ThreadContinuation().cursors.states);
   }
+
+  // Tells these columns from any other set of columns read in this
+  // process: copies of one store share it; it is never 0.
+  uint64_t ColumnsId() const { return columns_id_; }
 
   // States s and s + 1's first elements read alone, nothing decoded ahead.
   std::pair<U, U> StateBoundsOf(size_t s) const {
@@ -295,19 +274,15 @@ class ShrunkArrayFstData {
   static constexpr size_t kWindow = 4 * ShrunkArray::Cursor::kValues;
 
   // What the calling thread decoded last of one set of columns: the
-  // cursors where each column's decoding stopped, state offsets
-  // states_begin .. states_begin + states_count - 1, and elements
+  // cursors where each column's decoding stopped, and elements
   // window_begin .. window_begin + window_count - 1 in four columns. The
-  // element slots past those are only ever copied (ReadState copies
-  // kMaxRun from any decoded element on).
+  // element slots past those are only ever copied (keeping the elements a
+  // run still needs moves kMaxRun of them).
   struct Continuation {
     uint64_t columns_id = 0;
     ReaderSet cursors;
-    size_t states_begin = 0;
-    size_t states_count = 0;
     size_t window_begin = 0;
     size_t window_count = 0;
-    U states[kWindow];
     alignas(16) ILabel ilabels[kWindow + 2 * kMaxRun];
     alignas(16) OLabel olabels[kWindow + 2 * kMaxRun];
     alignas(16) CompactWeight weights[kWindow + 2 * kMaxRun];
@@ -318,27 +293,12 @@ class ShrunkArrayFstData {
   // reads in order continue each other, whichever access made them.
   Continuation& ThreadContinuation() const {
     static thread_local Continuation continuation;
-    if (continuation.columns_id != columns_->id) {
-      continuation.columns_id = columns_->id;
+    if (continuation.columns_id != columns_id_) {
+      continuation.columns_id = columns_id_;
       continuation.cursors.Reset();
-      continuation.states_count = 0;
       continuation.window_count = 0;
     }
     return continuation;
-  }
-
-  // States s and s + 1's first elements through the thread's decoded
-  // offsets.
-  __attribute__((always_inline)) std::pair<U, U> Bounds(
-      Continuation* continuation, size_t s) const {
-    size_t offset = s - continuation->states_begin;
-    if (__builtin_expect(offset >= continuation->states_count ||
-                             offset + 1 == continuation->states_count,
-                         0)) {
-      DecodeStates(continuation, s);
-      offset = 0;
-    }
-    return {continuation->states[offset], continuation->states[offset + 1]};
   }
 
   // Where elements begin .. begin + count - 1 (count at most kMaxRun)
@@ -354,27 +314,6 @@ class ShrunkArrayFstData {
     }
     DecodeElements(continuation, begin, count);
     return 0;
-  }
-
-  // Decodes the offsets of states s and s + 1 (s below NumStates()), and
-  // when s continues the last ones decoded, those after them too.
-  __attribute__((noinline)) void DecodeStates(Continuation* continuation,
-                                              size_t s) const {
-    size_t count = 2;
-    size_t kept = 0;
-    // A walk in order keeps the last offset and goes on after it.
-    if (continuation->states_count != 0 &&
-        s + 1 == continuation->states_begin + continuation->states_count) {
-      continuation->states[0] =
-          continuation->states[s - continuation->states_begin];
-      kept = 1;
-      count = std::min<size_t>(kWindow, nstates_ + 1 - s);
-    }
-    columns_->states_reader.GetRange(s + kept, count - kept,
-                                     continuation->states + kept,
-                                     &continuation->cursors.states);
-    continuation->states_begin = s;
-    continuation->states_count = count;
   }
 
   // Decodes elements begin .. begin + count - 1, each column in a run.
@@ -449,6 +388,8 @@ class ShrunkArrayFstData {
 
   // Shared by copies; never changed after building or reading.
   std::shared_ptr<Columns> columns_;
+  // columns_->id, one load nearer.
+  uint64_t columns_id_;
   size_t nstates_ = 0;
   size_t ncompacts_ = 0;
   size_t narcs_ = 0;
@@ -460,7 +401,7 @@ template <class E, class U>
 template <class Arc, class ArcCompactor>
 ShrunkArrayFstData<E, U>::ShrunkArrayFstData(const Fst<Arc>& fst,
                                              const ArcCompactor& compactor)
-    : columns_(std::make_shared<Columns>()) {
+    : columns_(std::make_shared<Columns>()), columns_id_(columns_->id) {
   std::vector<U> states;
   std::vector<ILabel> ilabels;
   std::vector<OLabel> olabels;
@@ -717,11 +658,12 @@ E ShrunkArrayFstData<E, U>::Compacts(size_t i) const {
 }
 
 // The compact transducer's state accessor over this store, used by its arc
-// iterator and for final weights and arc counts. A state of up to
-// kDecodedElements elements (final weight included) is copied whole when
-// the state is set; a larger one is decoded whole into an array of the
-// state's own, each column located once (the transducer's own expansion
-// into its cache reads every arc of a state anyway).
+// iterator and for final weights and arc counts. Each thread keeps the
+// states a walk in order reaches next, with their arcs expanded (the arc
+// compactor's ExpandColumns, which must depend on the elements alone) and
+// each state's arc count worked out; a state of up to kCopiedArcs elements
+// (final weight included) copies its arcs from there when it is set, a
+// larger one gets an array of its own.
 template <class AC, class U>
 class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
  public:
@@ -730,10 +672,8 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
   using Weight = typename Arc::Weight;
   using Store = ShrunkArrayFstData<typename AC::Element, U>;
   using Compactor = CompactArcCompactor<AC, U, Store>;
-  using Element = typename AC::Element;
-  using ILabel = typename Store::ILabel;
 
-  static constexpr size_t kDecodedElements = Store::kMaxRun;
+  static constexpr size_t kCopiedArcs = 8;
 
   CompactArcState() = default;
 
@@ -742,70 +682,189 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
     Set(compactor, s);
   }
 
-  // Inline, so that an arc iterator that holds the state never escapes
-  // and keeps its position in a register.
+  // The state may point into itself.
+  CompactArcState(const CompactArcState&) = delete;
+  CompactArcState& operator=(const CompactArcState&) = delete;
+
+  // Inline, so that an arc iterator that holds the state keeps its
+  // position in a register.
   __attribute__((always_inline)) void Set(const Compactor* compactor,
                                           StateId s) {
-    arc_compactor_ = compactor->GetArcCompactor();
-    const Store* store = compactor->GetCompactStore();
     s_ = s;
-    size_t begin, count;
-    store->template ReadState<kDecodedElements>(s, &begin, &count,
-                                                &elements_);
-    decoded_ = count <= kDecodedElements;
-    if (__builtin_expect(decoded_, 1)) {
-      has_final_ =
-          count > 0 && elements_.ilabels[0] == internal::Unsigned<ILabel>::kMax;
-    } else {
-      large_ = DecodeLarge(store, begin, count);
-      has_final_ = large_[0].ilabel == internal::Unsigned<ILabel>::kMax;
+    Window& window = ThreadWindow(compactor->GetCompactStore()->ColumnsId());
+    size_t j = s - window.first_state;
+    if (__builtin_expect(j >= window.num_states, 0)) {
+      window.Fill(*compactor, s);
+      j = 0;
     }
-    first_ = has_final_ ? 1 : 0;
-    num_arcs_ = count - first_;
+    const Entry entry = window.entries[j];
+    has_final_ = entry.has_final;
+    if (__builtin_expect(!entry.large, 1)) {
+      // A copy of a fixed size: no branch on the state's size.
+      std::memcpy(static_cast<void*>(small_),
+                  window.arcs + entry.first - entry.has_final, sizeof(small_));
+      large_.reset();
+      arcs_ = small_ + entry.has_final;
+      num_arcs_ = entry.num_arcs;
+    } else {
+      large_ = window.Large(*compactor, j);
+      arcs_ = large_.get() + entry.has_final;
+      num_arcs_ = window.offsets[j + 1] - window.offsets[j] - entry.has_final;
+    }
   }
 
   StateId GetStateId() const { return s_; }
 
-  Weight Final() const {
-    if (!has_final_) return Weight::Zero();
-    if (decoded_) return arc_compactor_->Expand(s_, elements_.Get(0)).weight;
-    return arc_compactor_->Expand(s_, large_[0]).weight;
-  }
+  Weight Final() const { return has_final_ ? arcs_[-1].weight : Weight::Zero(); }
 
   size_t NumArcs() const { return num_arcs_; }
 
   // The whole arc is always computed, whatever the flags.
-  __attribute__((always_inline)) Arc GetArc(size_t i, uint8) const {
-    if (__builtin_expect(decoded_, 1)) {
-      return arc_compactor_->Expand(s_, elements_.Get(first_ + i));
-    }
-    return arc_compactor_->Expand(s_, large_[first_ + i]);
-  }
+  Arc GetArc(size_t i, uint8) const { return arcs_[i]; }
+
+  // Arc i, valid until the state is set again or destroyed.
+  const Arc& ArcAt(size_t i) const { return arcs_[i]; }
 
  private:
-  // The `count` elements from `begin` on, each column read in order.
-  // Out of line and given no pointer into the state, which would keep an
-  // arc iterator that holds it in memory over its arcs.
-  __attribute__((noinline)) static std::unique_ptr<Element[]> DecodeLarge(
-      const Store* store, size_t begin, size_t count) {
-    std::unique_ptr<Element[]> elements(new Element[count]);
-    typename Store::ReaderSet readers;
-    for (size_t k = 0; k < count; ++k) {
-      elements[k] = store->ReadElement(&readers, begin + k);
+  // A state of the window: its first arc (past its final weight's) among
+  // the window's arcs and its arc count (both of a state of up to
+  // kCopiedArcs elements only), whether it has a final weight, and
+  // whether it has more elements than that.
+  struct Entry {
+    uint32_t first;
+    uint16_t num_arcs;
+    bool has_final;
+    bool large;
+  };
+
+  // States first_state .. first_state + num_states - 1 that the calling
+  // thread read last, of the columns whose id is columns_id, with the arcs
+  // of their elements when these are at most kMaxArcs. The arc slots past
+  // those are only ever copied.
+  struct Window {
+    static constexpr size_t kMaxStates = 128;
+    static constexpr size_t kMaxArcs = 256;
+
+    // Reads state s and, when s follows the window's last state, as in a
+    // walk in order, the states after it, as many as the window holds.
+    __attribute__((noinline)) void Fill(const Compactor& compactor,
+                                        size_t s) {
+      const Store& store = *compactor.GetCompactStore();
+      const bool continues = num_states > 0 && s == first_state + num_states;
+      // Offsets of states s .. s + total - 1.
+      const size_t total =
+          continues ? std::min(kMaxStates, store.NumStates() - s) + 1 : 2;
+      // A walk in order keeps the offsets decoded past the last state.
+      const size_t kept = continues ? num_offsets - num_states : 0;
+      std::memmove(offsets, offsets + num_states, kept * sizeof(U));
+      store.DecodeStateOffsets(s + kept, total - kept, offsets + kept);
+      num_offsets = total;
+      // As many states as their arcs fit, at least one.
+      const size_t n = std::max<size_t>(
+          1, std::upper_bound(offsets + 1, offsets + total,
+                              uint64_t{offsets[0]} + kMaxArcs) -
+                 offsets - 1);
+      const size_t begin = offsets[0];
+      const size_t count = offsets[n] - begin;
+      arcs_held = count <= kMaxArcs;
+      if (!arcs_held) {
+        // One state, too large for the arcs: its final weight is read
+        // alone.
+        const bool final = store.ILabelOf(offsets[0]) ==
+                           internal::Unsigned<typename Store::ILabel>::kMax;
+        entries[0] = Entry{0, 0, final, true};
+        first_state = s;
+        num_states = 1;
+        return;
+      }
+      store.DecodeColumns(begin, count, ilabels, olabels, weights, nextstates);
+      compactor.GetArcCompactor()->ExpandColumns(count, ilabels, olabels,
+                                                 weights, nextstates, arcs);
+      for (size_t j = 0; j < n; ++j) {
+        const uint32_t at = offsets[j] - offsets[0];
+        const uint32_t elements = offsets[j + 1] - offsets[j];
+        // The first element is a final weight when its arc has no label.
+        const bool final = elements > 0 && arcs[at].ilabel == kNoLabel;
+        // Each entry stored whole: a store of some of its bytes followed by
+        // a load of all of them would stall.
+        entries[j] = Entry{at + final, static_cast<uint16_t>(elements - final),
+                           final, elements > kCopiedArcs};
+      }
+      first_state = s;
+      num_states = n;
     }
-    return elements;
+
+    // The arcs of state first_state + j, a large one.
+    __attribute__((noinline)) std::unique_ptr<Arc[]> Large(
+        const Compactor& compactor, size_t j) const {
+      const size_t count = offsets[j + 1] - offsets[j];
+      std::unique_ptr<Arc[]> copy(new Arc[count]);
+      if (arcs_held) {
+        std::copy_n(arcs + (offsets[j] - offsets[0]), count, copy.get());
+        return copy;
+      }
+      // A state of more than kMaxArcs elements, alone in the window.
+      const Store& store = *compactor.GetCompactStore();
+      typename Store::ReaderSet readers;
+      for (size_t k = 0; k < count; ++k) {
+        copy[k] = compactor.GetArcCompactor()->Expand(
+            first_state, store.ReadElement(&readers, offsets[0] + k));
+      }
+      return copy;
+    }
+
+    uint64_t columns_id = 0;
+    size_t first_state = 0;
+    size_t num_states = 0;
+    // Offsets of states first_state .. first_state + num_offsets - 1 are
+    // known, at least one past the window's states.
+    size_t num_offsets = 0;
+    // Whether arcs holds the arcs of all the window's elements.
+    bool arcs_held = false;
+    Entry entries[kMaxStates];
+    // The first elements of the states from first_state on.
+    U offsets[kMaxStates + 1];
+    alignas(16) Arc arcs[kMaxArcs + kCopiedArcs];
+    // Where Fill decodes the elements.
+    typename Store::ILabel ilabels[kMaxArcs];
+    typename Store::OLabel olabels[kMaxArcs];
+    typename Store::CompactWeight weights[kMaxArcs];
+    typename Store::CompactStateId nextstates[kMaxArcs];
+  };
+
+  // The calling thread's window, emptied when it last held other columns'
+  // states.
+  static Window& ThreadWindow(uint64_t columns_id) {
+    static thread_local Window window;
+    if (window.columns_id != columns_id) {
+      window.columns_id = columns_id;
+      window.num_states = 0;
+    }
+    return window;
   }
 
-  const AC* arc_compactor_ = nullptr;
-  // The elements of a state of more than kDecodedElements elements.
-  std::unique_ptr<Element[]> large_;
-  typename Store::ElementColumns elements_;
+  // small_ or large_, past the final weight's arc.
+  const Arc* arcs_ = nullptr;
+  // The arcs of a state of more than kCopiedArcs elements.
+  std::unique_ptr<Arc[]> large_;
+  Arc small_[kCopiedArcs];
   StateId s_ = kNoStateId;
   size_t num_arcs_ = 0;
-  size_t first_ = 0;
   bool has_final_ = false;
-  bool decoded_ = false;
 };
+
+namespace internal {
+
+// Whether a state accessor keeps its arcs, so that an iterator may return
+// references to them (ArcAt).
+template <class State, class = void>
+struct KeepsArcs : std::false_type {};
+template <class State>
+struct KeepsArcs<State, std::void_t<decltype(std::declval<const State&>()
+                                                 .ArcAt(size_t{0}))>>
+    : std::true_type {};
+
+}  // namespace internal
 
 // The compact transducer's arc iterator over this store: the library's,
 // with its constructor inline, so that the iterator does not escape and
@@ -828,8 +887,12 @@ class ArcIterator<CompactFst<
   bool Done() const { return pos_ >= num_arcs_; }
 
   const Arc& Value() const {
-    arc_ = state_.GetArc(pos_, flags_);
-    return arc_;
+    if constexpr (internal::KeepsArcs<State>::value) {
+      return state_.ArcAt(pos_);
+    } else {
+      arc_ = state_.GetArc(pos_, flags_);
+      return arc_;
+    }
   }
 
   void Next() { ++pos_; }
@@ -847,6 +910,7 @@ class ArcIterator<CompactFst<
   State state_;
   size_t pos_ = 0;
   size_t num_arcs_;
+  // The arc Value returned last, for states that do not keep their arcs.
   mutable Arc arc_;
   uint8 flags_ = kArcValueFlags;
 };

@@ -288,8 +288,11 @@ TEST(ShrunkArrayFstDataTest, ReadsLikeTheDefaultStore) {
   for (int s = 0; s < kStates; ++s) source.AddState();
   source.SetStart(0);
   for (int s = 0; s < kStates; ++s) {
-    // Up to 300 arcs, so that states span the column blocks.
-    const int arcs = s % 97 == 0 ? 300 : static_cast<int>(random() % 6);
+    // Up to 300 arcs, so that states span the column blocks, and some of
+    // 20, more than a state copies but fewer than a thread keeps.
+    const int arcs = s % 97 == 0   ? 300
+                     : s % 89 == 0 ? 20
+                                   : static_cast<int>(random() % 6);
     for (int a = 0; a < arcs; ++a) {
       const int label = static_cast<int>(random() % (s % 2 ? 8 : 250));
       source.AddArc(s, StdArc(label, static_cast<int>(random() % 250),
@@ -358,6 +361,20 @@ TEST(ShrunkArrayFstDataTest, ReadsLikeTheDefaultStore) {
         ASSERT_TRUE(same(want.Value(), got.Value())) << s;
       }
       EXPECT_TRUE(got.Done());
+    }
+  }
+  // Walks in order over two stores in turn, as a composition of two
+  // transducers makes them.
+  for (int s = 0; s < kStates; ++s) {
+    for (const CompactFst* fst : both) {
+      ArcIterator<LowOrderCompactFst1124> want(expected, s);
+      ArcIterator<CompactFst> got(*fst, s);
+      for (; !want.Done(); want.Next(), got.Next()) {
+        ASSERT_FALSE(got.Done());
+        ASSERT_TRUE(same(want.Value(), got.Value())) << s;
+      }
+      EXPECT_TRUE(got.Done());
+      ASSERT_EQ(expected.Final(s), fst->Final(s)) << s;
     }
   }
 }

@@ -1,5 +1,6 @@
 // Loads a letter-to-sound transducer through G2pFstDecoder::LoadFst, from a
-// memory or a stdio resource, and decodes a few spellings with it.
+// memory or a stdio resource, and decodes a few spellings with it. The
+// seeds are of the vector, constant and shrunk-array compact types.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <fst/const-fst.h>
 #include <fst/symbol-table.h>
 
+#include "engine/common/compat/compact_fst.h"
 #include "engine/common/compat/grammar/testing/grammar_builder.h"
 #include "engine/common/core/testing/fuzz_target.h"
 #include "engine/phonology/g2p_fst/g2p_fst_decoder.h"
@@ -30,8 +32,10 @@ std::vector<std::string> MakeSeeds() {
   fst::Closure(&fst, fst::CLOSURE_STAR);
   fst.SetInputSymbols(&graphemes);
   fst.SetOutputSymbols(&phonemes);
-  return ForBothResourceKinds({compat::testing::FstBytes(fst),
-                               compat::testing::FstBytes(fst::StdConstFst(fst))});
+  return ForBothResourceKinds(
+      {compat::testing::FstBytes(fst),
+       compat::testing::FstBytes(fst::StdConstFst(fst)),
+       compat::testing::FstBytes(fst::LowOrderShrunkArrayFst1124(fst))});
 }
 
 }  // namespace
