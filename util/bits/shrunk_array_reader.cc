@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "base/logging.h"
 #include "util/bits/shrunk_array.h"
 
@@ -20,6 +24,245 @@ uint64_t LexiconBits(uint64_t entry_width, int index_width) {
 uint64_t Mask(int width) {
   return width == 0 ? 0 : ~uint64_t{0} >> (64 - width);
 }
+
+#if defined(__x86_64__)
+
+// Whether runs decode whole quarters with AVX2. It is false until set,
+// so that reads made by other static initialisers decode as without.
+const bool kQuartersAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// What the AVX2 decoding reads of a reader: the words, the main width of
+// each profile and the widest, the main widths of the four profiles in each
+// byte of a profile word added up, and with decoded lexicons the table of
+// entries and where each profile's entries start in it.
+struct QuarterCodes {
+  const unsigned char* data;
+  const uint64_t* width;
+  uint64_t width_max;
+  const uint16_t* byte_bits;
+  const uint16_t* decoded;
+  const uint64_t* decoded_base;
+};
+
+// How the AVX2 decoding takes fields of at most 32 bits. The four of each
+// half of a group lie in the 16 bytes from the first one's byte (it starts
+// 0 to 7 bits into it, the last by byte 12), and a shuffle brings the 4
+// bytes from each field's first byte into its lane. kOne: those hold every
+// bit that the output keeps (fields of at most 25 bits, or at most 16 bits
+// kept). kTwo: the 4 bytes after them, shuffled alike from 16 bytes loaded
+// 4 bytes on, give the bits up to 32.
+enum class FieldLoad { kOne, kTwo };
+
+// v's lanes added up from lane 0 to each lane.
+__attribute__((target("avx2"))) inline __m256i LaneSums(__m256i v) {
+  v = _mm256_add_epi32(v, _mm256_slli_si256(v, 4));
+  v = _mm256_add_epi32(v, _mm256_slli_si256(v, 8));
+  // The sum of the low half, added to every lane of the high half.
+  const __m256i low_sum = _mm256_shuffle_epi32(v, 0xFF);
+  return _mm256_add_epi32(v,
+                          _mm256_permute2x128_si256(low_sum, low_sum, 0x08));
+}
+
+// A table of four entries (each below 2^32) in lanes 0-3 and again in
+// 4-7, to be looked up with a lane permutation.
+__attribute__((target("avx2"))) inline __m256i ProfileTable(
+    const uint64_t* table) {
+  const __m256i entries =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(table));
+  return _mm256_permutevar8x32_epi32(entries,
+                                     _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6));
+}
+
+// The 16 bytes at low into the low half, those at high into the high half.
+__attribute__((target("avx2"))) inline __m256i LoadHalves(
+    const unsigned char* low, const unsigned char* high) {
+  return _mm256_inserti128_si256(
+      _mm256_castsi128_si256(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
+}
+
+// Stores a quarter's values, values[g] holding values 8g .. 8g + 7, each
+// at most T's maximum.
+template <typename T>
+__attribute__((target("avx2"))) inline void StoreQuarter(const __m256i* values,
+                                                       T* out) {
+  __m256i* const to = reinterpret_cast<__m256i*>(out);
+  if constexpr (sizeof(T) == 1) {
+    // Packing keeps to each half: the 32-bit lanes of the bytes hold
+    // values 0-3 of groups 0 to 3, then values 4-7 of groups 0 to 3.
+    const __m256i packed =
+        _mm256_packus_epi16(_mm256_packus_epi32(values[0], values[1]),
+                            _mm256_packus_epi32(values[2], values[3]));
+    _mm256_storeu_si256(
+        to, _mm256_permutevar8x32_epi32(
+                packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+  } else if constexpr (sizeof(T) == 2) {
+    for (int g = 0; g < 4; g += 2) {
+      const __m256i packed = _mm256_packus_epi32(values[g], values[g + 1]);
+      _mm256_storeu_si256(to + g / 2, _mm256_permute4x64_epi64(packed, 0xD8));
+    }
+  } else if constexpr (sizeof(T) == 4) {
+    for (int g = 0; g < 4; ++g) _mm256_storeu_si256(to + g, values[g]);
+  } else {
+    for (int g = 0; g < 4; ++g) {
+      _mm256_storeu_si256(
+          to + 2 * g,
+          _mm256_cvtepu32_epi64(_mm256_castsi256_si128(values[g])));
+      _mm256_storeu_si256(
+          to + 2 * g + 1,
+          _mm256_cvtepu32_epi64(_mm256_extracti128_si256(values[g], 1)));
+    }
+  }
+}
+
+// Decodes `quarters` whole quarters of a run whose fields have at most 32
+// bits and leave the 20 bytes from each one's first byte inside the
+// words. The first quarter has its profile word at word
+// *profile_word, is quarter *quarter of its block, and has its first field
+// at `position`; the values go to out[0 .. 32 * quarters). Leaves
+// *profile_word and *quarter at the last quarter's; returns the position
+// after it. The values are the fields, or with kDecoded their entries in
+// the decoded table.
+//
+// A quarter's 32 fields go in four groups of eight 32-bit lanes: each
+// lane's width is looked up by its profile and the widths are summed into
+// bit positions. Each half of a group is loaded whole and byte shuffles
+// put each field's bytes in its lane: gathers cost several times as much.
+// Decoded entries are gathered, as they lie anywhere in the table.
+template <bool kDecoded, FieldLoad kLoad, typename T>
+__attribute__((target("avx2"))) uint64_t DecodeQuartersAvx2(
+    const QuarterCodes& codes, uint64_t quarters, uint64_t* profile_word,
+    uint64_t* quarter, uint64_t position, T* out) {
+  const __m256i three = _mm256_set1_epi32(3);
+  const __m256i seven = _mm256_set1_epi32(7);
+  const __m256i thirty_two = _mm256_set1_epi32(32);
+  const __m256i widths = ProfileTable(codes.width);
+  // Fields become values, which keep to T, or name entries. A width of 0
+  // shifts by 32, which gives 0.
+  __m256i field_masks = _mm256_srlv_epi32(_mm256_set1_epi32(-1),
+                                          _mm256_sub_epi32(thirty_two, widths));
+  if constexpr (!kDecoded && sizeof(T) < 4) {
+    field_masks = _mm256_and_si256(field_masks,
+                                   _mm256_set1_epi32(static_cast<T>(-1)));
+  }
+  const __m256i bases =
+      kDecoded ? ProfileTable(codes.decoded_base) : _mm256_setzero_si256();
+  const int* const decoded = reinterpret_cast<const int*>(codes.decoded);
+  const __m256i entry_mask = _mm256_set1_epi32(sizeof(T) == 1 ? 0xFF : 0xFFFF);
+  // Where the profiles of each lane of groups 0 and 2, and 1 and 3, lie in
+  // their half of the profile word.
+  const __m256i low_shifts = _mm256_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14);
+  const __m256i high_shifts =
+      _mm256_setr_epi32(16, 18, 20, 22, 24, 26, 28, 30);
+  // A lane's byte offset, in each of its bytes, plus 0 to 3: the shuffle
+  // that takes the 4 bytes from there.
+  const __m256i spread = _mm256_setr_epi8(
+      0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4,
+      4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+  const __m256i byte_steps = _mm256_setr_epi8(
+      0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3,
+      0, 1, 2, 3, 0, 1, 2, 3);
+  const unsigned char* const data = codes.data;
+  const uint16_t* const byte_bits = codes.byte_bits;
+  // In locals, which the stores cannot change.
+  uint64_t word = *profile_word;
+  uint64_t quarter_now = *quarter;
+  for (uint64_t q = 0;;) {
+    uint64_t profiles;
+    std::memcpy(&profiles, data + 8 * word, sizeof(profiles));
+    const __m256i halves[2] = {
+        _mm256_set1_epi32(static_cast<int>(profiles & 0xFFFFFFFF)),
+        _mm256_set1_epi32(static_cast<int>(profiles >> 32))};
+    // Bit positions in the lanes count from the byte of the quarter's first
+    // field; those of the halves' first fields are counted apart, in
+    // scalars, for their loads.
+    const __m256i first_bit =
+        _mm256_set1_epi32(static_cast<int>(position % 8));
+    __m256i before = _mm256_setzero_si256();
+    uint64_t half_start = position;
+    __m256i values[4];
+    // Unrolled, so that the groups stay in registers.
+#if defined(__clang__)
+#pragma clang loop unroll(full)
+#else
+#pragma GCC unroll 4
+#endif
+    for (int g = 0; g < 4; ++g) {
+      const uint64_t low_start = half_start;
+      const uint64_t high_start =
+          low_start + byte_bits[(profiles >> (16 * g)) & 0xFF];
+      half_start = high_start + byte_bits[(profiles >> (16 * g + 8)) & 0xFF];
+      const __m256i profile = _mm256_and_si256(
+          _mm256_srlv_epi32(halves[g / 2], g % 2 ? high_shifts : low_shifts),
+          three);
+      const __m256i width = _mm256_permutevar8x32_epi32(widths, profile);
+      const __m256i sums = LaneSums(width);
+      const __m256i starts = _mm256_add_epi32(
+          _mm256_sub_epi32(sums, width), _mm256_add_epi32(before, first_bit));
+      before = _mm256_add_epi32(before,
+                                _mm256_permutevar8x32_epi32(sums, seven));
+      // Byte offsets from each half's first field.
+      const __m256i offsets = _mm256_srli_epi32(starts, 3);
+      const __m256i control = _mm256_add_epi8(
+          _mm256_shuffle_epi8(
+              _mm256_sub_epi32(offsets, _mm256_shuffle_epi32(offsets, 0)),
+              spread),
+          byte_steps);
+      const __m256i shifts = _mm256_and_si256(starts, seven);
+      const unsigned char* const low = data + low_start / 8;
+      const unsigned char* const high = data + high_start / 8;
+      __m256i field = _mm256_srlv_epi32(
+          _mm256_shuffle_epi8(LoadHalves(low, high), control), shifts);
+      if (kLoad == FieldLoad::kTwo) {
+        const __m256i next =
+            _mm256_shuffle_epi8(LoadHalves(low + 4, high + 4), control);
+        field = _mm256_or_si256(
+            field,
+            _mm256_sllv_epi32(next, _mm256_sub_epi32(thirty_two, shifts)));
+      }
+      field = _mm256_and_si256(
+          field, _mm256_permutevar8x32_epi32(field_masks, profile));
+      if (kDecoded) {
+        // 2-byte entries read as 4 bytes: the table has an entry more.
+        const __m256i entries = _mm256_i32gather_epi32(
+            decoded,
+            _mm256_add_epi32(field,
+                             _mm256_permutevar8x32_epi32(bases, profile)),
+            2);
+        field = _mm256_and_si256(entries, entry_mask);
+      }
+      values[g] = field;
+    }
+    StoreQuarter(values, out + 32 * q);
+    position = half_start;
+    if (++q == quarters) break;
+    // The offset word sits between the profile words of quarters 1 and 2.
+    word += quarter_now == 1 ? 2 : 1;
+    quarter_now = (quarter_now + 1) % 4;
+  }
+  *profile_word = word;
+  *quarter = quarter_now;
+  return position;
+}
+
+// DecodeQuartersAvx2 with the fewest loads that give T's bits.
+template <bool kDecoded, typename T>
+uint64_t DecodeQuarters(const QuarterCodes& codes, uint64_t quarters,
+                        uint64_t* profile_word, uint64_t* quarter,
+                        uint64_t position, T* out) {
+  if (kDecoded || sizeof(T) <= 2 || codes.width_max <= 25) {
+    return DecodeQuartersAvx2<kDecoded, FieldLoad::kOne>(
+        codes, quarters, profile_word, quarter, position, out);
+  }
+  return DecodeQuartersAvx2<false, FieldLoad::kTwo>(
+      codes, quarters, profile_word, quarter, position, out);
+}
+
+#endif  // defined(__x86_64__)
 
 }  // namespace
 
@@ -121,7 +364,9 @@ void ReaderBase<kSwapWords>::DecodeLexicons() {
     total += uint64_t{1} << width_main_[p];
   }
   if (total > kMaxDecodedEntries) return;
-  decoded_.assign(total, 0);
+  // One entry more than the fields name: the AVX2 decoding reads each
+  // 2-byte entry as 4 bytes.
+  decoded_.assign(total + 1, 0);
   for (int p = 0; p < 3 && !flat; ++p) {
     for (uint64_t field = 0; field < (uint64_t{1} << width_main_[p]);
          ++field) {
@@ -421,11 +666,31 @@ void ReaderBase<kSwapWords>::FillBlock(uint64_t index, uint64_t count,
   // The quarter of the block that the next value is in.
   uint64_t quarter = (index % 128) / 32;
   T* segment_end = out + std::min<uint64_t>(count, 32 - index % 32);
-  // One quarter's values at a time, each decoded without a branch.
+  // One quarter's values at a time, each decoded without a branch, or
+  // whole quarters at once with AVX2.
   for (;;) {
-    position = DecodeSegment<kNarrow, kLexicons>(&profiles, position, out,
-                                                 segment_end);
-    out = segment_end;
+#if defined(__x86_64__)
+    constexpr bool kVector = kNarrow && (kLexicons == kNoLexicons ||
+                                         kLexicons == kDecodedLexicons);
+    // The shuffles take 16 bytes from a field's first byte on, and 4
+    // more: 20 bytes, where narrow loads take 8.
+    if (kVector && kQuartersAvx2 && segment_end - out == 32 &&
+        width_max_ <= 32 &&
+        position + (end - out) * width_max_ + 160 <= narrow_bits_) {
+      const QuarterCodes codes = {data_,      codes_.width,    width_max_,
+                                  byte_bits_, decoded_.data(), decoded_base_};
+      const uint64_t quarters = (end - out) / 32;
+      position = DecodeQuarters<kLexicons == kDecodedLexicons>(
+          codes, quarters, &profile_word, &quarter, position, out);
+      out += 32 * quarters;
+      profiles = 0;
+    } else
+#endif
+    {
+      position = DecodeSegment<kNarrow, kLexicons>(&profiles, position, out,
+                                                   segment_end);
+      out = segment_end;
+    }
     if (out == end) break;
     // The offset word sits between the profile words of quarters 1 and 2.
     profile_word += quarter == 1 ? 2 : 1;
