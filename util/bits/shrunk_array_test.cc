@@ -429,6 +429,192 @@ TEST(ShrunkArrayTest, ArraysBuiltIntoOneVectorDecodeSeparately) {
   for (size_t i = 0; i < second.size(); ++i) ASSERT_EQ(second[i], r2->Get(i));
 }
 
+// A block-mode array written field by field: each value's profile is
+// drawn at random, its field is random bits of the profile's main width,
+// and with lexicons the value is the entry that the field names (profile
+// 3's four sub-lexicons all of one width). The values' stream follows the
+// block headers and ends the words, so that runs near the end cannot use
+// 8-byte loads.
+struct BlockArray {
+  std::vector<uint64_t> words;
+  uint64_t key[2];
+  std::vector<uint64_t> values;
+};
+
+void PutBits(uint64_t position, int width, uint64_t bits,
+             std::vector<uint64_t>* words) {
+  for (int i = 0; i < width; ++i, ++position) {
+    if ((bits >> i) & 1) (*words)[position / 64] |= uint64_t{1} << (position % 64);
+  }
+}
+
+uint64_t RandomBits(int width, std::mt19937_64* rng) {
+  return width == 0 ? 0 : (*rng)() >> (64 - width);
+}
+
+// entry_width[p] is 0 for no lexicons at all, else profile p's entry width
+// (p = 3: of each sub-lexicon).
+BlockArray MakeBlockArray(const int (&width)[4], const int (&entry_width)[4],
+                          size_t count, std::mt19937_64* rng) {
+  const bool lexicons = entry_width[0] != 0;
+  // Lexicons of profiles 0 to 2 downward from E0, then profile 3's records.
+  std::vector<uint64_t> entries[4];
+  uint64_t lexicon_bits = 0;
+  for (int p = 0; p < 4 && lexicons; ++p) {
+    entries[p].resize(uint64_t{1} << width[p]);
+    for (uint64_t& e : entries[p]) e = RandomBits(entry_width[p], rng);
+    lexicon_bits += p < 3 ? entry_width[p] * entries[p].size()
+                          : entry_width[3] * 4 * ((entries[3].size() + 3) / 4);
+  }
+  const uint64_t e0 = (lexicon_bits + 63) / 64 * 64;
+  const uint64_t blocks = (count + 127) / 128;
+  const uint64_t header = e0 / 64;
+  std::vector<int> profiles(blocks * 128, 0);
+  for (size_t i = 0; i < count; ++i) profiles[i] = (*rng)() % 4;
+  // Quarters start where the quarters before them end, padding included.
+  std::vector<uint64_t> starts(4 * blocks + 1, 64 * (header + 5 * blocks));
+  for (uint64_t q = 0; q < 4 * blocks; ++q) {
+    starts[q + 1] = starts[q];
+    for (int j = 0; j < 32; ++j) starts[q + 1] += width[profiles[32 * q + j]];
+  }
+  uint64_t end = starts[0];
+  for (size_t i = 0; i < count; ++i) end += width[profiles[i]];
+  BlockArray array;
+  array.words.assign((end + 63) / 64, 0);
+  uint64_t lexicon_end = e0;
+  for (int p = 0; p < 3 && lexicons; ++p) {
+    for (uint64_t v = 0; v < entries[p].size(); ++v) {
+      PutBits(lexicon_end - (v + 1) * entry_width[p], entry_width[p],
+              entries[p][v], &array.words);
+    }
+    lexicon_end -= entry_width[p] * entries[p].size();
+  }
+  for (uint64_t f = 0; f < entries[3].size(); ++f) {
+    const uint64_t below = (f / 4) * 4 * entry_width[3] + (f % 4 + 1) * entry_width[3];
+    PutBits(lexicon_end - below, entry_width[3], entries[3][f], &array.words);
+  }
+  for (uint64_t b = 0; b < blocks; ++b) {
+    uint64_t* const words = array.words.data() + header + 5 * b;
+    for (int q = 0; q < 4; ++q) {
+      uint64_t word = 0;
+      for (int j = 0; j < 32; ++j) {
+        word |= uint64_t(profiles[128 * b + 32 * q + j]) << (2 * j);
+      }
+      words[q + q / 2] = word;
+    }
+    const uint64_t* const start = &starts[4 * b];
+    words[2] = start[1] << 13 | (start[3] - start[1]);
+  }
+  uint64_t position = starts[0];
+  for (size_t i = 0; i < count; ++i) {
+    const int p = profiles[i];
+    const uint64_t field = RandomBits(width[p], rng);
+    PutBits(position, width[p], field, &array.words);
+    position += width[p];
+    array.values.push_back(lexicons ? entries[p][field] : field);
+  }
+  const uint64_t s = lexicons ? entry_width[3] : 1;
+  array.key[0] = width[3] | (s - 1) << 7 | e0 << 13;
+  array.key[1] = uint64_t{1} << 63;
+  for (int p = 0; p < 3; ++p) {
+    array.key[1] |= uint64_t(width[p]) << (14 * p);
+    if (lexicons) array.key[1] |= uint64_t(entry_width[p]) << (14 * p + 7);
+  }
+  if (lexicons) array.key[1] |= s << 42 | (s - 1) << 49 | (s - 1) << 55;
+  return array;
+}
+
+// Runs from and to every kind of place in the array: quarter starts,
+// inside quarters, and the last values, where wide loads would pass the
+// words' end; then the array in windows of 256 through one cursor.
+template <typename T>
+void CheckRuns(const ShrunkArray::Reader& reader,
+               const std::vector<uint64_t>& values) {
+  const size_t count = values.size();
+  std::vector<std::pair<size_t, size_t>> runs;
+  for (size_t begin : {0, 1, 31, 32, 45, 64, 96, 100, 128, 161}) {
+    for (size_t length : {1, 31, 32, 33, 64, 95, 96, 130, 200, 100000}) {
+      if (begin < count) runs.push_back({begin, std::min(length, count - begin)});
+    }
+  }
+  for (size_t length : {1, 5, 32, 33, 64, 70, 96, 150}) {
+    if (length <= count) runs.push_back({count - length, length});
+  }
+  // Runs from the start that stop a little before the end: their last
+  // whole quarters lie close to the words' end.
+  for (size_t short_by = 1; short_by <= 40 && short_by < count; ++short_by) {
+    runs.push_back({0, count - short_by});
+  }
+  std::vector<T> out(count);
+  for (const std::pair<size_t, size_t>& run : runs) {
+    reader.GetRange(run.first, run.second, out.data());
+    for (size_t k = 0; k < run.second; ++k) {
+      ASSERT_EQ(static_cast<T>(values[run.first + k]), out[k])
+          << "run " << run.first << " " << run.second << " value "
+          << run.first + k;
+    }
+  }
+  ShrunkArray::Cursor cursor;
+  for (size_t begin = 0; begin < count; begin += 256) {
+    const size_t length = std::min<size_t>(256, count - begin);
+    reader.GetRange(begin, length, out.data() + begin, &cursor);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    ASSERT_EQ(static_cast<T>(values[i]), out[i]) << "window value " << i;
+  }
+}
+
+// Runs of whole quarters decode up to eight fields at once where the
+// processor can; every width mix, with and without lexicons, into every
+// output type, must give what single reads give.
+TEST(ShrunkArrayTest, RunsDecodeEveryWidthMix) {
+  struct Case {
+    int width[4];
+    int entry_width[4];
+  };
+  const Case cases[] = {
+      {{0, 1, 2, 3}, {0, 0, 0, 0}},
+      {{0, 7, 25, 26}, {0, 0, 0, 0}},
+      {{14, 16, 17, 32}, {0, 0, 0, 0}},
+      {{8, 0, 32, 33}, {0, 0, 0, 0}},
+      {{31, 32, 33, 57}, {0, 0, 0, 0}},
+      {{0, 0, 57, 0}, {0, 0, 0, 0}},
+      {{25, 57, 1, 16}, {0, 0, 0, 0}},
+      // One width: a run's bound on its fields' bits is exact.
+      {{8, 8, 8, 8}, {0, 0, 0, 0}},
+      {{32, 32, 32, 32}, {0, 0, 0, 0}},
+      // Decoded lexicons.
+      {{9, 10, 10, 13}, {16, 16, 16, 16}},
+      {{0, 1, 12, 13}, {1, 16, 7, 16}},
+      {{2, 0, 5, 3}, {9, 3, 16, 1}},
+      {{4, 4, 4, 4}, {16, 16, 16, 16}},
+  };
+  std::mt19937_64 rng(17);
+  for (const Case& c : cases) {
+    for (size_t count : {32, 64, 320, 461, 1000}) {
+      SCOPED_TRACE(testing::Message()
+                   << "widths " << c.width[0] << " " << c.width[1] << " "
+                   << c.width[2] << " " << c.width[3] << " lexicons "
+                   << c.entry_width[0] << " count " << count);
+      const BlockArray array = MakeBlockArray(c.width, c.entry_width, count, &rng);
+      std::string error;
+      ASSERT_TRUE(ShrunkArray::IsValid(array.words.data(), array.words.size(),
+                                       array.key, count, &error))
+          << error;
+      std::unique_ptr<uint64_t[]> words(ShrunkArray::CopyWords(array.words));
+      std::unique_ptr<ShrunkArray::Reader> reader(ShrunkArray::NewReader());
+      reader->Init(words.get(), array.key, count);
+      for (size_t i = 0; i < count; ++i) {
+        ASSERT_EQ(array.values[i], reader->GetConst(i)) << i;
+      }
+      CheckRuns<uint8_t>(*reader, array.values);
+      CheckRuns<uint16_t>(*reader, array.values);
+      CheckRuns<uint32_t>(*reader, array.values);
+      CheckRuns<uint64_t>(*reader, array.values);
+    }
+  }
+}
+
 // A few arrays of different layouts to damage.
 struct Stored {
   std::vector<uint64_t> words;
