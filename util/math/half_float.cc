@@ -25,33 +25,3 @@ const bool kHasF16c = DetectF16c();
 
 }  // namespace half_float_internal
 #endif  // HALF_FLOAT_F16C
-
-void HalfToFloats(const uint16_t* halves, size_t count, float* out) {
-  size_t i = 0;
-#if HALF_FLOAT_F16C
-  if (half_float_internal::kHasF16c) {
-    // F16cHalfToFloat on four lanes: the halves sign-extended to 32 bits
-    // give v.
-    using Floats = float __attribute__((vector_size(16)));
-    using Halves = uint16_t[4];
-    using Out = float[4];
-    for (; i + 4 <= count; i += 4) {
-      Floats h;
-      Floats f;
-      __asm__(
-          "vmovq %[in], %[h]\n\t"
-          "vcvtph2ps %[h], %[f]\n\t"
-          "vpmovsxwd %[h], %[h]\n\t"
-          "vpslld $13, %[h], %[h]\n\t"
-          "vpor %[floor], %[h], %[h]\n\t"
-          "vpminud %[h], %[f], %[f]\n\t"
-          "vmovups %[f], %[out]"
-          : [out] "=m"(*reinterpret_cast<Out*>(out + i)), [h] "=&x"(h),
-            [f] "=&x"(f)
-          : [in] "m"(*reinterpret_cast<const Halves*>(halves + i)),
-            [floor] "m"(half_float_internal::kF16cExponentFloor));
-    }
-  }
-#endif
-  for (; i < count; ++i) out[i] = HalfToFloat(halves[i]);
-}

@@ -10,7 +10,6 @@
 #ifndef UTIL_MATH_HALF_FLOAT_H_
 #define UTIL_MATH_HALF_FLOAT_H_
 
-#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -89,9 +88,8 @@ inline float TableHalfToFloat(uint16_t h) {
 // earlier static initialisers take the table.
 extern const bool kHasF16c;
 
-// 0x70000000 in every lane: float exponent bits 7..5.
-alignas(16) inline constexpr uint32_t kF16cExponentFloor[4] = {
-    0x70000000, 0x70000000, 0x70000000, 0x70000000};
+// 0x70000000 in the first lane: float exponent bits 7..5.
+alignas(16) inline constexpr uint32_t kF16cExponentFloor[4] = {0x70000000};
 
 // The conversion instruction, corrected to the table's bits. The
 // instruction sets the quiet bit (22) of a signalling NaN, which the table
@@ -129,10 +127,6 @@ inline float HalfToFloat(uint16_t h) {
 #endif
   return half_float_internal::TableHalfToFloat(h);
 }
-
-// HalfToFloat of halves[0 .. count) into out[0 .. count), four at a time
-// where the processor has F16C.
-void HalfToFloats(const uint16_t* halves, size_t count, float* out);
 
 // HalfToFloat with half denormals flushed to a signed zero.
 inline float HalfToFloatNoDenormals(uint16_t h) {

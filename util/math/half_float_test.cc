@@ -89,21 +89,6 @@ TEST(HalfFloatTest, EveryHalfConvertsToTheReferenceBits) {
   }
 }
 
-// The run conversion gives HalfToFloat's bits for every half, at every
-// alignment and with any tail.
-TEST(HalfFloatTest, RunsConvertAsSingleHalves) {
-  std::vector<uint16_t> halves(0x10000 + 3);
-  for (uint32_t h = 0; h <= 0xffff; ++h) halves[h + 3] = static_cast<uint16_t>(h);
-  std::vector<float> out(halves.size());
-  for (size_t start : {0, 1, 3}) {
-    HalfToFloats(halves.data() + start, halves.size() - start, out.data());
-    for (size_t i = start; i < halves.size(); ++i) {
-      ASSERT_EQ(Bits(ReferenceHalfToFloat(halves[i])), Bits(out[i - start]))
-          << std::hex << halves[i] << " from " << start;
-    }
-  }
-}
-
 #ifdef __SSE__
 // Code that runs with float denormals flushed (MXCSR DAZ and FTZ) reads the
 // same weights: half denormals are float normals, and neither path rounds.

@@ -20,11 +20,9 @@
 #ifndef ENGINE_COMMON_COMPAT_LOW_ORDER_COMPACTOR_H_
 #define ENGINE_COMMON_COMPAT_LOW_ORDER_COMPACTOR_H_
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <istream>
 #include <limits>
 #include <memory>
@@ -32,14 +30,11 @@
 #include <string>
 #include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <fst/arc.h>
 #include <fst/fst.h>
 
 #include "base/logging.h"
+#include "engine/common/compat/byte_label_arcs.h"
 #include "util/math/half_float.h"
 
 // The engine's name for the transducer library's namespace.
@@ -114,9 +109,8 @@ class LowOrderCompactor {
   }
 
   // Expand of the `count` elements given as columns (ilabels[k],
-  // olabels[k], weights[k], nextstates[k]), into arcs[0 .. count): the
-  // weights are converted a run at a time and, with byte labels, the
-  // fields are widened and stored four arcs at a time.
+  // olabels[k], weights[k], nextstates[k]), into arcs[0 .. count); with
+  // byte labels and a standard arc, several arcs at a time.
   void ExpandColumns(size_t count, const I* ilabels, const O* olabels,
                      const W* weights, const S* nextstates, Arc* arcs) const;
 
@@ -157,63 +151,20 @@ template <class A, class I, class O, class W, class S>
 void LowOrderCompactor<A, I, O, W, S>::ExpandColumns(
     size_t count, const I* ilabels, const O* olabels, const W* weights,
     const S* nextstates, Arc* arcs) const {
-  static_assert(sizeof(W) == sizeof(uint16_t), "weights are half floats");
-  constexpr size_t kRun = 64;
-  float values[kRun];
-  for (size_t begin = 0; begin < count; begin += kRun) {
-    const size_t n = std::min(kRun, count - begin);
-    HalfToFloats(reinterpret_cast<const uint16_t*>(weights + begin), n,
-                 values);
-    size_t k = 0;
-#if defined(__SSE2__)
-    // Four arcs of 32-bit fields in the order ilabel, olabel, weight,
-    // nextstate, made from four columns of four by transposing them.
-    if constexpr (sizeof(I) == 1 && sizeof(O) == 1 && sizeof(S) == 4 &&
-                  std::is_standard_layout<Arc>::value &&
-                  sizeof(Arc) == 16 && sizeof(Label) == 4 &&
-                  sizeof(StateId) == 4 &&
-                  std::is_same<typename Weight::ValueType, float>::value) {
-      static_assert(offsetof(Arc, olabel) == 4 && offsetof(Arc, weight) == 8 &&
-                        offsetof(Arc, nextstate) == 12,
-                    "arc fields in order");
-      const __m128i zero = _mm_setzero_si128();
-      const __m128i final_label = _mm_set1_epi32(internal::Unsigned<I>::kMax);
-      for (; k + 4 <= n; k += 4) {
-        const size_t i = begin + k;
-        int32_t in_bytes, out_bytes;
-        std::memcpy(&in_bytes, ilabels + i, sizeof(in_bytes));
-        std::memcpy(&out_bytes, olabels + i, sizeof(out_bytes));
-        __m128i in = _mm_unpacklo_epi16(
-            _mm_unpacklo_epi8(_mm_cvtsi32_si128(in_bytes), zero), zero);
-        __m128i out = _mm_unpacklo_epi16(
-            _mm_unpacklo_epi8(_mm_cvtsi32_si128(out_bytes), zero), zero);
-        __m128i next =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(nextstates + i));
-        const __m128i weight = _mm_castps_si128(_mm_loadu_ps(values + k));
-        // A final weight's labels and state are all ones: kNoLabel and
-        // kNoStateId.
-        const __m128i final = _mm_cmpeq_epi32(in, final_label);
-        in = _mm_or_si128(in, final);
-        out = _mm_or_si128(out, final);
-        next = _mm_or_si128(next, final);
-        const __m128i labels_low = _mm_unpacklo_epi32(in, out);
-        const __m128i labels_high = _mm_unpackhi_epi32(in, out);
-        const __m128i rest_low = _mm_unpacklo_epi32(weight, next);
-        const __m128i rest_high = _mm_unpackhi_epi32(weight, next);
-        __m128i* const to = reinterpret_cast<__m128i*>(arcs + i);
-        _mm_storeu_si128(to, _mm_unpacklo_epi64(labels_low, rest_low));
-        _mm_storeu_si128(to + 1, _mm_unpackhi_epi64(labels_low, rest_low));
-        _mm_storeu_si128(to + 2, _mm_unpacklo_epi64(labels_high, rest_high));
-        _mm_storeu_si128(to + 3, _mm_unpackhi_epi64(labels_high, rest_high));
-      }
-    }
-#endif
-    for (; k < n; ++k) {
-      const size_t i = begin + k;
-      arcs[i] = ilabels[i] == internal::Unsigned<I>::kMax
-                    ? Arc(kNoLabel, kNoLabel, Weight(values[k]), kNoStateId)
-                    : Arc(ilabels[i], olabels[i], Weight(values[k]),
-                          nextstates[i]);
+  if constexpr (sizeof(I) == 1 && sizeof(O) == 1 && sizeof(W) == 2 &&
+                sizeof(S) == 4 && std::is_standard_layout<Arc>::value &&
+                sizeof(Arc) == 16 && sizeof(Label) == 4 &&
+                sizeof(StateId) == 4 &&
+                std::is_same<typename Weight::ValueType, float>::value) {
+    static_assert(offsetof(Arc, olabel) == 4 && offsetof(Arc, weight) == 8 &&
+                      offsetof(Arc, nextstate) == 12,
+                  "arc fields in order");
+    ExpandByteLabelArcs(count, ilabels, olabels, weights, nextstates,
+                        static_cast<void*>(arcs));
+  } else {
+    for (size_t k = 0; k < count; ++k) {
+      arcs[k] = Expand(0, Element{weights[k], ilabels[k], olabels[k],
+                                  nextstates[k]});
     }
   }
 }
