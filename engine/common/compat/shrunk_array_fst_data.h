@@ -692,12 +692,12 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
                                           StateId s) {
     s_ = s;
     Window& window = ThreadWindow(compactor->GetCompactStore()->ColumnsId());
-    size_t j = s - window.first_state;
-    if (__builtin_expect(j >= window.num_states, 0)) {
+    if (__builtin_expect(s - window.first_state >= window.num_states, 0)) {
       window.Fill(*compactor, s);
-      j = 0;
     }
-    const Entry entry = window.entries[j];
+    // Found from s alone, so that the arc count does not wait for the
+    // window's first state.
+    const Entry entry = window.entries[s % Window::kMaxStates];
     has_final_ = entry.has_final;
     if (__builtin_expect(!entry.large, 1)) {
       // A copy of a fixed size: no branch on the state's size.
@@ -707,6 +707,7 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
       arcs_ = small_ + entry.has_final;
       num_arcs_ = entry.num_arcs;
     } else {
+      const size_t j = s - window.first_state;
       large_ = window.Large(*compactor, j);
       arcs_ = large_.get() + entry.has_final;
       num_arcs_ = window.offsets[j + 1] - window.offsets[j] - entry.has_final;
@@ -772,7 +773,7 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
         // alone.
         const bool final = store.ILabelOf(offsets[0]) ==
                            internal::Unsigned<typename Store::ILabel>::kMax;
-        entries[0] = Entry{0, 0, final, true};
+        entries[s % kMaxStates] = Entry{0, 0, final, true};
         first_state = s;
         num_states = 1;
         return;
@@ -787,8 +788,9 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
         const bool final = elements > 0 && arcs[at].ilabel == kNoLabel;
         // Each entry stored whole: a store of some of its bytes followed by
         // a load of all of them would stall.
-        entries[j] = Entry{at + final, static_cast<uint16_t>(elements - final),
-                           final, elements > kCopiedArcs};
+        entries[(s + j) % kMaxStates] =
+            Entry{at + final, static_cast<uint16_t>(elements - final), final,
+                  elements > kCopiedArcs};
       }
       first_state = s;
       num_states = n;
@@ -821,6 +823,7 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
     size_t num_offsets = 0;
     // Whether arcs holds the arcs of all the window's elements.
     bool arcs_held = false;
+    // State first_state + j at entries[(first_state + j) % kMaxStates].
     Entry entries[kMaxStates];
     // The first elements of the states from first_state on.
     U offsets[kMaxStates + 1];
