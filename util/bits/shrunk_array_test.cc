@@ -444,7 +444,9 @@ struct BlockArray {
 void PutBits(uint64_t position, int width, uint64_t bits,
              std::vector<uint64_t>* words) {
   for (int i = 0; i < width; ++i, ++position) {
-    if ((bits >> i) & 1) (*words)[position / 64] |= uint64_t{1} << (position % 64);
+    if ((bits >> i) & 1) {
+      (*words)[position / 64] |= uint64_t{1} << (position % 64);
+    }
   }
 }
 
@@ -490,7 +492,8 @@ BlockArray MakeBlockArray(const int (&width)[4], const int (&entry_width)[4],
     lexicon_end -= entry_width[p] * entries[p].size();
   }
   for (uint64_t f = 0; f < entries[3].size(); ++f) {
-    const uint64_t below = (f / 4) * 4 * entry_width[3] + (f % 4 + 1) * entry_width[3];
+    const uint64_t below =
+        (f / 4) * 4 * entry_width[3] + (f % 4 + 1) * entry_width[3];
     PutBits(lexicon_end - below, entry_width[3], entries[3][f], &array.words);
   }
   for (uint64_t b = 0; b < blocks; ++b) {
@@ -534,7 +537,9 @@ void CheckRuns(const ShrunkArray::Reader& reader,
   std::vector<std::pair<size_t, size_t>> runs;
   for (size_t begin : {0, 1, 31, 32, 45, 64, 96, 100, 128, 161}) {
     for (size_t length : {1, 31, 32, 33, 64, 95, 96, 130, 200, 100000}) {
-      if (begin < count) runs.push_back({begin, std::min(length, count - begin)});
+      if (begin < count) {
+        runs.push_back({begin, std::min(length, count - begin)});
+      }
     }
   }
   for (size_t length : {1, 5, 32, 33, 64, 70, 96, 150}) {
@@ -596,7 +601,8 @@ TEST(ShrunkArrayTest, RunsDecodeEveryWidthMix) {
                    << "widths " << c.width[0] << " " << c.width[1] << " "
                    << c.width[2] << " " << c.width[3] << " lexicons "
                    << c.entry_width[0] << " count " << count);
-      const BlockArray array = MakeBlockArray(c.width, c.entry_width, count, &rng);
+      const BlockArray array =
+          MakeBlockArray(c.width, c.entry_width, count, &rng);
       std::string error;
       ASSERT_TRUE(ShrunkArray::IsValid(array.words.data(), array.words.size(),
                                        array.key, count, &error))

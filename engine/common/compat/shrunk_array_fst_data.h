@@ -716,7 +716,9 @@ class CompactArcState<AC, U, ShrunkArrayFstData<typename AC::Element, U>> {
 
   StateId GetStateId() const { return s_; }
 
-  Weight Final() const { return has_final_ ? arcs_[-1].weight : Weight::Zero(); }
+  Weight Final() const {
+    return has_final_ ? arcs_[-1].weight : Weight::Zero();
+  }
 
   size_t NumArcs() const { return num_arcs_; }
 
