@@ -6,6 +6,8 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -377,6 +379,61 @@ TEST(ShrunkArrayFstDataTest, ReadsLikeTheDefaultStore) {
       ASSERT_EQ(expected.Final(s), fst->Final(s)) << s;
     }
   }
+}
+
+// Threads that walk one store at once each read through windows of their
+// own, and read what one thread alone reads. Each thread has a safe copy
+// of the transducer (its own cache and state for final weights); the copies
+// share the store.
+TEST(ShrunkArrayFstDataTest, ThreadsReadOneStoreAtOnce) {
+  StdVectorFst source;
+  std::mt19937 random(5);
+  const int kStates = 2000;
+  for (int s = 0; s < kStates; ++s) source.AddState();
+  source.SetStart(0);
+  for (int s = 0; s < kStates; ++s) {
+    for (int a = static_cast<int>(random() % 7); a > 0; --a) {
+      source.AddArc(s, StdArc(static_cast<int>(random() % 250),
+                              static_cast<int>(random() % 250),
+                              (random() % 1000) / 9.0f,
+                              static_cast<int>(random() % kStates)));
+    }
+    if (s % 4 == 0) source.SetFinal(s, 0.5f);
+  }
+  const CompactFst fst(source);
+  // Per state from `first` on: its arcs' fields summed, their weights
+  // summed, and its final weight.
+  using Sums = std::vector<std::tuple<int64_t, float, float>>;
+  auto walk = [](const CompactFst& fst, int first) {
+    Sums sums;
+    for (int k = 0; k < kStates; ++k) {
+      const int s = (first + k) % kStates;
+      int64_t fields = 0;
+      float weights = 0;
+      for (ArcIterator<CompactFst> aiter(fst, s); !aiter.Done();
+           aiter.Next()) {
+        const StdArc& arc = aiter.Value();
+        fields += arc.ilabel + arc.olabel * 251 + arc.nextstate * 63001;
+        weights += arc.weight.Value();
+      }
+      sums.emplace_back(fields, weights, fst.Final(s).Value());
+    }
+    return sums;
+  };
+  std::vector<Sums> alone;
+  for (int t = 0; t < 4; ++t) alone.push_back(walk(fst, t * 500));
+  std::vector<Sums> together(4);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      const std::unique_ptr<CompactFst> copy(fst.Copy(true));
+      for (int round = 0; round < 5; ++round) {
+        together[t] = walk(*copy, t * 500);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < 4; ++t) EXPECT_EQ(alone[t], together[t]) << t;
 }
 
 }  // namespace
