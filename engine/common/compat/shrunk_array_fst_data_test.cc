@@ -279,6 +279,21 @@ TEST(ShrunkArrayFstDataTest, LongColumnsAreCheckedToTheEnd) {
   }
 }
 
+bool SameArc(const StdArc& a, const StdArc& b) {
+  return a.ilabel == b.ilabel && a.olabel == b.olabel &&
+         a.nextstate == b.nextstate && a.weight.Value() == b.weight.Value();
+}
+
+// The arcs of state s from each iterator's position on are the same.
+void ExpectSameArcs(ArcIterator<LowOrderCompactFst1124>* want,
+                    ArcIterator<CompactFst>* got, int s) {
+  for (; !want->Done(); want->Next(), got->Next()) {
+    ASSERT_FALSE(got->Done());
+    ASSERT_TRUE(SameArc(want->Value(), got->Value())) << s;
+  }
+  EXPECT_TRUE(got->Done());
+}
+
 // Every way of reading the shrunk store gives what the default store over
 // the same transducer gives, bit for bit: arcs in order, arcs reached by
 // seeking (so not in order), final weights, arc counts and elements,
@@ -310,11 +325,6 @@ TEST(ShrunkArrayFstDataTest, ReadsLikeTheDefaultStore) {
   std::unique_ptr<CompactFst> read(
       CompactFst::Read(strm, FstReadOptions("test")));
   ASSERT_NE(nullptr, read);
-  auto same = [](const StdArc& a, const StdArc& b) {
-    return a.ilabel == b.ilabel && a.olabel == b.olabel &&
-           a.nextstate == b.nextstate &&
-           a.weight.Value() == b.weight.Value();
-  };
   const CompactFst* const both[] = {&built, read.get()};
   for (const CompactFst* fst : both) {
     const Store& store = StoreOf(*fst);
@@ -339,17 +349,13 @@ TEST(ShrunkArrayFstDataTest, ReadsLikeTheDefaultStore) {
       ASSERT_EQ(expected.Final(s), fst->Final(s)) << s;
       ArcIterator<LowOrderCompactFst1124> want(expected, s);
       ArcIterator<CompactFst> got(*fst, s);
-      for (; !want.Done(); want.Next(), got.Next()) {
-        ASSERT_FALSE(got.Done());
-        ASSERT_TRUE(same(want.Value(), got.Value())) << s;
-      }
-      EXPECT_TRUE(got.Done());
+      ASSERT_NO_FATAL_FAILURE(ExpectSameArcs(&want, &got, s));
       const size_t n = expected.NumArcs(s);
       for (size_t k = 0; k < 2 * n; ++k) {
         const size_t position = (k * 7919 + s) % n;
         want.Seek(position);
         got.Seek(position);
-        ASSERT_TRUE(same(want.Value(), got.Value())) << s << " " << position;
+        ASSERT_TRUE(SameArc(want.Value(), got.Value())) << s << " " << position;
       }
     }
     // States out of order, each iterator read while the next is set up.
@@ -358,11 +364,7 @@ TEST(ShrunkArrayFstDataTest, ReadsLikeTheDefaultStore) {
       ArcIterator<LowOrderCompactFst1124> want(expected, s);
       ArcIterator<CompactFst> got(*fst, s);
       ArcIterator<CompactFst> next(*fst, (s + 1) % kStates);
-      for (; !want.Done(); want.Next(), got.Next()) {
-        ASSERT_FALSE(got.Done());
-        ASSERT_TRUE(same(want.Value(), got.Value())) << s;
-      }
-      EXPECT_TRUE(got.Done());
+      ASSERT_NO_FATAL_FAILURE(ExpectSameArcs(&want, &got, s));
     }
   }
   // Walks in order over two stores in turn, as a composition of two
@@ -371,11 +373,7 @@ TEST(ShrunkArrayFstDataTest, ReadsLikeTheDefaultStore) {
     for (const CompactFst* fst : both) {
       ArcIterator<LowOrderCompactFst1124> want(expected, s);
       ArcIterator<CompactFst> got(*fst, s);
-      for (; !want.Done(); want.Next(), got.Next()) {
-        ASSERT_FALSE(got.Done());
-        ASSERT_TRUE(same(want.Value(), got.Value())) << s;
-      }
-      EXPECT_TRUE(got.Done());
+      ASSERT_NO_FATAL_FAILURE(ExpectSameArcs(&want, &got, s));
       ASSERT_EQ(expected.Final(s), fst->Final(s)) << s;
     }
   }
