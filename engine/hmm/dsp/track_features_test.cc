@@ -44,32 +44,6 @@ TEST(TrackFeaturesTest, DynamicFeaturesKeepTimesAndVoicing) {
   EXPECT_EQ(empty.num_channels(), 12);
 }
 
-TEST(TrackFeaturesTest, AlignAndWarp) {
-  Track source, target;
-  Fill({1, 2, 3, 4}, &source);
-  // The target repeats each frame of the source (scaled, which the
-  // similarity ignores) twice.
-  Fill({1, 1, 2, 2, 3, 3, 4, 4}, &target);
-  for (int f = 0; f < 8; ++f) target.value(f, 0) *= 2;
-  Track output;
-  std::vector<int> path;
-  AlignTracks(source, target, &output, &path, true);
-  ASSERT_EQ(output.num_frames(), 4);
-  ASSERT_EQ(path.size(), 4u);
-  for (int f = 0; f < 4; ++f) {
-    EXPECT_EQ(output.value(f, 0), target.value(path[f], 0));
-    EXPECT_EQ(output.time(f), target.time(path[f]));
-  }
-
-  ASSERT_TRUE(WarpTrack({3, 3, 0}, &source));
-  ASSERT_EQ(source.num_frames(), 3);
-  EXPECT_EQ(source.value(0, 0), 4.0f);
-  EXPECT_EQ(source.value(2, 0), 1.0f);
-  EXPECT_FLOAT_EQ(source.time(1), 0.03f);
-  EXPECT_TRUE(source.voiced(0));
-  EXPECT_FALSE(source.voiced(2));
-}
-
 }  // namespace
 }  // namespace hmm
 }  // namespace lyrra

@@ -6,6 +6,7 @@
 #include "engine/common/core/logger.h"
 #include "engine/hmm/core/segments.h"
 #include "engine/hmm/dsp/track_features.h"
+#include "engine/hmm/dsp/track_warp.h"
 
 namespace speech {
 namespace lyrra {
@@ -140,7 +141,8 @@ bool Lmge::Align() {
   Track& spectrum = *tracks_[kSpectrum];
   hmm::AppendDynamicFeatures(&spectrum);
   std::vector<int> path;
-  hmm::AlignTracks(spectrum, *natural_[kSpectrum], aligned.get(), &path, true);
+  hmm::TrackWarp::Warp(spectrum, *natural_[kSpectrum], aligned.get(), &path,
+                       true);
   const std::vector<uint32_t> indices(path.begin(), path.end());
   if (!weights_->Remap(indices)) {
     LYRRA_LOG_ERROR("Error aligning sequences for LMGE");
@@ -160,7 +162,7 @@ bool Lmge::Align() {
     auto copy = std::make_unique<Track>();
     copy->CopyFrom(*natural);
     hmm::AppendDynamicFeatures(tracks_[name].get());
-    hmm::WarpTrack(path, copy.get());
+    hmm::TrackWarp::ApplyFrameMap(path, copy.get());
     tracks_[name + "_natural_align"] = std::move(copy);
   }
   return true;
