@@ -26,6 +26,8 @@ NativeLibrary LoadNativeLibrary(const FilePath& library_path,
 }
 
 void UnloadNativeLibrary(NativeLibrary library) {
+  // Null is "not loaded": nothing to close (dlclose would dereference it).
+  if (!library) return;
   if (dlclose(library) == 0) return;
   // A library that will not close is no reason to end the caller: log only.
   if (logging::GetMinLogLevel() <= logging::LOG_ERROR) {

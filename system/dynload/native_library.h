@@ -27,7 +27,8 @@ struct DYNLOAD_EXPORT NativeLibraryLoadError {
 DYNLOAD_EXPORT NativeLibrary LoadNativeLibrary(const FilePath& library_path,
                                                NativeLibraryLoadError* error);
 
-// Closes `library`. A failure is logged as an error; the caller goes on.
+// Closes `library`; null (not loaded) does nothing. A failure is logged as
+// an error; the caller goes on.
 DYNLOAD_EXPORT void UnloadNativeLibrary(NativeLibrary library);
 
 // The address of `name` in `library`, or null when it has none.

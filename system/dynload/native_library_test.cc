@@ -83,6 +83,11 @@ TEST(NativeLibraryTest, FailedUnloadLogsAndReturns) {
   EXPECT_THAT(logging::TakeLoggedForTest(), IsEmpty());
 }
 
+TEST(NativeLibraryTest, UnloadingNothingDoesNothing) {
+  UnloadNativeLibrary(nullptr);
+  EXPECT_THAT(logging::TakeLoggedForTest(), IsEmpty());
+}
+
 TEST(NativeLibraryTest, LibraryNames) {
   EXPECT_EQ(GetNativeLibraryName(ASCIIToUTF16("foo")), ASCIIToUTF16("libfoo.so"));
   EXPECT_EQ(GetNativeLibraryName(string16()), ASCIIToUTF16("lib.so"));
