@@ -79,6 +79,8 @@ bool Cellguard::RunSync(cellguard* jail, std::vector<char*> args,
                         int32_t* status) {
   pid_t child = -1;
   if (!Run(jail, args, &child)) return false;
+  // A run that gave no child id: waitpid would take -1 or 0 for "any child".
+  if (child <= 0) return false;
   pid_t waited;
   do {
     waited = waitpid(child, status, 0);

@@ -165,13 +165,14 @@ class OverridingCellguard : public Cellguard {
  public:
   bool Run(cellguard*, std::vector<char*> args, int32_t* pid) override {
     calls.push_back(std::string("Run ") + args[0]);
-    *pid = getpid();  // a child we can never wait for
+    *pid = given_pid;
     return run_result;
   }
   void Destroy(cellguard*) override { calls.push_back("Destroy"); }
 
   std::vector<std::string> calls;
   bool run_result = true;
+  int32_t given_pid = getpid();  // a child we can never wait for
 };
 
 TEST_F(CellguardTest, CompositeOperationsHonourOverrides) {
@@ -191,6 +192,28 @@ TEST_F(CellguardTest, CompositeOperationsHonourOverrides) {
   EXPECT_THAT(guard.calls, ElementsAre("Run /a", "Run /b", "Destroy", "Run /c",
                                        "Destroy", "Run /d", "Destroy", "Destroy",
                                        "Destroy"));
+}
+
+TEST_F(CellguardTest, RunSyncWithoutAChildIdFails) {
+  OverridingCellguard guard;
+  int32_t status = 12345;
+  // The no-id value the wrapper starts from, and 0 ("our process group").
+  for (int32_t pid : {-1, 0}) {
+    guard.given_pid = pid;
+    EXPECT_FALSE(guard.RunSync(nullptr, Args({"/a"}), &status)) << pid;
+  }
+  // Nor is a child of someone else's taken instead.
+  const pid_t other = fork();
+  if (other == 0) _exit(7);
+  ASSERT_GT(other, 0);
+  for (int32_t pid : {-1, 0}) {
+    guard.given_pid = pid;
+    EXPECT_FALSE(guard.RunSync(nullptr, Args({"/a"}), &status)) << pid;
+  }
+  EXPECT_EQ(status, 12345);
+  int other_status;
+  ASSERT_EQ(waitpid(other, &other_status, 0), other);
+  EXPECT_EQ(WEXITSTATUS(other_status), 7);
 }
 
 TEST_F(CellguardTest, OneInstanceAcrossThreads) {
