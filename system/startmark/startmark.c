@@ -23,8 +23,9 @@ static const char *uptime_file_name = kDefaultUptimeFileName;
 static const char *disk_file_name = NULL;
 
 /* Opens the snapshot file at `path` for appending, or returns -1. It is
- * never reached through a symbolic link and must be a regular file of ours:
- * the default directory is world-writable. */
+ * never reached through a symbolic link and must be a regular file of ours
+ * with no other name (a hard link would append to the file it names): the
+ * default directory is world-writable. */
 static int open_output(const char *path) {
   int fd = openat(AT_FDCWD, path,
                   O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK |
@@ -32,7 +33,8 @@ static int open_output(const char *path) {
                   0644);
   if (fd < 0) return -1;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+      st.st_uid != geteuid()) {
     close(fd);
     return -1;
   }
@@ -86,7 +88,7 @@ static bool find_disk_file(char *path, size_t size) {
 
 void startmark_log(const char *event_name) {
   if (event_name == NULL) return;
-  int mark = open(kKernelMarkFile, O_WRONLY | O_CLOEXEC);
+  int mark = open(kKernelMarkFile, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   if (mark >= 0) {
     ssize_t ignored = write(mark, event_name, strlen(event_name));
     (void)ignored;

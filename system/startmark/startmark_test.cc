@@ -135,6 +135,10 @@ TEST_F(StartmarkTest, OnlyRegularFilesOfOursAreAppendedTo) {
   ASSERT_EQ(mkfifo((out_ + "/disk-e").c_str(), 0666), 0);
   startmark_log("e");
   EXPECT_EQ(Read(target), "kept\n");
+  // Nor is a file with a second name, which may lie anywhere.
+  ASSERT_EQ(link(target.c_str(), (out_ + "/uptime-g").c_str()), 0);
+  startmark_log("g");
+  EXPECT_EQ(Read(target), "kept\n");
   // A file someone else owns is left alone too.
   Write(out_ + "/uptime-f", "theirs\n");
   if (geteuid() == 0) {
@@ -180,6 +184,16 @@ TEST_F(StartmarkSystemTest, KernelMarkGetsTheWholeName) {
   std::string name(100, 'k');
   startmark_log(name.c_str());
   EXPECT_EQ(Read("/sys/kernel/debug/bootstage/mark"), name);
+}
+
+TEST_F(StartmarkSystemTest, KernelMarkIsNotWrittenThroughALink) {
+  const char mark[] = "/sys/kernel/debug/bootstage/mark";
+  const std::string target = root_ + "/target";
+  Write(target, "kept\n");
+  ASSERT_EQ(unlink(mark), 0);
+  ASSERT_EQ(symlink(target.c_str(), mark), 0);
+  startmark_log("linked");
+  EXPECT_EQ(Read(target), "kept\n");
 }
 
 TEST_F(StartmarkSystemTest, NullSettersRestoreTheDefaults) {
