@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "engine/common/core/logger.h"
 #include "libs/io/coding_type.h"
@@ -236,10 +237,14 @@ bool IsacCodec::ReadAudioData(int first_sample, int num_samples, int max_bytes,
     first_sample = 0;
     samples->clear();
     // Room for the frames the stream's bytes hold at the codec's rate (at
-    // least 100 frames), so that long streams rarely grow the vector.
+    // least 100 frames), so that long streams rarely grow the vector. The
+    // rate may be a file header's: kept to the coding types' rates, so that
+    // the room stays within a few times the bytes present.
     int64_t bytes = file->Size() - file->Tell();
     if (budget) bytes = std::min<int64_t>(bytes, max_bytes);
-    const int64_t frame_bytes = 2 + std::max(1, bit_rate_ * 30 / 8000);
+    const int32_t rate = std::clamp(bit_rate_, kBitRates[0],
+                                    kBitRates[std::size(kBitRates) - 1]);
+    const int64_t frame_bytes = 2 + rate * kFrameMs / 8000;
     samples->reserve(
         std::max<int64_t>(100, bytes / frame_bytes + 5) * kFrameSamples);
     count = kUnboundedCount;

@@ -196,6 +196,30 @@ TEST(IsacCodecTest, WholeStreamBudget) {
   }
 }
 
+// The bit rate of a container's header sizes nothing: the room a whole
+// stream's read reserves stays within a few times the bytes present.
+TEST(IsacCodecTest, WholeStreamRoomFollowsTheBytes) {
+  const int64_t bytes = 4 << 20;
+  // The stream fails at its first size field, once the room is reserved.
+  const std::string stream(bytes, '\0');
+  for (int16_t bits : {0, -30000, 32767}) {
+    SCOPED_TRACE(bits);
+    IsacCodec codec;
+    ASSERT_TRUE(codec.Init(ISAC_24kbps));
+    std::string header("\xe0\x01\0\0\x80\x3e\0\0\x04\0\0\0\x10\0", 14);
+    memcpy(&header[10], &bits, 2);
+    MemoryFileResource file(header + stream);
+    int n, rate;
+    ASSERT_TRUE(codec.ReadHeader(&file, &n, &rate));
+    std::vector<int16_t> samples;
+    ScopedLogCapture log;
+    EXPECT_FALSE(codec.ReadAudioData(0, -1, -1, &samples, &file));
+    EXPECT_LE(samples.capacity() * sizeof(int16_t), 16 * bytes);
+    EXPECT_THAT(log.Texts(kLogLevelError),
+                ElementsAre(HasSubstr("invalid payload size 0 of frame 0")));
+  }
+}
+
 TEST(IsacCodecTest, RangeReadsReuseHeldFrames) {
   const std::string stream = Encode(Signal(5 * 480));
   Calls calls;
