@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/bin/bash
 # Usage: qemu_check.sh PINBANK_KO [WORK_DIR]
 # Not part of CI. Boots Debian's amd64 kernel (linux-image-<version>-amd64,
 # the version pinbank.ko was built for) under QEMU's q35 machine with a
@@ -6,8 +6,9 @@
 # the emulated ICH9 LPC bridge (8086:2918, which lpc_ich would otherwise
 # take), then binds it again after giving the bridge an I/O base, lists its
 # GPIO chip, unbinds and unloads it, and prints the kernel's pinbank
-# messages. Needs qemu-system-x86 and busybox-static.
-set -eu
+# messages. Fails unless the second bind took, or when QEMU fails or times
+# out. Needs qemu-system-x86 and busybox-static.
+set -euo pipefail
 ko=$(readlink -f "$1")
 work=${2:-$(mktemp -d)}
 version=$(modinfo -F vermagic "$ko" | cut -d' ' -f1)
@@ -38,6 +39,9 @@ echo "config 0x48: $(dd if=$bridge/config bs=1 skip=72 count=4 2>/dev/null | od 
 echo "== bind with I/O base set"
 echo 0000:00:1f.0 > /sys/bus/pci/drivers/pinbank/bind
 ls -l $bridge/driver 2>/dev/null || echo "not bound"
+case "$(readlink $bridge/driver 2>/dev/null)" in
+  */pinbank) echo "== check: pinbank bound" ;;
+esac
 for chip in /sys/class/gpio/gpiochip*; do
   [ -e "$chip" ] && echo "$chip: label $(cat $chip/label) base $(cat $chip/base) ngpio $(cat $chip/ngpio)"
 done
@@ -52,3 +56,6 @@ chmod +x "$root/init"
 timeout 600 qemu-system-x86_64 -M q35 -m 512 -nographic -no-reboot \
   -kernel "$kernel" -initrd "$work/initramfs.gz" \
   -append "console=ttyS0 quiet panic=-1" | tee "$work/console.log"
+# QEMU ends well whatever happened inside: the bind is read from the console.
+grep -q "== check: pinbank bound" "$work/console.log" ||
+  { echo "pinbank did not bind"; exit 1; }
