@@ -47,7 +47,13 @@ std::vector<std::string> Syllabifier::Syllabify(
   const int n = static_cast<int>(phones.size());
   if (n == 0) return {};
   int vowels = 0;
-  for (const std::string& phone : phones) vowels += InSet(nuclei(), phone);
+  int first_vowel = n;
+  for (int k = n - 1; k >= 0; --k) {
+    if (InSet(nuclei(), phones[k])) {
+      ++vowels;
+      first_vowel = k;
+    }
+  }
   if (vowels == 0) return phones;
 
   // Filled from the right; `onset` holds the consonants already given to
@@ -69,9 +75,11 @@ std::vector<std::string> Syllabifier::Syllabify(
       }
     } else if (seen_vowel) {
       onset.insert(onset.begin(), p);
+      // A word-initial run is never split: without a vowel on the left
+      // there is no slot for the separator.
       const bool stays = (onset.size() <= max_onset &&
                           IsLegalCluster(onset, "onset")) ||
-                         j == 0;
+                         i < first_vowel;
       if (!stays) {
         // p and the consonants on its left close the preceding syllable.
         result[j--] = separator_;

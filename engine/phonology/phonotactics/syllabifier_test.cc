@@ -52,6 +52,9 @@ TEST_F(SyllabifierTest, Syllabify) {
       // A word-initial run longer than the longest onset stays whole.
       {"s t r a", "s t r a"},
       {"k s t", "k s t"},
+      // A split inside a word-initial run would drop phones.
+      {"s k t a", "s k t a"},
+      {"a s k t a", "a s k . t a"},
       {"", ""},
       {"a", "a"},
       {"k a1 t a2", "k a1 . t a2"},
