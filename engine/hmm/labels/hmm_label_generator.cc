@@ -93,17 +93,39 @@ std::string HmmLabelGenerator::QuinphoneContext(const LinguisticItem* item,
   return "<" + p2 + PhoneContext(item, phone_mode) + n2 + ">";
 }
 
-bool HmmLabelGenerator::Generate(const TreeMap& params,
-                                 LinguisticUtterance* utterance) {
+bool HmmLabelGenerator::CheckParams(const TreeMap& params) {
   if (!params.Contains("hts_features")) {
     LYRRA_LOG_ERROR("hts_features is missing");
     return false;
   }
-  const TreeMap& codes = *params.Get("hts_features")->GetFeats();
+  const Val& codes = *params.Get("hts_features");
+  if (codes.type() != Val::FEATS) {
+    LYRRA_LOG_ERROR("hts_features is not a map");
+    return false;
+  }
   if (!params.Contains("unit_type")) {
     LYRRA_LOG_ERROR("unit_type is missing");
     return false;
   }
+  if (params.Get("unit_type")->type() != Val::STRING) {
+    LYRRA_LOG_ERROR("unit_type is not a text");
+    return false;
+  }
+  for (const auto& entry : codes.GetFeats()->features()) {
+    if (entry.second->type() != Val::STRING) {
+      LYRRA_LOG_ERROR("hts_features.%s is not a text", entry.first.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+bool HmmLabelGenerator::Generate(const TreeMap& params,
+                                 LinguisticUtterance* utterance) {
+  // Checked again here: the tree may have changed since the voice loaded,
+  // and the check is small beside the labels.
+  if (!CheckParams(params)) return false;
+  const TreeMap& codes = *params.Get("hts_features")->GetFeats();
   const bool phone_mode = params.Get("unit_type")->GetString() != "diphone";
   const bool quinphone = params.IsTrue("hmm_quinphone_context");
 

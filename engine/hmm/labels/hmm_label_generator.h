@@ -34,6 +34,11 @@ class HmmLabelGenerator {
   // segments before the failing one keep their labels.
   static bool Generate(const TreeMap& params, LinguisticUtterance* utterance);
 
+  // Whether `params` hold what Generate reads, of the right kinds:
+  // "hts_features" a map of texts and "unit_type" a text. False after one
+  // logged error. A voice that makes labels checks this when it loads.
+  static bool CheckParams(const TreeMap& params);
+
   // The three-phone and five-phone parts of an item's label; `phone_mode` is
   // false for diphone units.
   static std::string PhoneContext(const LinguisticItem* item, bool phone_mode);

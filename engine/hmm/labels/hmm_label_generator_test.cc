@@ -125,6 +125,39 @@ TEST(HmmLabelGeneratorTest, Failures) {
                                                "feature \"unknown\"")));
 }
 
+// Parameters of the wrong kind fail with one error instead of being read as
+// the kind Generate expects.
+TEST(HmmLabelGeneratorTest, ParametersOfTheWrongKind) {
+  struct Case {
+    const char* path;
+    Val* (*value)();
+    const char* message;
+  };
+  const Case cases[] = {
+      {"hts_features", [] { return Val::NewInt(1); },
+       "hts_features is not a map"},
+      {"unit_type", [] { return Val::NewInt(1); }, "unit_type is not a text"},
+      {"unit_type", [] { return new Val(Val::FEATS, new TreeMap); },
+       "unit_type is not a text"},
+      {"hts_features.stress", [] { return Val::NewFloat(1.5f); },
+       "hts_features.stress is not a text"},
+  };
+  auto utt = Utterance({{"a", {{"syllable+this+stress", "1"}}}});
+  EXPECT_TRUE(HmmLabelGenerator::CheckParams(*Params(false, false)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::unique_ptr<TreeMap> params = Params(false, false);
+    ASSERT_TRUE(params->SetPath(c.path, c.value()));
+    ScopedLogCapture log;
+    EXPECT_FALSE(HmmLabelGenerator::CheckParams(*params));
+    EXPECT_FALSE(HmmLabelGenerator::Generate(*params, utt.get()));
+    EXPECT_THAT(Labels(*utt), ElementsAre("-"));
+    EXPECT_THAT(log.Texts(kLogLevelError),
+                ElementsAre(::testing::HasSubstr(c.message),
+                            ::testing::HasSubstr(c.message)));
+  }
+}
+
 }  // namespace
 }  // namespace lyrra
 }  // namespace speech

@@ -64,7 +64,30 @@ std::string FeaturePattern(const std::string& code, const std::string& value) {
   return "*/" + code + ":" + value + ":*";
 }
 
+const char kNoPhoneDefs[] =
+    "Failed to find phone definitions (phone_defs.*) in the parameter file";
+const char kNoFeatures[] =
+    "Failed to find feature value definitions (features.*) in the parameter "
+    "file";
+const char kNoSpecification[] =
+    "Failed to find model feature specifications (specification.*) in the "
+    "parameter file";
+const char kNoCodes[] =
+    "Failed to find feature codes (hts_features.*) in the parameter file";
+
 }  // namespace
+
+const TreeMap* HmmQuestionGenerator::Section(const char* name,
+                                             const char* message) const {
+  // A section of another kind counts as missing.
+  const TreeMap::FeatureMap& sections = params_->features();
+  const auto it = sections.find(name);
+  if (it == sections.end() || it->second->type() != Val::FEATS) {
+    LYRRA_LOG_ERROR("%s", message);
+    return nullptr;
+  }
+  return it->second->GetFeats();
+}
 
 void HmmQuestionGenerator::AddQuestion(
     const std::string& name, const std::vector<std::string>& patterns) {
@@ -93,10 +116,11 @@ std::vector<std::string> HmmQuestionGenerator::RemoveArchiphonemes(
 bool HmmQuestionGenerator::AddPhoneQuestions(const std::string& context,
                                              const std::string& left,
                                              const std::string& right) {
-  const TreeMap& phone_defs = *params_->Get("phone_defs")->GetFeats();
+  const TreeMap* phone_defs = Section("phone_defs", kNoPhoneDefs);
+  if (phone_defs == nullptr) return false;
   std::vector<std::string> all;
-  if (!phone_defs.Contains("all") ||
-      !ListTexts(*phone_defs.Get("all"), &all)) {
+  if (!phone_defs->Contains("all") ||
+      !ListTexts(*phone_defs->Get("all"), &all)) {
     LYRRA_LOG_ERROR("Failed to find a list of phones in the parameter file");
     return false;
   }
@@ -295,19 +319,17 @@ bool HmmQuestionGenerator::AddPhoneClassQuestions(
   return true;
 }
 
-bool HmmQuestionGenerator::AddLevelQuestions(bool phone_mode,
-                                             const std::string& part,
-                                             const std::string& level,
-                                             const Val& contexts) {
+bool HmmQuestionGenerator::AddLevelQuestions(
+    bool phone_mode, const std::string& part, const std::string& level,
+    const Val& contexts, const TreeMap& codes, const TreeMap& features,
+    const TreeMap& phone_defs) {
   if (contexts.type() != Val::FEATS) {
     LYRRA_LOG_ERROR("Specification \"%s\" is not a map of contexts",
                     level.c_str());
     return false;
   }
-  const TreeMap& codes = *params_->Get("hts_features")->GetFeats();
-  const TreeMap& features = *params_->Get("features")->GetFeats();
-  const TreeMap& phone_defs = *params_->Get("phone_defs")->GetFeats();
-  for (const auto& context_entry : HmmLabelGenerator::SortedEntries(*contexts.GetFeats())) {
+  for (const auto& context_entry :
+       HmmLabelGenerator::SortedEntries(*contexts.GetFeats())) {
     const std::string& context = context_entry.first;
     std::vector<std::string> names;
     if (!ListTexts(*context_entry.second, &names)) {
@@ -370,17 +392,22 @@ bool HmmQuestionGenerator::AddDiphoneFeatureQuestions() {
 }
 
 bool HmmQuestionGenerator::WalkSpecification(bool phone_mode) {
-  const TreeMap& specification = *params_->Get("specification")->GetFeats();
-  if (specification.features().empty()) {
+  const TreeMap* specification = Section("specification", kNoSpecification);
+  if (specification == nullptr) return false;
+  if (specification->features().empty()) {
     LYRRA_LOG_ERROR("Empty specification");
     return false;
   }
-  const TreeMap& codes = *params_->Get("hts_features")->GetFeats();
-  const TreeMap& features = *params_->Get("features")->GetFeats();
-  for (const auto& entry : HmmLabelGenerator::SortedEntries(specification)) {
+  const TreeMap* codes = Section("hts_features", kNoCodes);
+  if (codes == nullptr) return false;
+  const TreeMap* features = Section("features", kNoFeatures);
+  if (features == nullptr) return false;
+  const TreeMap* phone_defs = Section("phone_defs", kNoPhoneDefs);
+  if (phone_defs == nullptr) return false;
+  for (const auto& entry : HmmLabelGenerator::SortedEntries(*specification)) {
     const std::string& key = entry.first;
     if (IsFlat(*entry.second)) {
-      if (!codes.Contains(key)) {
+      if (!codes->Contains(key)) {
         LYRRA_LOG_ERROR("No HMM mapping defined for feature \"%s\". Please "
                         "define it by adding 'hts_features.%s\"code "
                         "letter\";' to the configuration file.",
@@ -388,16 +415,21 @@ bool HmmQuestionGenerator::WalkSpecification(bool phone_mode) {
         return false;
       }
       const std::string code = TextOf(*entry.second);
-      if (!AddValueQuestions(features, key, code)) return false;
+      if (!AddValueQuestions(*features, key, code)) return false;
       questions_.AddComment("");
       continue;
     }
     if (phone_mode) {
-      if (!AddLevelQuestions(true, "", key, *entry.second)) return false;
+      if (!AddLevelQuestions(true, "", key, *entry.second, *codes, *features,
+                             *phone_defs)) {
+        return false;
+      }
       continue;
     }
-    for (const auto& level : HmmLabelGenerator::SortedEntries(*entry.second->GetFeats())) {
-      if (!AddLevelQuestions(false, key, level.first, *level.second)) {
+    for (const auto& level :
+         HmmLabelGenerator::SortedEntries(*entry.second->GetFeats())) {
+      if (!AddLevelQuestions(false, key, level.first, *level.second, *codes,
+                             *features, *phone_defs)) {
         return false;
       }
     }
@@ -407,19 +439,9 @@ bool HmmQuestionGenerator::WalkSpecification(bool phone_mode) {
 
 bool HmmQuestionGenerator::Generate(FileResource* output,
                                     bool* unique_answers) {
-  if (!params_->Contains("phone_defs")) {
-    LYRRA_LOG_ERROR("Failed to find phone definitions (phone_defs.*) in the "
-                    "parameter file");
-    return false;
-  }
-  if (!params_->Contains("features")) {
-    LYRRA_LOG_ERROR("Failed to find feature value definitions (features.*) "
-                    "in the parameter file");
-    return false;
-  }
-  if (!params_->Contains("specification")) {
-    LYRRA_LOG_ERROR("Failed to find model feature specifications "
-                    "(specification.*) in the parameter file");
+  if (Section("phone_defs", kNoPhoneDefs) == nullptr ||
+      Section("features", kNoFeatures) == nullptr ||
+      Section("specification", kNoSpecification) == nullptr) {
     return false;
   }
   const bool quinphone = params_->IsTrue("hmm_quinphone_context");

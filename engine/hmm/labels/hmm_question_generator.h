@@ -88,9 +88,15 @@ class HmmQuestionGenerator {
   void AddQuestion(const std::string& name,
                    const std::vector<std::string>& patterns);
   bool WalkSpecification(bool phone_mode);
-  // One LEVEL map of the walk (its CONTEXT entries hold feature lists).
+  // One LEVEL map of the walk (its CONTEXT entries hold feature lists),
+  // with the parameter file's "hts_features", "features" and "phone_defs".
   bool AddLevelQuestions(bool phone_mode, const std::string& part,
-                         const std::string& level, const Val& contexts);
+                         const std::string& level, const Val& contexts,
+                         const TreeMap& codes, const TreeMap& features,
+                         const TreeMap& phone_defs);
+  // The parameter file's nested map `name`; null, with `message` logged,
+  // when it is missing or of another kind.
+  const TreeMap* Section(const char* name, const char* message) const;
 
   const TreeMap* params_;
   const std::set<std::string>* labels_;

@@ -224,6 +224,18 @@ TEST(HmmQuestionGeneratorTest, Failures) {
        },
        true, "Failed to find a list of phones in the parameter file"},
       {[](TreeMap*) {}, true, "Empty specification"},
+      // Sections of another kind count as missing.
+      {[](TreeMap* p) { p->SetInt("phone_defs", 1); }, true,
+       "Failed to find phone definitions (phone_defs.*) in the parameter file"},
+      {[](TreeMap* p) { p->SetString("features", "x"); }, true,
+       "Failed to find feature value definitions (features.*)"},
+      {[](TreeMap* p) { p->SetInt("specification", 1); }, false,
+       "Failed to find model feature specifications (specification.*)"},
+      {[](TreeMap* p) {
+         p->SetInt("hts_features", 1);
+         p->GetPath("specification")->GetFeats()->SetString("stress", "S");
+       },
+       true, "Failed to find feature codes (hts_features.*)"},
       {[](TreeMap* p) {
          p->GetPath("specification")->GetFeats()->SetString("pos", "P");
        },
