@@ -72,6 +72,11 @@ std::unique_ptr<Synthesizer> Synthesizer::Create(
                       file->GetName().c_str());
       return nullptr;
     }
+    // A voice without a method fails to load rather than ending the process.
+    if (!engine_params.Contains("synthesis_method")) {
+      LYRRA_LOG_ERROR("Feature '%s' not defined!", "synthesis_method");
+      return nullptr;
+    }
     method = TextOf(*engine_params.Get("synthesis_method"));
   }
   const SynthesizerRegistry::Creator creator =

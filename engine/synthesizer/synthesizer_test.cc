@@ -210,6 +210,15 @@ TEST_F(CreateTest, UnknownMethodOrNullCreatorReadsOnlyTheTemporaryTree) {
   }
 }
 
+TEST_F(CreateTest, MissingMethodFailsWithOneError) {
+  directory_.Write("engine.txt", "unit_type \"phone\" ;\n");
+  ScopedLogCapture log;
+  EXPECT_EQ(Create(), nullptr);
+  EXPECT_THAT(log.Texts(kLogLevelError),
+              ElementsAre(EndsWith("Feature 'synthesis_method' not defined!")));
+  EXPECT_EQ(resources_.params, nullptr);
+}
+
 TEST_F(CreateTest, FailuresGiveTheirStepsMessages) {
   struct Case {
     const char* key;
