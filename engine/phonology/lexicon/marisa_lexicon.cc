@@ -10,25 +10,19 @@ namespace {
 
 const char kSilence[] = "sil";
 
-bool IsAllDigits(const std::string& text) {
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
+}  // namespace
 
-// A decimal word ID as a key; false when it does not fit 32 bits.
 bool ParseNumericWordId(const std::string& text, uint32_t* key) {
+  if (text.empty()) return false;
   uint64_t value = 0;
   for (const char c : text) {
+    if (c < '0' || c > '9') return false;
     value = value * 10 + static_cast<uint64_t>(c - '0');
     if (value > UINT32_MAX) return false;
   }
   *key = static_cast<uint32_t>(value);
   return true;
 }
-
-}  // namespace
 
 std::string SpellingKey(const std::string& spelling, uint32_t index) {
   if (index < 10) return spelling + static_cast<char>('0' + index);
@@ -39,10 +33,10 @@ MarisaLexicon::MarisaLexicon() { set_type(kLexiconTypeMarisa); }
 
 bool MarisaLexicon::PronunciationKey(const std::string& word_id,
                                      uint32_t* key) const {
-  // An empty word ID would read as key 0.
   if (word_id.empty()) return false;
-  if (!IsAllDigits(word_id)) return fixed_to_pron_.Lookup(word_id, key);
-  return ParseNumericWordId(word_id, key);
+  // Fixed word IDs first: they may be all digits too.
+  return fixed_to_pron_.Lookup(word_id, key) ||
+         ParseNumericWordId(word_id, key);
 }
 
 bool MarisaLexicon::Variants(

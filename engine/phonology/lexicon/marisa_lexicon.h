@@ -5,7 +5,9 @@
 // text of the code's pronunciation key, a numeric word ID shared by words
 // with equal variant lists. Fixed word IDs keep their text: every word ID of
 // a spelling with several word IDs, and every word ID the text-normalisation
-// configuration names. Callers pass the word IDs it returns back unchanged.
+// configuration names. A fixed word ID may be all digits: it reads as
+// itself, and words whose numeric word ID it would hide are fixed too.
+// Callers pass the word IDs it returns back unchanged.
 // "sil" always has the one pronunciation "sil".
 //
 // It cannot list its entries, give the spellings of a word or be edited
@@ -41,6 +43,10 @@ namespace lyrra {
 
 class CombinedLexicon;
 class TreeMap;
+
+// The pronunciation key a numeric word ID names; false for text that is
+// not all digits (the empty text included) or does not fit 32 bits.
+bool ParseNumericWordId(const std::string& text, uint32_t* key);
 
 // The key of the `index`-th word ID of a spelling: the spelling followed by
 // the index in decimal for indexes 0 to 9. Larger indexes are written

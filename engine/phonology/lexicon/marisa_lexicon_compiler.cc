@@ -3,6 +3,11 @@
 
 #include <sys/time.h>
 
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "engine/common/core/logger.h"
 #include "engine/phonology/lexicon/combined_lexicon.h"
 #include "engine/phonology/lexicon/lexicon_compression_helper.h"
@@ -28,6 +33,38 @@ bool BuildKeyValueTrie(const std::map<std::string, uint32_t>& pairs,
   return trie->Build(kTrieFlags);
 }
 
+// Makes fixed every word whose numeric word ID is the text of an all-digit
+// fixed word ID of another pronunciation key: that text reads as the fixed
+// word, so the number would no longer name its own pronunciations.
+void FixShadowedWordIds(const std::map<std::string, uint32_t>& keys,
+                        std::set<std::string>* fixed) {
+  std::vector<std::string> pending;
+  uint32_t number;
+  for (const std::string& id : *fixed) {
+    if (ParseNumericWordId(id, &number)) pending.push_back(id);
+  }
+  if (pending.empty()) return;
+  std::map<uint32_t, std::vector<const std::string*>> words_of_key;
+  for (const auto& word : keys) {
+    words_of_key[word.second].push_back(&word.first);
+  }
+  while (!pending.empty()) {
+    const std::string id = std::move(pending.back());
+    pending.pop_back();
+    const auto key = keys.find(id);
+    if (!ParseNumericWordId(id, &number) || key == keys.end() ||
+        key->second == number) {
+      continue;
+    }
+    const auto shadowed = words_of_key.find(number);
+    if (shadowed == words_of_key.end()) continue;
+    for (const std::string* word : shadowed->second) {
+      // A word made fixed may be all digits itself.
+      if (fixed->insert(*word).second) pending.push_back(*word);
+    }
+  }
+}
+
 }  // namespace
 
 bool MarisaLexicon::Build(const TreeMap& params, const CombinedLexicon& lexicon,
@@ -42,6 +79,7 @@ bool MarisaLexicon::Build(const TreeMap& params, const CombinedLexicon& lexicon,
   LexiconCompressionHelper helper(&params, &lexicon);
   std::set<std::string> fixed;
   if (!helper.CollectFixedWordIds(&fixed)) return false;
+  FixShadowedWordIds(*keys, &fixed);
 
   fixed_word_ids_.Clear();
   for (const std::string& id : fixed) fixed_word_ids_.AddKey(id);

@@ -251,6 +251,45 @@ TEST_F(MarisaLexiconTest, CompilerChoosesFixedWordIds) {
   EXPECT_THAT(lexicon_->GetWordIdsForSpelling("x"), ElementsAre(Numeric("a")));
 }
 
+TEST_F(MarisaLexiconTest, AllDigitFixedWordIdsReadTheirOwnEntries) {
+  // Explicit word IDs "0" to "4" on the last five pronunciations; the
+  // other words' numeric word IDs are the numbers 0 to 6.
+  const char* const prons[] = {"a", "b", "c", "d", "e", "k", "t", "a b",
+                               "a c", "a d", "b a", "b c"};
+  std::vector<TestWord> words = {{"sil", {"sil"}}};
+  for (int i = 0; i < 12; ++i) {
+    const std::string id = i < 7 ? "w" + IntToString(i) : IntToString(i - 7);
+    words.emplace_back(id, std::vector<std::string>{prons[i]},
+                       std::vector<std::string>{"s" + IntToString(i)});
+  }
+  std::unique_ptr<CombinedLexicon> source = MakeCombinedLexicon(words);
+  Compile(*source, "\"0\" \"1\" \"2\" \"3\" \"4\"");
+  // The fixture crosses keys and word IDs: "0" is not pronunciation key 0,
+  // which another word has.
+  ASSERT_NE(keys_.at("0"), 0u);
+  ASSERT_EQ(keys_.at("w0"), 0u);
+
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_THAT(lexicon_->GetPronunciations(IntToString(k)),
+                ElementsAre(prons[k + 7]))
+        << k;
+  }
+  // Every spelling's word ID reads its own word, also where the word's
+  // number is the text of a fixed word ID.
+  for (int i = 0; i < 12; ++i) {
+    const std::string spelling = "s" + IntToString(i);
+    const std::vector<std::string> ids =
+        lexicon_->GetWordIdsForSpelling(spelling);
+    ASSERT_EQ(ids.size(), 1u) << spelling;
+    EXPECT_THAT(lexicon_->GetPronunciations(ids[0]), ElementsAre(prons[i]))
+        << spelling << " has " << ids[0];
+  }
+  EXPECT_THAT(lexicon_->GetWordIdsForSpelling("s0"), ElementsAre("w0"));
+  EXPECT_THAT(lexicon_->GetWordIdsForSpelling("s5"),
+              ElementsAre(Numeric("w5")));
+  EXPECT_TRUE(lexicon_->Compare(*source));
+}
+
 TEST_F(MarisaLexiconTest, ExplicitWordIdWithoutEntry) {
   std::unique_ptr<CombinedLexicon> source =
       MakeCombinedLexicon({{"sil", {"sil"}}, {"a", {"a"}, {"x"}}});
