@@ -3,6 +3,19 @@
 namespace speech {
 namespace lyrra {
 
+int CountDigits(int64_t n) {
+  int64_t scale = 1;
+  for (int k = 0; k < 12; ++k) {
+    if (n / scale == 0) return k;
+    scale *= 10;
+  }
+  return 12;
+}
+
+void SplitDigits(std::vector<int>* digits, int64_t n) {
+  for (char c : MagnitudeText(n)) digits->push_back(c - '0');
+}
+
 int CountRepeats(const std::vector<int>& digits, size_t i) {
   int count = 0;
   for (size_t j = i + 1; j < digits.size() && digits[j] == digits[i]; ++j) {

@@ -1,6 +1,7 @@
-// Digit helpers the verbalisers share: runs of equal digits, leading zeros
-// and the decimal text of a number's magnitude. Digit strings are read as
-// texts, so that runs longer than any integer keep every digit.
+// Digit helpers the verbalisers share: counting and splitting the decimal
+// digits of a number, runs of equal digits, leading zeros and the decimal
+// text of a number's magnitude. Digit strings are read as texts, so that
+// runs longer than any integer keep every digit.
 
 #ifndef ENGINE_TEXT_NORMALIZER_VERBALIZE_NUMBER_DIGITS_H_
 #define ENGINE_TEXT_NORMALIZER_VERBALIZE_NUMBER_DIGITS_H_
@@ -13,6 +14,12 @@
 namespace speech {
 namespace lyrra {
 
+// The number of decimal digits of |n|: 0 for 0, at most 12 (larger
+// numbers count 12).
+int CountDigits(int64_t n);
+// Appends the decimal digits of |n|, most significant first; 0 appends one
+// 0.
+void SplitDigits(std::vector<int>* digits, int64_t n);
 // How many elements directly after index i equal element i.
 int CountRepeats(const std::vector<int>& digits, size_t i);
 // The decimal text of |n|; INT64_MIN included.

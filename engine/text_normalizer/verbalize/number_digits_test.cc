@@ -10,6 +10,35 @@ namespace speech {
 namespace lyrra {
 namespace {
 
+TEST(NumberDigitsTest, CountsAndSplitsDigits) {
+  struct Case {
+    int64_t n;
+    int count;
+    std::vector<int> digits;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, {0}},
+      {7, 1, {7}},
+      {-9, 1, {9}},
+      {-45, 2, {4, 5}},
+      {1000, 4, {1, 0, 0, 0}},
+      {999999999999, 12, {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}},
+      // Counting stops at twelve digits; splitting keeps them all.
+      {1234567890123, 12, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CountDigits(c.n), c.count) << c.n;
+    std::vector<int> digits = {3};
+    SplitDigits(&digits, c.n);
+    digits.erase(digits.begin());
+    EXPECT_EQ(digits, c.digits) << c.n;
+  }
+  std::vector<int> digits;
+  SplitDigits(&digits, std::numeric_limits<int64_t>::min());
+  EXPECT_EQ(digits.size(), 19u);
+  EXPECT_EQ(digits.back(), 8);
+}
+
 TEST(NumberDigitsTest, RunsZerosAndMagnitudes) {
   EXPECT_EQ(CountRepeats({1, 1, 1, 2}, 0), 2);
   EXPECT_EQ(CountRepeats({1, 1, 1, 2}, 3), 0);

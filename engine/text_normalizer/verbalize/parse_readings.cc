@@ -5,6 +5,11 @@
 namespace speech {
 namespace lyrra {
 
+bool ParseFlag(const LinguisticItem* token, const std::string& name) {
+  const Val* val = OptionalParseField(token, name, Val::BOOL);
+  return val != nullptr && val->GetBool();
+}
+
 std::string StyleOrDefault(const LinguisticItem* token) {
   std::string style;
   if (!OptionalParseString(token, "style", &style) || style.empty()) {

@@ -11,6 +11,10 @@
 namespace speech {
 namespace lyrra {
 
+// Whether the parse field `name` is a BOOL that is true (markup's
+// "negative", for one).
+bool ParseFlag(const LinguisticItem* token, const std::string& name);
+
 // The parse "style"; "s1" when it is missing or empty.
 std::string StyleOrDefault(const LinguisticItem* token);
 

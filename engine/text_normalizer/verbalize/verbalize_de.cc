@@ -77,14 +77,22 @@ std::string VerbalizeDe::OrdinalWords(int64_t n, const std::string& tag) const {
 }
 
 std::string VerbalizeDe::DigitWords(int64_t n) const {
-  return DigitTextWords(MagnitudeText(n));
+  std::vector<int> digits;
+  SplitDigits(&digits, n);
+  return DigitListWords(digits);
 }
 
 std::string VerbalizeDe::DigitTextWords(const std::string& digits) const {
+  std::vector<int> values;
+  for (char c : digits) values.push_back(c - '0');
+  return DigitListWords(values);
+}
+
+std::string VerbalizeDe::DigitListWords(const std::vector<int>& digits) const {
   std::string collected;
-  for (char digit : digits) {
+  for (int digit : digits) {
     std::string words;
-    if (!grammar()->Rewrite(kCardinalRule, std::string(1, digit), &words)) {
+    if (!grammar()->Rewrite(kCardinalRule, std::to_string(digit), &words)) {
       LYRRA_LOG_ERROR("Unable to parse input string");
       return "";
     }

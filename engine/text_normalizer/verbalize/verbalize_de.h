@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/text_normalizer/verbalize/fst_verbalizer.h"
 
@@ -67,7 +68,7 @@ class VerbalizeDe : public FstVerbalizer {
   std::string OrdinalWords(int64_t n, const std::string& tag) const;
   // The cardinal word of each decimal digit of |n|.
   std::string DigitWords(int64_t n) const;
-  // The same for each byte of a text of decimal digits.
+  // The same for each byte of a text of decimal digits ('0' to '9').
   std::string DigitTextWords(const std::string& digits) const;
   // 1100 to 1999 in two pairs around "hundert", any other year whole.
   std::string YearWords(int64_t year) const;
@@ -117,6 +118,9 @@ class VerbalizeDe : public FstVerbalizer {
   bool LoadGrammarRules() override;
 
  private:
+  // The cardinal word of each digit (0 to 9); empty, logged, when the
+  // grammar rejects one.
+  std::string DigitListWords(const std::vector<int>& digits) const;
   // CardinalWords of -n, INT64_MIN included.
   std::string NegatedCardinalWords(int64_t n, bool full_one) const;
   // The cardinal words of a magnitude's decimal text.

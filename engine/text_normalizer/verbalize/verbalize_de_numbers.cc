@@ -5,6 +5,7 @@
 
 #include "engine/common/core/logger.h"
 #include "engine/text_normalizer/verbalize/number_digits.h"
+#include "engine/text_normalizer/verbalize/parse_readings.h"
 #include "engine/text_normalizer/verbalize/verbalize_de.h"
 
 namespace speech {
@@ -21,15 +22,19 @@ bool ReplaceLastToEnd(std::string* word, const std::string& pattern,
   return true;
 }
 
+// The text the digit handler reads: "digit_seq", else the decimal digits;
+// false when neither is a non-empty text.
+bool DigitHandlerText(const LinguisticItem* token, std::string* text) {
+  return NonEmptyParseString(token, "digit_seq", text) ||
+         (DecimalDigitsField(token, text) && !text->empty());
+}
+
 }  // namespace
 
 void VerbalizeDe::SpeakNegativeSign(LinguisticUtterance* utterance,
                                     LinguisticItem* token) {
   // Markup keeps the sign of a decimal or percent apart from its number.
-  const Val* negative = OptionalParseField(token, "negative", Val::BOOL);
-  if (negative != nullptr && negative->GetBool()) {
-    AppendWords(utterance, token, "minus");
-  }
+  if (ParseFlag(token, "negative")) AppendWords(utterance, token, "minus");
 }
 
 void VerbalizeDe::SpeakName(LinguisticUtterance* utterance,
@@ -54,10 +59,7 @@ void VerbalizeDe::SpeakFractionDigits(LinguisticUtterance* utterance,
 void VerbalizeDe::VerbalizeDigit(LinguisticUtterance* utterance,
                                  LinguisticItem* token, bool /*full_one*/) {
   std::string text;
-  if (!NonEmptyParseString(token, "digit_seq", &text) &&
-      !(DecimalDigitsField(token, &text) && !text.empty())) {
-    return;
-  }
+  if (!DigitHandlerText(token, &text)) return;
   for (char c : text) {
     if (c == '-') {
       AppendWords(utterance, token, "bindestrich");
@@ -94,7 +96,8 @@ void VerbalizeDe::VerbalizeDecimal(LinguisticUtterance* utterance,
   SpeakNegativeSign(utterance, token);
   AppendWords(utterance, token, CardinalWords(number, true));
   std::string digits;
-  if (DecimalDigitsField(token, &digits)) {
+  // Without a digit after it the separator would end the reading.
+  if (DecimalDigitsField(token, &digits) && !LeadingDigits(digits).empty()) {
     AppendWords(utterance, token,
                 HasParseField(token, "dot") ? "punkt" : "komma");
     SpeakFractionDigits(utterance, token, digits);
@@ -132,8 +135,9 @@ void VerbalizeDe::VerbalizePercent(LinguisticUtterance* utterance,
   if (!ParseInt(token, "number", &number)) return;
   SpeakNegativeSign(utterance, token);
   AppendWords(utterance, token, CardinalWords(number, false));
-  std::string text;
-  if (DecimalDigitsField(token, &text)) {
+  std::string digits, text;
+  // The separator only before digits the digit handler speaks.
+  if (DecimalDigitsField(token, &digits) && DigitHandlerText(token, &text)) {
     AppendWords(utterance, token, "komma");
     VerbalizeDigit(utterance, token, false);
   }

@@ -136,6 +136,12 @@ TEST_F(VerbalizeDeTest, NumberTokens) {
       {"decimal", "number 2 ; fraction \"5\" ; negative true ;",
        "minus zwei komma fünf"},
       {"decimal", "number 0 ; number_seq \"00\" ;", "null komma null null"},
+      // No digit after the separator: the integer alone.
+      {"decimal", "number 3 ; number_seq \"\" ;", "drei"},
+      {"decimal", "number 3 ; fraction \"x\" ;", "drei"},
+      {"percent", "number 3 ; fraction \"\" ;", "drei"},
+      {"percent", "number 3 ; number_seq \"\" ; digit_seq \"5\" ;",
+       "drei komma fünf"},
       {"decimal", "number 1 ; number_seq \"12345678901\" ;",
        "eins komma eins zwei drei vier fünf sechs sieben acht neun null "
        "eins"},

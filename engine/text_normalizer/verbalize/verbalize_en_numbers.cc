@@ -6,6 +6,7 @@
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
+#include "engine/text_normalizer/verbalize/parse_readings.h"
 #include "engine/text_normalizer/verbalize/verbalize_en.h"
 
 namespace speech {
@@ -15,12 +16,6 @@ namespace {
 
 const char kEnNumbersCardinalRule[] = "CARDINAL_NUMBER_NAME";
 const char kHundredsRule[] = "HUNDREDS_CARDINAL_NUMBER_NAME";
-
-// A BOOL field that is present and true.
-bool IsTrue(const LinguisticItem* token, const std::string& name) {
-  const Val* val = OptionalParseField(token, name, Val::BOOL);
-  return val != nullptr && val->GetBool();
-}
 
 }  // namespace
 
@@ -52,7 +47,7 @@ void VerbalizeEn::VerbalizeCardinal(LinguisticUtterance* utterance,
   } else if (style == "s3") {
     words = CardinalWordsWithRule(n, kHundredsRule);
   }
-  if (IsTrue(token, "possessive") && !words.empty()) {
+  if (ParseFlag(token, "possessive") && !words.empty()) {
     words = WithLexiconForm(words, "'s");
   }
   AppendWords(utterance, token, words);
@@ -62,7 +57,7 @@ void VerbalizeEn::VerbalizeDecimal(LinguisticUtterance* utterance,
                                    LinguisticItem* token) {
   int64_t n = 0;
   if (!ParseInt(token, "number", &n)) return;
-  if (IsTrue(token, "negative")) {
+  if (ParseFlag(token, "negative")) {
     AppendWords(utterance, token, negative_number_wordid());
   }
   AppendWords(utterance, token, CardinalWords(n));
@@ -82,7 +77,7 @@ void VerbalizeEn::VerbalizeOrdinal(LinguisticUtterance* utterance,
                                    LinguisticItem* token) {
   int64_t n = 0;
   if (!ParseInt(token, "number", &n)) return;
-  if (IsTrue(token, "definite_article") && token->prev() != nullptr) {
+  if (ParseFlag(token, "definite_article") && token->prev() != nullptr) {
     const TreeMap::FeatureMap& before = token->prev()->features().features();
     auto it = before.find("wordid");
     if (it == before.end() || it->second->type() != Val::STRING ||
@@ -90,14 +85,15 @@ void VerbalizeEn::VerbalizeOrdinal(LinguisticUtterance* utterance,
       AppendWords(utterance, token, "the");
     }
   }
-  AppendWords(utterance, token, OrdinalWords(n, IsTrue(token, "possessive")));
+  AppendWords(utterance, token,
+              OrdinalWords(n, ParseFlag(token, "possessive")));
 }
 
 void VerbalizeEn::VerbalizePercent(LinguisticUtterance* utterance,
                                    LinguisticItem* token) {
   int64_t n = 0;
   if (!ParseInt(token, "number", &n)) return;
-  if (IsTrue(token, "negative")) {
+  if (ParseFlag(token, "negative")) {
     AppendWords(utterance, token, negative_number_wordid());
   }
   AppendWords(utterance, token, CardinalWords(n));
@@ -111,7 +107,7 @@ void VerbalizeEn::VerbalizePercent(LinguisticUtterance* utterance,
 
 void VerbalizeEn::VerbalizeFraction(LinguisticUtterance* utterance,
                                     LinguisticItem* token) {
-  if (IsTrue(token, "negative")) {
+  if (ParseFlag(token, "negative")) {
     AppendWords(utterance, token, negative_number_wordid());
   }
   int64_t whole = 0;

@@ -4,6 +4,7 @@
 #include "engine/common/core/string_util.h"
 #include "engine/text_normalizer/verbalize/month_names.h"
 #include "engine/text_normalizer/verbalize/number_digits.h"
+#include "engine/text_normalizer/verbalize/parse_readings.h"
 
 namespace speech {
 namespace lyrra {
@@ -57,14 +58,20 @@ std::string VerbalizeEs::DigitWords(const std::string& digits) const {
 }
 
 std::string VerbalizeEs::CardinalWords(int64_t n) const {
-  const std::string digits = MagnitudeText(n);
+  const std::string words = CardinalWordsFromText(MagnitudeText(n));
+  // A failed cardinal drops its sign too.
+  return n < 0 && !words.empty() ? "menos " + words : words;
+}
+
+std::string VerbalizeEs::CardinalWordsFromText(
+    const std::string& digits) const {
   std::string words;
   if (!grammar()->Rewrite(kEsCardinalRule, digits, &words)) {
     LYRRA_LOG_ERROR("Failure in CARDINAL_NUMBER_NAME FST for %s",
                     digits.c_str());
     return "";
   }
-  return (n < 0 ? "menos " : "") + ToAccentNotation(words);
+  return ToAccentNotation(words);
 }
 
 std::string VerbalizeEs::InflectedCardinalWords(int64_t n,
@@ -126,6 +133,8 @@ void VerbalizeEs::VerbalizeDecimal(LinguisticUtterance* utterance,
                                    LinguisticItem* token) {
   int64_t n = 0;
   if (!ParseInt(token, "number", &n)) return;
+  // Markup keeps the sign apart from the number.
+  if (ParseFlag(token, "negative")) AppendWords(utterance, token, "menos");
   AppendWords(utterance, token, CardinalWords(n));
   std::string fraction;
   if (OptionalParseString(token, "fraction", &fraction)) {
@@ -146,14 +155,22 @@ void VerbalizeEs::VerbalizeOrdinal(LinguisticUtterance* utterance,
 void VerbalizeEs::VerbalizePercent(LinguisticUtterance* utterance,
                                    LinguisticItem* token) {
   // Markup stores the number as an integer, the classifier as a text.
-  std::string digits;
+  std::string words, digits;
   const Val* number = ParseValue(token, "number");
   if (number != nullptr && number->type() == Val::INT) {
-    digits = std::to_string(number->GetInt());
-  } else if (!ParseString(token, "number", &digits)) {
+    words = CardinalWords(number->GetInt());
+  } else if (ParseString(token, "number", &digits)) {
+    words = CardinalWordsFromText(digits);
+  } else {
     return;
   }
-  AppendWords(utterance, token, DigitWords(digits));
+  if (ParseFlag(token, "negative")) AppendWords(utterance, token, "menos");
+  AppendWords(utterance, token, words);
+  std::string fraction;
+  if (NonEmptyParseString(token, "fraction", &fraction)) {
+    AppendWords(utterance, token, "punto");
+    AppendWords(utterance, token, DigitWords(fraction));
+  }
   AppendWords(utterance, token, "por ciento");
 }
 

@@ -60,6 +60,9 @@ class VerbalizeEs : public FstVerbalizer {
   std::string DigitWords(const std::string& digits) const;
   // Cardinal words of n, "menos" first for a negative number.
   std::string CardinalWords(int64_t n) const;
+  // Cardinal words of a text of decimal digits; empty (logged) when the
+  // grammar rejects it.
+  std::string CardinalWordsFromText(const std::string& digits) const;
   // Cardinal words of n agreeing with the mark "__MAS" or "__FEM".
   std::string InflectedCardinalWords(int64_t n, const std::string& mark) const;
   // Ordinal words of n: feminine for the suffix "a" or "ª", else

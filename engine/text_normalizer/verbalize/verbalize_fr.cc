@@ -3,6 +3,7 @@
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
 #include "engine/text_normalizer/verbalize/number_digits.h"
+#include "engine/text_normalizer/verbalize/parse_readings.h"
 
 namespace speech {
 namespace lyrra {
@@ -125,25 +126,32 @@ void VerbalizeFr::VerbalizeCardinal(LinguisticUtterance* utterance,
 
 void VerbalizeFr::VerbalizeDecimal(LinguisticUtterance* utterance,
                                    LinguisticItem* token) {
-  if (!HasParseField(token, "number") || !HasParseField(token, "fraction")) {
+  if (!HasParseField(token, "number")) {
     LYRRA_LOG_WARNING("Missing mandatory field(s) for a real.");
     return;
   }
   int64_t n = 0;
-  std::string fraction;
-  if (!ParseInt(token, "number", &n) ||
-      !ParseString(token, "fraction", &fraction)) {
-    return;
+  if (!ParseInt(token, "number", &n)) return;
+  // Markup keeps the sign apart from the number.
+  if (ParseFlag(token, "negative")) {
+    AppendWords(utterance, token, "moins_adverb");
   }
   AppendWords(utterance, token, CardinalWords(n));
-  AppendWords(utterance, token, Separator(token));
-  AppendWords(utterance, token, FractionWords(fraction));
+  // A markup decimal without a fraction is its integer.
+  std::string fraction;
+  if (OptionalParseString(token, "fraction", &fraction)) {
+    AppendWords(utterance, token, Separator(token));
+    AppendWords(utterance, token, FractionWords(fraction));
+  }
 }
 
 void VerbalizeFr::VerbalizePercent(LinguisticUtterance* utterance,
                                    LinguisticItem* token) {
   int64_t n = 0;
   if (!ParseInt(token, "number", &n)) return;
+  if (ParseFlag(token, "negative")) {
+    AppendWords(utterance, token, "moins_adverb");
+  }
   AppendWords(utterance, token, CardinalWords(n));
   std::string fraction, magnitude;
   if (OptionalParseString(token, "fraction", &fraction)) {

@@ -115,6 +115,11 @@ TEST_F(VerbalizeFrTest, NumberTokens) {
       {"percent", "number 12 ;", "douze"},
       {"percent", "number 3 ; fraction \"5\" ; magnitude \"millions\" ;",
        "trois virgule cinq millions"},
+      // Markup keeps the sign apart and may leave the fraction out.
+      {"decimal", "number 3 ; fraction \"5\" ; negative true ;",
+       "moins_adverb trois virgule cinq"},
+      {"decimal", "number 3 ; negative false ;", "trois"},
+      {"percent", "number 12 ; negative true ;", "moins_adverb douze"},
       {"ordinal", "number 1 ;", "premier"},
       {"ordinal", "number 21 ;", "vingt et unie<me"},
       {"ordinal", "number 1 ; suffix \"re\" ;", "premie<re"},
@@ -134,7 +139,7 @@ TEST_F(VerbalizeFrTest, NumberTokens) {
               name.second);
   }
   ScopedLogCapture log;
-  EXPECT_EQ(fixture_->Words("decimal", "number 3 ;"), "");
+  EXPECT_EQ(fixture_->Words("decimal", "fraction \"5\" ;"), "");
   EXPECT_THAT(log.Texts(kLogLevelWarning),
               ElementsAre(HasSubstr("Missing mandatory field(s) for a real.")));
 }
@@ -259,6 +264,10 @@ TEST(VerbalizeFrNormalizeTextTest, MarkupTokensOfEveryClassGetWords) {
       {"digit: \"12\"", "un deux"},
       {"percent { number: 12 }", "douze"},
       {"decimal { number: 3 fraction: \"5\" }", "trois virgule cinq"},
+      {"decimal { number: 3 fraction: \"5\" negative: true }",
+       "moins_adverb trois virgule cinq"},
+      {"decimal { number: 3 }", "trois"},
+      {"percent { number: 12 negative: true }", "moins_adverb douze"},
       {"fraction { numerator: 3 denominator: 4 }", "trois quarts"},
       {"time { hours: 12 minutes: 5 }", "midi cinq"},
       // Markup's empty style is not "s1".

@@ -4,6 +4,7 @@
 #include "engine/common/core/string_util.h"
 #include "engine/text_normalizer/verbalize/month_names.h"
 #include "engine/text_normalizer/verbalize/number_digits.h"
+#include "engine/text_normalizer/verbalize/parse_readings.h"
 
 namespace speech {
 namespace lyrra {
@@ -48,10 +49,15 @@ std::string VerbalizeIt::RewriteWithRule(const std::string& input,
   return words;
 }
 
+std::string VerbalizeIt::RewriteNumberWithRule(int64_t n,
+                                               const std::string& rule) const {
+  return RewriteWithRule(std::to_string(n), rule);
+}
+
 std::string VerbalizeIt::CardinalWords(int64_t n) const {
   // The magnitude is taken unsigned, so INT64_MIN has one.
-  const std::string words = RewriteWithRule(MagnitudeText(n), kItCardinalRule);
-  return n < 0 ? "meno " + words : words;
+  if (n < 0) return "meno " + CardinalWordsFromText(MagnitudeText(n));
+  return RewriteNumberWithRule(n, kItCardinalRule);
 }
 
 std::string VerbalizeIt::CardinalWordsFromText(
@@ -74,11 +80,12 @@ std::string VerbalizeIt::DigitWords(const std::string& digits) const {
 
 std::string VerbalizeIt::DecimalWords(int64_t n,
                                       const std::string& fraction) const {
-  std::string words = CardinalWords(n) + " virgola ";
-  if (fraction.empty() || fraction.size() > 3) {
-    return words + DigitWords(fraction);
-  }
-  std::string rest;
+  return CardinalWords(n) + " virgola " + FractionWords(fraction);
+}
+
+std::string VerbalizeIt::FractionWords(const std::string& fraction) const {
+  if (fraction.empty() || fraction.size() > 3) return DigitWords(fraction);
+  std::string words, rest;
   const size_t zeros = SplitLeadingZeros(fraction, false, &rest);
   for (size_t i = 0; i < zeros; ++i) words += "zero ";
   if (!rest.empty()) words += CardinalWordsFromText(rest);
@@ -182,9 +189,14 @@ void VerbalizeIt::VerbalizeDecimal(LinguisticUtterance* utterance,
                                    LinguisticItem* token) {
   int64_t n = 0;
   if (!ParseInt(token, "number", &n)) return;
+  // A markup decimal without a fraction is its integer.
   std::string fraction;
-  OptionalParseString(token, "fraction", &fraction);
-  AppendWords(utterance, token, ToWordIds(DecimalWords(n, fraction)));
+  std::string words = OptionalParseString(token, "fraction", &fraction)
+                          ? DecimalWords(n, fraction)
+                          : CardinalWords(n);
+  // Markup keeps the sign apart from the number.
+  if (ParseFlag(token, "negative")) words = "meno " + words;
+  AppendWords(utterance, token, ToWordIds(words));
 }
 
 void VerbalizeIt::VerbalizeOrdinal(LinguisticUtterance* utterance,
@@ -207,14 +219,21 @@ void VerbalizeIt::VerbalizeOrdinal(LinguisticUtterance* utterance,
 void VerbalizeIt::VerbalizePercent(LinguisticUtterance* utterance,
                                    LinguisticItem* token) {
   // Markup stores the number as an integer, the classifier as a text.
-  std::string digits;
+  std::string words, digits;
   const Val* number = ParseValue(token, "number");
   if (number != nullptr && number->type() == Val::INT) {
-    digits = std::to_string(number->GetInt());
-  } else if (!ParseString(token, "number", &digits)) {
+    words = CardinalWords(number->GetInt());
+  } else if (ParseString(token, "number", &digits)) {
+    words = CardinalWordsFromText(digits);
+  } else {
     return;
   }
-  AppendWords(utterance, token, ToWordIds(DigitWords(digits)));
+  if (ParseFlag(token, "negative")) words = "meno " + words;
+  std::string fraction;
+  if (NonEmptyParseString(token, "fraction", &fraction)) {
+    words += " virgola " + FractionWords(fraction);
+  }
+  AppendWords(utterance, token, ToWordIds(words));
 }
 
 void VerbalizeIt::VerbalizeLetters(LinguisticUtterance* utterance,

@@ -63,6 +63,8 @@ class VerbalizeIt : public FstVerbalizer {
   // The input through `rule`; empty (logged) when the rule rejects it.
   std::string RewriteWithRule(const std::string& input,
                               const std::string& rule) const;
+  // The decimal text of n (a '-' first when negative) through `rule`.
+  std::string RewriteNumberWithRule(int64_t n, const std::string& rule) const;
   // Cardinal words of n, "meno " first for a negative n.
   std::string CardinalWords(int64_t n) const;
   std::string CardinalWordsFromText(const std::string& digits) const;
@@ -73,6 +75,8 @@ class VerbalizeIt : public FstVerbalizer {
   // n, " virgola " and the fraction: up to three digits as leading
   // "zero"s and one cardinal, longer ones digit by digit.
   std::string DecimalWords(int64_t n, const std::string& fraction) const;
+  // The digits after " virgola ", read as DecimalWords reads them.
+  std::string FractionWords(const std::string& fraction) const;
   // The digits of n and `suffix` through ORDINAL_NUMBER_NAME; empty
   // (logged) on failure.
   std::string OrdinalWords(int64_t n, const std::string& suffix) const;

@@ -88,6 +88,13 @@ TEST_F(VerbalizeItTest, SharedOperations) {
   EXPECT_EQ(it.TwoDigitWords(2000), "zero zero");
   EXPECT_EQ(it.DigitWords("12"), "uno due ");
   EXPECT_EQ(it.DecimalWords(3, "05"), "tre virgola zero cinque");
+  EXPECT_EQ(it.RewriteNumberWithRule(12, "CARDINAL_NUMBER_NAME"), "dodici");
+  {
+    ScopedLogCapture log;
+    EXPECT_EQ(it.RewriteNumberWithRule(-12, "CARDINAL_NUMBER_NAME"), "");
+    EXPECT_THAT(log.Texts(kLogLevelError),
+                ElementsAre(HasSubstr("CARDINAL_NUMBER_NAME FST for -12")));
+  }
   // The elided article stays glued to the ID of the word it precedes.
   EXPECT_EQ(it.ToWordIds("l'otto l' uno"), "l'otto l' uno ");
   ScopedLogCapture log;
@@ -136,15 +143,20 @@ TEST_F(VerbalizeItTest, NumberTokens) {
        "tre virgola duecentocinquanta"},
       {"decimal", "number 3 ; fraction \"1415\" ;",
        "tre virgola uno quattro uno cinque"},
-      {"decimal", "number 3 ;", "tre virgola"},
+      // Markup may leave the fraction out and keeps the sign apart.
+      {"decimal", "number 3 ;", "tre"},
+      {"decimal", "number 3 ; fraction \"5\" ; negative true ;",
+       "meno tre virgola cinque"},
       {"ordinal", "number 3 ; suffix \"a\" ;", "terza"},
       {"ordinal", "number 3 ; suffix \"\xC2\xB0\" ;", "terzo"},
       {"ordinal", "number 3 ; suffix \"esimo\" ;", "terzo"},
       {"ordinal", "number 3 ;", "terzo"},
       {"ordinal", "number 3 ; suffix \"i\" ;", "terzi"},
       // Markup stores the number as an integer, the classifier as a text.
-      {"percent", "number 12 ;", "uno due"},
-      {"percent", "number \"12\" ;", "uno due"},
+      {"percent", "number 12 ;", "dodici"},
+      {"percent", "number \"12\" ;", "dodici"},
+      {"percent", "number 12 ; fraction \"5\" ; negative true ;",
+       "meno dodici virgola cinque"},
       {"lseq", "letters \"AbC\" ;", "a_letter b_letter c_letter"},
       {"lseq", "letters \"a b\" ;", "a_letter _letter b_letter"},
       {"electronic", "hostname \"x\" ;", ""},
@@ -262,7 +274,11 @@ TEST(VerbalizeItNormalizeTextTest, MarkupTokensOfEveryClassGetWords) {
       {"cardinal: 5", "cinque"},
       {"ordinal: 3", "terzo"},
       {"digit: \"12\"", "uno due"},
-      {"percent { number: 12 }", "uno due"},
+      {"percent { number: 12 fraction: \"05\" }",
+       "dodici virgola zero cinque"},
+      {"decimal { number: 3 }", "tre"},
+      {"decimal { number: 3 fraction: \"5\" negative: true }",
+       "meno tre virgola cinque"},
       {"decimal { number: 3 fraction: \"5\" }", "tre virgola cinque"},
       {"fraction { numerator: 3 denominator: 4 }", "tre quarti"},
       {"time { hours: 15 minutes: 30 }", "tre e trenta"},

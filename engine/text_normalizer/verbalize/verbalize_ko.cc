@@ -4,6 +4,7 @@
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
+#include "engine/text_normalizer/verbalize/parse_readings.h"
 
 namespace speech {
 namespace lyrra {
@@ -174,7 +175,17 @@ void VerbalizeKo::VerbalizeLetters(LinguisticUtterance* utterance,
 
 void VerbalizeKo::VerbalizeDecimal(LinguisticUtterance* utterance,
                                    LinguisticItem* token) {
-  SpeakField(utterance, token, kParse, "number", kRealNumber, "suffix");
+  std::string text, fraction, words, suffix;
+  if (!FieldText(token, kParse, "number", &text)) return;
+  // Markup keeps the fraction and the sign apart from the number; the
+  // grammar reads them as it reads the classifier's number texts.
+  if (FieldText(token, kParse, "fraction", &fraction, false)) {
+    text += "." + fraction;
+  }
+  if (ParseFlag(token, "negative")) text = "-" + text;
+  if (!ApplyRule(kRealNumber, text, &words)) return;
+  if (FieldText(token, kParse, "suffix", &suffix, false)) words += suffix;
+  AppendLexiconWords(utterance, token, words);
 }
 
 void VerbalizeKo::VerbalizeMeasure(LinguisticUtterance* utterance,

@@ -36,7 +36,8 @@ const char* const kSpellings[] = {
     "일",   "이",     "삼",   "오",     "셋",       "십이", "점",
     "에이", "골뱅이", "비",   "케이알", "킬로미터", "오백", "원",
     "세",   "시",     "다섯", "개",     "삼월",     "일일", "봄",
-    "에서", "공",     "크크", "오월",   "더블유",   "개월"};
+    "에서", "공",     "크크", "오월",   "더블유",   "개월",
+    "마이너스"};
 
 std::string ReadRules() {
   std::ifstream file("testdata/ko_rules.tsv");
@@ -192,6 +193,10 @@ TEST_F(VerbalizeKoTest, OutputStep) {
   // Pieces the lexicon lacks keep their spelling; blanks make no words.
   ExpectWords({
       {"decimal", "number \"1.5\" ;", "", "일 점 오"},
+      // Markup keeps the fraction and the sign apart from the number.
+      {"decimal", "number 1 ; fraction \"5\" ;", "", "일 점 오"},
+      {"decimal", "number 1 ; fraction \"5\" ; negative true ;", "",
+       "마이너스 일 점 오"},
       {"digit", "digit_seq \"0\" ;", "", ""},
       {"digit", "digit_seq \"123\" ;", "", "일 이 삼_num"},
       {"cardinal", "style \"sino\" ;", "number \"12\" ;", "십이"},

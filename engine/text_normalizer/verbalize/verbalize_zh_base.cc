@@ -7,6 +7,7 @@
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
 #include "engine/text_normalizer/verbalize/month_names.h"
+#include "engine/text_normalizer/verbalize/parse_readings.h"
 
 namespace speech {
 namespace lyrra {
@@ -30,6 +31,13 @@ bool VerbalizeZhBase::IntText(const LinguisticItem* token,
   if (!ParseInt(token, name, &value)) return false;
   *text = std::to_string(value);
   return true;
+}
+
+std::string VerbalizeZhBase::SignedText(const LinguisticItem* token,
+                                        const std::string& number) {
+  // Markup keeps the sign apart; the grammar reads it as it reads the
+  // classifier's negative numbers.
+  return ParseFlag(token, "negative") ? "-" + number : number;
 }
 
 std::string VerbalizeZhBase::MonthName(int64_t month) const {
@@ -100,11 +108,13 @@ void VerbalizeZhBase::VerbalizeDigit(LinguisticUtterance* utterance,
 void VerbalizeZhBase::VerbalizeDecimal(LinguisticUtterance* utterance,
                                        LinguisticItem* token) {
   std::string number, fraction;
-  if (!IntText(token, "number", &number) ||
-      !ParseString(token, "fraction", &fraction)) {
-    return;
+  if (!IntText(token, "number", &number)) return;
+  // A markup decimal without a fraction is its integer.
+  if (OptionalParseString(token, "fraction", &fraction)) {
+    number += "." + fraction;
   }
-  AppendWords(utterance, token, Plain(number + "." + fraction, kDecimalRule));
+  AppendWords(utterance, token,
+              Plain(SignedText(token, number), kDecimalRule));
 }
 
 void VerbalizeZhBase::VerbalizeOrdinal(LinguisticUtterance* utterance,
@@ -139,7 +149,8 @@ void VerbalizeZhBase::VerbalizePercent(LinguisticUtterance* utterance,
   if (NonEmptyParseString(token, "fraction", &fraction)) {
     number += "." + fraction;
   }
-  AppendWords(utterance, token, Plain(number + "%", "GENERAL_CARDINAL_NUMBER"));
+  AppendWords(utterance, token, Plain(SignedText(token, number) + "%",
+                                      "GENERAL_CARDINAL_NUMBER"));
 }
 
 void VerbalizeZhBase::VerbalizeMeasure(LinguisticUtterance* utterance,

@@ -105,6 +105,9 @@ class VerbalizeZhBase : public FstVerbalizer {
   // missing.
   static bool IntText(const LinguisticItem* token, const std::string& name,
                       std::string* text);
+  // The number text with a '-' first when the markup's "negative" is true.
+  static std::string SignedText(const LinguisticItem* token,
+                                const std::string& number);
 
   const ChineseWords words_;
 };
