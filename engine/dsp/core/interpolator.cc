@@ -40,6 +40,11 @@ bool InterpolatorBase<T, kKind>::Initialize(const T* x, const T* y, int n) {
     }
   }
   if (kKind == InterpolationKind::kLinear) {
+    // Splines refuse fewer than three points themselves.
+    if (n < 1) {
+      LYRRA_LOG_ERROR("InterpolatorBase::Initialize: no data points");
+      return false;
+    }
     initialized_ = true;
     return true;
   }

@@ -38,8 +38,8 @@ class InterpolatorBase {
   // form over the vectors' data.
   bool Initialize(const std::vector<T>& x, const std::vector<T>& y);
 
-  // Fails when x is not strictly increasing, and for splines with fewer
-  // than three points. A failed Initialize leaves the interpolator
+  // Fails when x is not strictly increasing, without points, and for
+  // splines with fewer than three points. A failed Initialize leaves the interpolator
   // uninitialised.
   bool Initialize(const T* x, const T* y, int n);
 

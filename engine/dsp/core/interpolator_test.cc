@@ -101,6 +101,16 @@ TEST(InterpolatorTest, RefusedData) {
                    "for splines interpolation. At least 3 are needed. x_data "
                    "= { 0.500000 1.000000 }, y_data = { 3.000000 -4.000000 "
                    "}")));
+
+  // An empty set has no point to give.
+  log.Clear();
+  const std::vector<float> none;
+  EXPECT_FALSE(linear.Initialize(none, none));
+  EXPECT_FALSE(linear.initialized());
+  EXPECT_EQ(linear.Interpolate(0.5f), 0.0f);
+  EXPECT_THAT(log.Texts(kLogLevelError),
+              ElementsAre(EndsWith("] InterpolatorBase::Initialize: no data "
+                                   "points")));
 }
 
 TEST(InterpolatorTest, SinglePointLogsCachedIndexAndGivesItsValue) {

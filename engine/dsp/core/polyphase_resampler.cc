@@ -57,6 +57,8 @@ bool PolyphaseResampler::Initialize(double input_rate, double output_rate) {
 }
 
 int PolyphaseResampler::OutputLength(int input_length) const {
+  // A failed Initialize may leave the factors 0.
+  if (!ready_) return 0;
   return static_cast<int>(static_cast<int64_t>(input_length) * up_ / down_);
 }
 
@@ -78,8 +80,12 @@ void PolyphaseResampler::DesignFilter(int32_t* table) const {
   }
 }
 
-void PolyphaseResampler::Resample(const std::vector<int16_t>& input,
+bool PolyphaseResampler::Resample(const std::vector<int16_t>& input,
                                   std::vector<int16_t>* output) {
+  if (!ready_) {
+    output->clear();
+    return false;
+  }
   const int length = static_cast<int>(input.size());
   output->resize(OutputLength(length));
   const int n = fir_length_;
@@ -115,6 +121,7 @@ void PolyphaseResampler::Resample(const std::vector<int16_t>& input,
       base_ += down_;
     }
   }
+  return true;
 }
 
 }  // namespace lyrra

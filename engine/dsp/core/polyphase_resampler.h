@@ -34,7 +34,7 @@ class PolyphaseResampler {
   // failure stay.
   bool Initialize(double input_rate, double output_rate);
 
-  // input_length * up / down, truncated.
+  // input_length * up / down, truncated; 0 when the resampler is not ready.
   int OutputLength(int input_length) const;
 
   // Fills table[up * N]: row p holds the taps of phase p.
@@ -42,8 +42,8 @@ class PolyphaseResampler {
 
   // Resizes the output to OutputLength of the input and filters, designing
   // the coefficient table for this call. Taps outside the input are
-  // skipped.
-  void Resample(const std::vector<int16_t>& input,
+  // skipped. False, with no output, when the resampler is not ready.
+  bool Resample(const std::vector<int16_t>& input,
                 std::vector<int16_t>* output);
 
   bool ready() const { return ready_; }

@@ -56,6 +56,16 @@ TEST(PolyphaseResamplerTest, RefusedConversions) {
           HasSubstr("Upsampling needed (22051) for this frequency conversion "
                     "is high."),
           HasSubstr("Upsampling needed (")));
+  // A refused or uninitialised resampler makes no output.
+  PolyphaseResampler uninitialised(true);
+  const std::vector<int16_t> input(1000, 100);
+  for (PolyphaseResampler* resampler :
+       {&too_long, &too_many_phases, &negative, &uninitialised}) {
+    EXPECT_EQ(resampler->OutputLength(1000), 0);
+    std::vector<int16_t> output(5);
+    EXPECT_FALSE(resampler->Resample(input, &output));
+    EXPECT_TRUE(output.empty());
+  }
 }
 
 TEST(PolyphaseResamplerTest, OutputLength) {
