@@ -180,9 +180,9 @@ void CapsaTtsPlugin::SetProjectFileAndPrefix(
 void CapsaTtsPlugin::OnFilesLoaded() {
   PrintLine("CapsaTtsPlugin: Finished all files, loading engine");
   for (int i = 0; i < loader_->FileCount(); ++i) {
-    speech::lyrra::RegisterMemoryFile(loader_->FileName(i),
-                                      loader_->FileData(i)->data(),
-                                      loader_->FileSize(i));
+    const std::string* contents = loader_->FileData(i);
+    speech::lyrra::RegisterMemoryFile(loader_->FileName(i), contents->data(),
+                                      static_cast<int64_t>(contents->size()));
   }
   engine_ = CreateEngine(project_file_, path_prefix_);
   audio_output_ =

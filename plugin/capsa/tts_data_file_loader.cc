@@ -73,10 +73,20 @@ void TtsDataFileLoader::Abandon() {
   started_ = true;  // and no pass starts any more
 }
 
+bool TtsDataFileLoader::Accepting(const std::string& name) const {
+  if (!finished_) return true;
+  // The engine reads the registered files unlocked and finds a name's
+  // first entry only, so the loaded set cannot change under it.
+  Print("Refusing data file %s: loading has finished\n", name.c_str());
+  return false;
+}
+
 bool TtsDataFileLoader::AddDataFile(const std::string& url,
                                     const std::string& name,
                                     const std::string& md5, int32_t size) {
-  if (!NameInFileSystem(name) || !SizeInRange(name, size)) return false;
+  if (!Accepting(name) || !NameInFileSystem(name) || !SizeInRange(name, size)) {
+    return false;
+  }
   records_.push_back(std::unique_ptr<Record>(
       new Record(kDataFile, url, name, md5, size)));
   records_.back()->read_buffer.resize(kReadPiece);
@@ -86,7 +96,7 @@ bool TtsDataFileLoader::AddDataFile(const std::string& url,
 bool TtsDataFileLoader::AddMemoryFile(const std::string& url,
                                       const std::string& name,
                                       const std::string& md5, int32_t size) {
-  if (!SizeInRange(name, size)) return false;
+  if (!Accepting(name) || !SizeInRange(name, size)) return false;
   records_.push_back(std::unique_ptr<Record>(
       new Record(kMemoryFile, url, name, md5, size)));
   records_.back()->read_buffer.resize(kReadPiece);
@@ -94,7 +104,7 @@ bool TtsDataFileLoader::AddMemoryFile(const std::string& url,
 }
 
 bool TtsDataFileLoader::RemoveDataFile(const std::string& name) {
-  if (!NameInFileSystem(name)) return false;
+  if (!Accepting(name) || !NameInFileSystem(name)) return false;
   records_.push_back(
       std::unique_ptr<Record>(new Record(kRemoveFile, "", name, "", 0)));
   return true;
@@ -102,9 +112,9 @@ bool TtsDataFileLoader::RemoveDataFile(const std::string& name) {
 
 TtsDataFileLoader::Record* TtsDataFileLoader::FileRecord(int i) const {
   int file = 0;
-  for (const auto& record : records_) {
-    if (record->kind == kRemoveFile) continue;
-    if (file++ == i) return record.get();
+  for (int r = 0; r < pass_begin_; ++r) {
+    if (records_[r]->kind == kRemoveFile) continue;
+    if (file++ == i) return records_[r].get();
   }
   Print("Trying to access invalid file index %d\n", i);
   return nullptr;
@@ -112,7 +122,7 @@ TtsDataFileLoader::Record* TtsDataFileLoader::FileRecord(int i) const {
 
 int TtsDataFileLoader::FileCount() const {
   return static_cast<int>(std::count_if(
-      records_.begin(), records_.end(),
+      records_.begin(), records_.begin() + pass_begin_,
       [](const auto& record) { return record->kind != kRemoveFile; }));
 }
 
@@ -140,9 +150,6 @@ void TtsDataFileLoader::Fail() {
 void TtsDataFileLoader::Start() {
   if (started_) return;
   started_ = true;
-  files_done_ = 0;
-  bytes_done_ = 0;
-  last_percent_ = 0;
   file_system_ = cm::FileSystem(instance_, cm::FileSystem::kTypeLocalPersistent);
   if (file_system_.Open(kExpectedFileSystemSize,
                         callbacks_->NewCallback(
@@ -158,15 +165,25 @@ void TtsDataFileLoader::OnFileSystemOpened(int32_t result) {
     Print("ERROR: Opening local persistent file system failed.\n");
     Fail();
   }
-  pass_records_ = static_cast<int>(records_.size());
+  StartPass();
+}
+
+void TtsDataFileLoader::StartPass() {
+  pass_end_ = static_cast<int>(records_.size());
+  files_done_ = 0;
+  bytes_done_ = 0;
+  last_percent_ = 0;
   total_bytes_ = 0;
-  for (int i = 0; i < pass_records_; ++i) total_bytes_ += records_[i]->size;
-  if (pass_records_ == 0) {
+  for (int i = pass_begin_; i < pass_end_; ++i) {
+    total_bytes_ += records_[i]->size;
+  }
+  if (pass_begin_ == pass_end_) {
     // Nothing to load: the pass is complete.
+    finished_ = true;
     listener_->OnFilesLoaded();
     return;
   }
-  for (int i = 0; i < pass_records_; ++i) {
+  for (int i = pass_begin_; i < pass_end_; ++i) {
     Record& record = *records_[i];
     switch (record.kind) {
       case kMemoryFile:
@@ -482,5 +499,13 @@ void TtsDataFileLoader::ReportProgress() {
 }
 
 void TtsDataFileLoader::FileDone(int /*i*/) {
-  if (++files_done_ == pass_records_) listener_->OnFilesLoaded();
+  if (++files_done_ < pass_end_ - pass_begin_) return;
+  pass_begin_ = pass_end_;
+  if (pass_end_ < static_cast<int>(records_.size())) {
+    // Records came while the pass ran.
+    StartPass();
+    return;
+  }
+  finished_ = true;
+  listener_->OnFilesLoaded();
 }

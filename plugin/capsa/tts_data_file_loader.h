@@ -6,8 +6,11 @@
 // when one of the declared size exists, otherwise downloaded and written
 // back to the cache; a memory file is downloaded at every start and never
 // cached; a removal deletes a cached copy. Every file's size and digest are
-// checked. When all records of the pass are done the listener hears
-// OnFilesLoaded; download progress reaches it as a rising percentage.
+// checked. Records added while a pass runs are loaded by a further pass
+// that starts when the running one is done. When every record is done the
+// listener hears OnFilesLoaded, once; each pass's download progress reaches
+// it as a rising percentage. The loaded files are then final: records
+// added later are refused.
 //
 // A cached copy that fails its check is deleted and downloaded again. Any
 // other failure (the file system, a download, a check of downloaded bytes,
@@ -55,27 +58,29 @@ class TtsDataFileLoader {
   TtsDataFileLoader(const TtsDataFileLoader&) = delete;
   TtsDataFileLoader& operator=(const TtsDataFileLoader&) = delete;
 
-  // Each appends a record. False, after printing why, for a size below 0
-  // or above kMaxFileSize, and for a data file or removal whose name is not
-  // a path inside the file system (see cm::IsConfinedPath).
+  // Each appends a record. False, after printing why, once the listener
+  // has heard OnFilesLoaded, for a size below 0 or above kMaxFileSize, and
+  // for a data file or removal whose name is not a path inside the file
+  // system (see cm::IsConfinedPath).
   bool AddDataFile(const std::string& url, const std::string& name,
                    const std::string& md5, int32_t size);
   bool AddMemoryFile(const std::string& url, const std::string& name,
                      const std::string& md5, int32_t size);
   bool RemoveDataFile(const std::string& name);
 
-  // Begins the one pass over the records present when the file system has
-  // opened; later calls do nothing, so buffers the engine reads are never
-  // loaded again. A pass without records completes at once.
+  // Opens the file system and begins the first pass, over the records
+  // present by then; later calls do nothing, so buffers the engine reads
+  // are never loaded again. A pass without records completes at once.
   void Start();
 
   // Drops every completion still pending, so that the listener is never
   // called again; for a listener that goes away before the loader.
   void Abandon();
 
-  // Files are the records that are not removals, counted from 0. Outside
-  // the range the accessors print "Trying to access invalid file index %d"
-  // and answer 0, null and an empty name.
+  // Files are the loaded records that are not removals, counted from 0:
+  // those of the passes that completed. Outside the range the accessors
+  // print "Trying to access invalid file index %d" and answer 0, null and
+  // an empty name.
   int FileCount() const;
   int32_t FileSize(int i) const;
   const std::string* FileData(int i) const;
@@ -86,8 +91,12 @@ class TtsDataFileLoader {
 
   Record* FileRecord(int i) const;
   [[noreturn]] void Fail();
+  // False, after printing why, once the loaded files are final.
+  bool Accepting(const std::string& name) const;
 
   void OnFileSystemOpened(int32_t result);
+  // Starts the work of every record not yet in a pass.
+  void StartPass();
   void OnFileDeleted(int32_t result, int i);
   // Cache reading.
   void OnCacheFileOpened(int32_t result, int i);
@@ -122,8 +131,11 @@ class TtsDataFileLoader {
   cm::FileSystem file_system_;
   std::vector<std::unique_ptr<Record>> records_;
   bool started_ = false;
-  // The pass: its records are the first `pass_records_`.
-  int pass_records_ = 0;
+  bool finished_ = false;
+  // Records before `pass_begin_` are loaded; the running pass has those
+  // from there up to `pass_end_`.
+  int pass_begin_ = 0;
+  int pass_end_ = 0;
   int64_t total_bytes_ = 0;
   int64_t bytes_done_ = 0;
   int last_percent_ = 0;

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -156,6 +158,58 @@ TEST_F(TtsDataFileLoaderTest, RemovalsAndEmptyPassesComplete) {
   EXPECT_THAT(empty_listener.percents, IsEmpty());
 }
 
+// Adds a file at its first progress report, while its pass runs.
+class AddingListener final : public TtsDataFileListener {
+ public:
+  void OnFilesLoaded() override { ++loaded; }
+  void OnProgress(int percent) override {
+    percents.push_back(percent);
+    if (add) {
+      add();
+      add = nullptr;
+    }
+  }
+  void OnLoadFailed() override {}
+
+  std::function<void()> add;
+  int loaded = 0;
+  std::vector<int> percents;
+};
+
+TEST_F(TtsDataFileLoaderTest, FilesAddedDuringAPassLoadInTheNextThenNoMore) {
+  cm::GetHostConfig().faults = {{"short_read", ""}};
+  AddingListener listener;
+  TtsDataFileLoader loader(1, &listener);
+  AddData(&loader, "big.voice");
+  listener.add = [&] { AddData(&loader, "other.voice"); };
+  loader.Start();
+  ASSERT_TRUE(cm::MainLoop::Get().RunUntil(
+      [&] { return listener.loaded > 0; },
+      cm::MainLoop::Clock::now() + std::chrono::seconds(10)));
+  EXPECT_EQ(listener.loaded, 1);
+  ASSERT_EQ(loader.FileCount(), 2);
+  // Compared as a truth: a failure would print the whole file.
+  EXPECT_TRUE(*loader.FileData(0) == big_);
+  EXPECT_TRUE(*loader.FileData(1) == served_["other.voice"]);
+  // Each pass reports its own rise to 100.
+  EXPECT_EQ(std::count(listener.percents.begin(), listener.percents.end(), 100),
+            2);
+  EXPECT_EQ(listener.percents.front(), 1);
+
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(loader.AddDataFile("https://data.example/small.cfg", "/v/late",
+                                  Md5Hex(served_["small.cfg"]), 16));
+  EXPECT_FALSE(loader.AddMemoryFile("u", "mem", "m", 0));
+  EXPECT_FALSE(loader.RemoveDataFile("/v/big.voice"));
+  EXPECT_THAT(testing::internal::GetCapturedStdout(),
+              testing::HasSubstr(
+                  "Refusing data file /v/late: loading has finished\n"));
+  cm::MainLoop::Get().RunUntilIdle();
+  EXPECT_EQ(listener.loaded, 1);
+  EXPECT_EQ(loader.FileCount(), 2);
+  EXPECT_EQ(ReadFile(root_ + "/fs/v/big.voice"), big_);
+}
+
 TEST_F(TtsDataFileLoaderTest, RefusesNamesOutsideTheFileSystemAndBadSizes) {
   RecordingListener listener;
   TtsDataFileLoader loader(1, &listener);
@@ -165,11 +219,13 @@ TEST_F(TtsDataFileLoaderTest, RefusesNamesOutsideTheFileSystemAndBadSizes) {
   EXPECT_FALSE(loader.RemoveDataFile("/a/../../b"));
   EXPECT_FALSE(loader.AddDataFile("u", "/ok", "m", -1));
   EXPECT_FALSE(loader.AddMemoryFile("u", "mem", "m", TtsDataFileLoader::kMaxFileSize + 1));
-  EXPECT_TRUE(loader.AddMemoryFile("u", "any name", "m", 0));
+  EXPECT_TRUE(loader.AddMemoryFile("https://data.example/empty", "any name",
+                                   Md5Hex(""), 0));
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_THAT(out, testing::HasSubstr(
                        "Refusing data file name outside the file system: /../escape\n"));
   EXPECT_THAT(out, testing::HasSubstr("Refusing data file /ok: size -1 out of range\n"));
+  ASSERT_TRUE(Run(&loader, &listener));
   EXPECT_EQ(loader.FileCount(), 1);
 }
 

@@ -138,8 +138,14 @@ int RunHost(const HostOptions& options) {
     if (step.kind == ScriptStep::kMessage) {
       cm::Instance* target = instance.get();
       const std::string text = step.text;
-      loop.PostTask([target, text] { target->HandleMessage(cm::Var(text)); });
-      loop.RunUntilIdle();
+      // Completions already queued run first; those the message starts wait
+      // for the next directive, as the page's next message would.
+      auto handled = std::make_shared<bool>(false);
+      loop.PostTask([target, text, handled] {
+        target->HandleMessage(cm::Var(text));
+        *handled = true;
+      });
+      loop.RunUntil([handled] { return *handled; }, deadline);
     } else if (step.kind == ScriptStep::kSleep) {
       loop.RunFor(std::chrono::milliseconds(ms));
     } else if (step.kind == ScriptStep::kWait) {

@@ -1,5 +1,7 @@
 // The host's script: one page message per line, sent as it is (with the
-// page's own '\' escaping), and host directives the module never sees:
+// page's own '\' escaping), and host directives the module never sees. A
+// message is handled after the completions already queued; the work it
+// starts goes on during the directives that follow (and at the end):
 //
 //   #wait PREFIX [MS]   wait for a reply, sent at any time, that starts with
 //                       PREFIX and that no earlier #wait took (default

@@ -318,6 +318,36 @@ TEST_F(LyrraHostTest, PathsOutsideTheFileSystemAndBadSizesAreRefused) {
   EXPECT_NE(access((dir_ + "/outside").c_str(), F_OK), 0);
 }
 
+// A file added while the voice loads is loaded by a second pass before the
+// engine starts; one added once the files are final is refused.
+TEST_F(LyrraHostTest, FilesAddedDuringLoadingLoadAndLaterOnesAreRefused) {
+  // 1000-byte pieces: the voice's pass reports every percent from 1.
+  Result result = Run(Serve("voice.dat", voice_) + "\nstartService\n" +
+                          "#wait percent\n" +
+                          Serve("project.gwp", "sample_rate 44100\n") +
+                          "\nsetProjectFileAndPrefix:/lyrra/project.gwp:/lyrra"
+                          "\n#wait idle\n" +
+                          Serve("late.cfg", "late") +
+                          "\nspeak:1:1:1:3:after:after\n#wait end:3\n",
+                      {"--faults=short_read"});
+  EXPECT_EQ(result.status, 1) << result.err;  // the refusal's "error"
+  std::vector<std::string> expected = {"loading"};
+  for (int p = 1; p <= 100; ++p) {
+    expected.push_back("percent:" + std::to_string(p));
+  }
+  expected.push_back("percent:100");  // the project's own pass
+  for (const char* reply :
+       {"idle", "error", "busy", "event:3:0.050000:5", "end:3"}) {
+    expected.push_back(reply);
+  }
+  EXPECT_EQ(result.Texts(), expected);
+  EXPECT_THAT(result.out, HasSubstr("Refusing data file /lyrra/late.cfg: "
+                                    "loading has finished\n"));
+  EXPECT_EQ(result.out.find("Finished all files"),
+            result.out.rfind("Finished all files"));
+  EXPECT_NE(access((dir_ + "/fs/lyrra/late.cfg").c_str(), F_OK), 0);
+}
+
 TEST_F(LyrraHostTest, FaultSwitchesEndTheLoadWithTheirMessages) {
   struct Case {
     std::string faults;
