@@ -45,9 +45,13 @@ void* RunThread(void* runnable) {
 
 }  // namespace
 
-PthreadThread::PthreadThread(Runnable& runnable)
-    : handle_(new pthread_t) {
-  pthread_create(handle_.get(), nullptr, &RunThread, &runnable);
+std::unique_ptr<PthreadThread> PthreadThread::Start(Runnable& runnable) {
+  std::unique_ptr<PthreadThread> thread(new PthreadThread);
+  if (pthread_create(thread->handle_.get(), nullptr, &RunThread, &runnable) !=
+      0) {
+    return nullptr;
+  }
+  return thread;
 }
 
 void PthreadThread::Join() {

@@ -46,11 +46,14 @@ class PthreadCondVar : public CondVar {
 
 class PthreadThread : public Thread {
  public:
-  // Starts the thread at once.
-  explicit PthreadThread(Runnable& runnable);
+  // A thread running `runnable`, started at once; null when the platform
+  // refuses to create one (the runnable then never runs).
+  static std::unique_ptr<PthreadThread> Start(Runnable& runnable);
   void Join() override;
 
  private:
+  PthreadThread() : handle_(new pthread_t) {}
+
   std::unique_ptr<pthread_t> handle_;
 };
 

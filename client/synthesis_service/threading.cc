@@ -18,7 +18,7 @@ std::unique_ptr<CondVar> Threading::CreateCondVar() {
 }
 
 std::unique_ptr<Thread> Threading::CreateThread(Runnable& runnable) {
-  return std::unique_ptr<Thread>(new PthreadThread(runnable));
+  return PthreadThread::Start(runnable);
 }
 
 void Threading::Sleep(int milliseconds) {

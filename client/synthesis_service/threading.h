@@ -66,6 +66,7 @@ class Threading {
   virtual std::unique_ptr<Mutex> CreateMutex();
   virtual std::unique_ptr<CondVar> CreateCondVar();
   // Starts a thread that calls runnable.Run(); the runnable must outlive it.
+  // Null when no thread could be started.
   virtual std::unique_ptr<Thread> CreateThread(Runnable& runnable);
   // Blocks the calling thread for about `milliseconds`.
   virtual void Sleep(int milliseconds);

@@ -1,5 +1,6 @@
 #include "client/synthesis_service/threading.h"
 
+#include <pthread.h>
 #include <sys/time.h>
 
 #include <atomic>
@@ -60,6 +61,26 @@ TEST(ThreadingTest, ThreadRunsItsRunnableAndJoins) {
   std::unique_ptr<Thread> thread = threading.CreateThread(counter);
   thread->Join();
   EXPECT_EQ(counter.runs, 1);
+}
+
+// A default stack larger than any address space makes every thread
+// creation with default attributes fail.
+TEST(ThreadingTest, AThreadThePlatformRefusesIsNull) {
+  pthread_attr_t saved;
+  ASSERT_EQ(pthread_getattr_default_np(&saved), 0);
+  pthread_attr_t huge;
+  pthread_attr_init(&huge);
+  ASSERT_EQ(pthread_attr_setstacksize(&huge, size_t{1} << 60), 0);
+  ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
+  Threading threading;
+  Counter counter;
+  std::unique_ptr<Thread> thread = threading.CreateThread(counter);
+  ASSERT_EQ(pthread_setattr_default_np(&saved), 0);
+  pthread_attr_destroy(&huge);
+  pthread_attr_destroy(&saved);
+  EXPECT_EQ(thread, nullptr);
+  if (thread != nullptr) thread->Join();
+  EXPECT_EQ(counter.runs, 0);
 }
 
 // Two kinds of waiter on one condition: a broadcast reaches both.

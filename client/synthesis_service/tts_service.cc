@@ -49,6 +49,17 @@ bool TtsService::StartService() {
     running_ = true;
   }
   thread_ = threading_.CreateThread(*this);
+  if (thread_ == nullptr) {
+    SERVICE_LOG(ERROR) << "TTS Service unable to start its thread.";
+    {
+      ScopedLock lock(*mutex_);
+      running_ = false;
+      audio_open_ = false;
+    }
+    output_.Stop();
+    earcons_.reset();
+    return false;
+  }
   return true;
 }
 

@@ -49,8 +49,9 @@ class TtsService : public AudioProvider,
   void SetTimepointListener(TtsTimepointListener* listener);
 
   // Opens and starts the audio output, initialises the engine and starts the
-  // service thread; false when the output or the engine fails. Answers true
-  // at once when the service already runs.
+  // service thread; false when the output, the engine or the thread fails
+  // to start (the service then stays stopped). Answers true at once when
+  // the service already runs.
   bool StartService();
 
   // Queues one utterance; `params` (may be null) is copied, and on success

@@ -342,6 +342,36 @@ TEST(TtsServiceStartTest, FailuresToStart) {
   EXPECT_EQ(service.GetStatus(), TtsService::kNotRunning);
 }
 
+// A factory whose threads the platform refuses.
+class NoThreads : public Threading {
+ public:
+  std::unique_ptr<Thread> CreateThread(Runnable&) override { return nullptr; }
+};
+
+TEST(TtsServiceStartTest, AThreadThatDoesNotStartFailsTheStart) {
+  NoThreads threading;
+  FakeTtsEngine engine;
+  FakeAudioOutput output(44100, 2, 256);
+  TtsService service(engine, output, threading);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(service.StartService());
+  testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(" E: "), std::string::npos);
+  EXPECT_NE(err.find(": TTS Service unable to start its thread.\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(service.GetStatus(), TtsService::kNotRunning);
+  EXPECT_FALSE(output.started);
+  Ends ends;
+  SpeakParams params = WithEnd(&ends);
+  EXPECT_FALSE(service.Speak("never", &params));
+  delete params.completion;
+  // Nothing to join: stopping a service that never ran does nothing.
+  service.StopService();
+}
+
 TEST_F(TtsServiceTest, RequestCarriesTheParametersAndTheVoice) {
   std::vector<TtsVoice> voices(2);
   voices[0].sample_rate = voices[1].sample_rate = 16000;
