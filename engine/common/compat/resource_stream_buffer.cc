@@ -31,12 +31,14 @@ ResourceStreamBuffer::int_type ResourceStreamBuffer::underflow() {
 }
 
 ResourceStreamBuffer::pos_type ResourceStreamBuffer::StreamPosition() const {
-  return pos_type(resource_->Tell() - (egptr() - gptr()));
+  return pos_type(resource_->Tell() - (egptr() - gptr()) + (pptr() - pbase()));
 }
 
 ResourceStreamBuffer::pos_type ResourceStreamBuffer::seekoff(
     off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) {
   if (dir == std::ios_base::cur && off == 0) return StreamPosition();
+  // Pending output belongs where the stream was, not where it goes.
+  if (!WritePending()) return pos_type(off_type(-1));
   bool moved;
   if (dir == std::ios_base::end) {
     moved = resource_->Seek(2, off);
@@ -52,7 +54,7 @@ ResourceStreamBuffer::pos_type ResourceStreamBuffer::seekoff(
 
 ResourceStreamBuffer::pos_type ResourceStreamBuffer::seekpos(
     pos_type pos, std::ios_base::openmode) {
-  if (!resource_->Seek(0, static_cast<off_type>(pos))) {
+  if (!WritePending() || !resource_->Seek(0, static_cast<off_type>(pos))) {
     return pos_type(off_type(-1));
   }
   setg(get_buffer_, get_buffer_, get_buffer_);

@@ -12,8 +12,9 @@
 // past its end (it would log the attempt), so reading a file to its end or
 // asking where the end is logs nothing. Seeks move the resource and drop
 // the block; the next read refills it. Output is collected in a 511-byte
-// block and written with the resource's Write. Input and output share the
-// resource's one position.
+// block and written with the resource's Write; the stream's position counts
+// the bytes still pending, and a seek writes them first. Input and output
+// share the resource's one position.
 //
 // The buffer neither owns nor closes the resource; the resource must
 // outlive it, and nobody else may move the resource's position while the
@@ -47,7 +48,8 @@ class ResourceStreamBuffer : public std::streambuf {
   int_type underflow() override;
 
   // The open mode is ignored: input and output share one position. A seek
-  // the resource refuses returns -1 and changes nothing.
+  // the resource refuses returns -1 and changes nothing; one whose pending
+  // output cannot be written returns -1 and keeps it.
   pos_type seekoff(off_type off, std::ios_base::seekdir dir,
                    std::ios_base::openmode mode) override;
   pos_type seekpos(pos_type pos, std::ios_base::openmode mode) override;

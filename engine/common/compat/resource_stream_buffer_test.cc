@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <istream>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -151,6 +152,34 @@ TEST(ResourceStreamBufferTest, WritesInBlocksAndFlushesOnDestruction) {
   }
   EXPECT_EQ(text, resource.written);
   EXPECT_EQ(1, resource.flushes);
+}
+
+TEST(ResourceStreamBufferTest, TellsAndSeeksPastPendingOutput) {
+  char path[] = "/tmp/resource_stream_buffer_test_XXXXXX";
+  close(mkstemp(path));
+  {
+    std::unique_ptr<FileResource> resource =
+        SimpleFileResource::OpenFile(path, true);
+    ResourceStreamBuffer buffer(resource.get());
+    std::ostream strm(&buffer);
+    EXPECT_EQ(0, strm.tellp());
+    strm << "abc";
+    EXPECT_EQ(3, strm.tellp());
+    const std::string block = Bytes(600);
+    strm.write(block.data(), block.size());
+    EXPECT_EQ(603, strm.tellp());
+    // A seek writes the pending bytes where they belong first.
+    strm.seekp(1);
+    strm << 'X';
+    strm.seekp(-2, std::ios::cur);
+    EXPECT_EQ(0, strm.tellp());
+    strm << 'Y';
+  }
+  std::ifstream file(path, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+  EXPECT_EQ("YXc" + Bytes(600), written);
+  std::remove(path);
 }
 
 TEST(ResourceStreamBufferTest, ShortWriteKeepsThePendingOutput) {
