@@ -39,8 +39,8 @@ class InterpolatorBase {
   bool Initialize(const std::vector<T>& x, const std::vector<T>& y);
 
   // Fails when x is not strictly increasing, without points, and for
-  // splines with fewer than three points. A failed Initialize leaves the interpolator
-  // uninitialised.
+  // splines with fewer than three points. A failed Initialize leaves the
+  // interpolator uninitialised.
   bool Initialize(const T* x, const T* y, int n);
 
   // The curve at x. An uninitialised interpolator returns 0.

@@ -115,8 +115,8 @@ std::vector<unsigned> TrackWarp::AccumulateCost(int na, int nb,
   return predecessors;
 }
 
-TrackWarp::Path TrackWarp::Backtrack(int na, int nb,
-                                     const std::vector<unsigned>& predecessors) {
+TrackWarp::Path TrackWarp::Backtrack(
+    int na, int nb, const std::vector<unsigned>& predecessors) {
   Path path;
   int i = na - 1;
   int j = nb - 1;

@@ -80,7 +80,8 @@ TEST(TrackWarpTest, RefusesFrequencyWarping) {
   ASSERT_EQ(warped.num_frames(), 1);
   EXPECT_EQ(warped.value(0, 0), 42);
   EXPECT_THAT(log.Texts(kLogLevelError),
-              ElementsAre(HasSubstr("Dynamic frequency warping not implemented")));
+              ElementsAre(
+                  HasSubstr("Dynamic frequency warping not implemented")));
 }
 
 TEST(TrackWarpTest, ShortTracks) {
