@@ -1,5 +1,6 @@
 #include "engine/text_normalizer/tokenizer/semiotic_markup.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -25,10 +26,14 @@ void SetLeadingZeroInt(TreeMap* map, const std::string& name,
   SetInt64(nested, "zeros", value.zeros());
 }
 
+// Leading zeros a part's text keeps: the page's count may run to billions
+// (the "zeros" feature carries it as given).
+constexpr uint32_t kMaxLeadingZeros = 64;
+
 // The digits as written: the zeros, then the number (0 with zeros stands
 // for the zeros alone).
 std::string LeadingZeroText(const markup::LeadingZeroInt& value) {
-  std::string text(value.zeros(), '0');
+  std::string text(std::min(value.zeros(), kMaxLeadingZeros), '0');
   if (value.number() != 0 || value.zeros() == 0) {
     text += std::to_string(value.number());
   }

@@ -52,6 +52,8 @@ bool TokenizerBrisk::Setup(const TreeMap* params) {
 }
 
 void TokenizerBrisk::AddPhraseBreak(LinguisticUtterance* utterance) {
+  // A boundary opens or closes an utterance: its contours count from 0.
+  spans_ = 0;
   LinguisticItem* token = utterance->token_stream()->AppendNew();
   token->features().Set(n::kPhraseBreak, Val::NewBool(true));
   token->features().SetString(n::kType, n::kTypePunct);
@@ -106,7 +108,9 @@ bool TokenizerBrisk::TokenizeSay(LinguisticUtterance* utterance,
   LinguisticItem* first =
       before == nullptr ? utterance->token_stream()->head() : before->next();
   if (first == nullptr) return true;
-  if (say->has_voicemod()) ApplyVoiceMod(say->voicemod(), utterance, first);
+  if (say->has_voicemod()) {
+    ApplyVoiceMod(say->voicemod(), utterance, first, &spans_);
+  }
   if (say->has_alternative()) {
     TreeMap* alternative = first->features().AddFeats(n::kAlternative);
     if (alternative != nullptr) {

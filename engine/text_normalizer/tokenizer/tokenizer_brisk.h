@@ -30,7 +30,8 @@ class TokenizerBrisk : public TokenizerMarkup {
   // a decimal or percent number beyond the signed 64-bit range.
   bool TokenizeSay(LinguisticUtterance* utterance, const markup::Say* say,
                    const markup::Style* style) override;
-  // A token with "phrase_break" true, "type" "PUNCT" and an empty "name".
+  // A token with "phrase_break" true, "type" "PUNCT" and an empty "name";
+  // the next pitch contour is numbered 0 again.
   void AddPhraseBreak(LinguisticUtterance* utterance) override;
 
   // Stores each value of the sentence's "params" message in `features`;
@@ -41,6 +42,8 @@ class TokenizerBrisk : public TokenizerMarkup {
  private:
   TokenizerBasic basic_;
   bool brutal_tokenize_ = false;
+  // The span maps of the utterance being tokenised ("span_0", ...).
+  int spans_ = 0;
 };
 
 }  // namespace lyrra

@@ -1,10 +1,12 @@
 #include "engine/text_normalizer/tokenizer/tokenizer_brisk.h"
 
+#include <chrono>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/testing/log_capture.h"
-#include "engine/text_normalizer/tokenizer/voice_mod_markup.h"
 #include "google/protobuf/text_format.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -186,6 +188,28 @@ TEST_F(TokenizerBriskTest, SemioticParses) {
   }
 }
 
+TEST_F(TokenizerBriskTest, TelephoneTextKeepsAtMost64LeadingZeros) {
+  struct Case {
+    const char* part;
+    int64_t zeros;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"number: 7 zeros: 64", 64, std::string(64, '0') + "7"},
+      {"number: 7 zeros: 65", 65, std::string(64, '0') + "7"},
+      {"number: 0 zeros: 4294967295", 4294967295, std::string(64, '0')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.part);
+    std::unique_ptr<LinguisticUtterance> utterance =
+        Tokenize(std::string("say { telephone { part { ") + c.part + " } } }");
+    ASSERT_NE(utterance, nullptr);
+    const TreeMap& token = Token(*utterance, 1);
+    EXPECT_EQ(token.GetPath("parse.part0")->GetString(), c.text);
+    EXPECT_EQ(token.GetPath("parse.part.0.zeros")->GetInt(), c.zeros);
+  }
+}
+
 TEST_F(TokenizerBriskTest, DateTextTokensAreNumbered) {
   std::unique_ptr<LinguisticUtterance> utterance =
       Tokenize("say { date { text: '3 May 2010' year: 1999 } }");
@@ -279,10 +303,38 @@ TEST_F(TokenizerBriskTest, VoiceModification) {
             "2.000000 }");
   EXPECT_FALSE(Token(*utterance, 6).HasPath("voicemod.span_1.end"));
   EXPECT_TRUE(Token(*utterance, 7).HasPath("voicemod.span_1.end"));
-  EXPECT_EQ(LastSpanNumber(*utterance), 1);
-  utterance->token_stream()->head()->features().AddFeats("voicemod")->AddFeats(
-      "span_2_x");
-  EXPECT_EQ(LastSpanNumber(*utterance), 1);
+}
+
+TEST_F(TokenizerBriskTest, ContoursAreNumberedInLinearTime) {
+  TokenizerBrisk tokenizer;
+  {
+    ScopedLogCapture quiet(kLogLevelFatal);
+    tokenizer.Setup(&params_);
+  }
+  // Seconds to tokenise `says` Says with a contour each; every sentence
+  // numbers its contours from 0.
+  auto seconds = [&](int says) {
+    markup::Sentence sentence;
+    for (int i = 0; i < says; ++i) {
+      markup::Say* say = sentence.add_say();
+      say->set_text("a");
+      say->mutable_voicemod()->add_f0_target()->set_v(100);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<LinguisticUtterance> utterance =
+        tokenizer.Tokenize(&sentence);
+    const std::chrono::duration<double> taken =
+        std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(Token(*utterance, 1).HasPath("voicemod.span_0.end"));
+    EXPECT_TRUE(Token(*utterance, says)
+                    .HasPath("voicemod.span_" + std::to_string(says - 1) +
+                             ".end"));
+    return taken.count();
+  };
+  // Four times the Says take about four times as long, not sixteen (each
+  // contour's number was found by a scan of all earlier tokens).
+  const double small = seconds(2000);
+  EXPECT_LT(seconds(8000), 8 * small);
 }
 
 TEST_F(TokenizerBriskTest, UserLexiconEntriesReplaceByWordId) {

@@ -1,10 +1,8 @@
 #include "engine/text_normalizer/tokenizer/voice_mod_markup.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "engine/common/core/string_util.h"
 #include "engine/text_normalizer/core/normalizer_items.h"
 
 namespace speech {
@@ -22,11 +20,13 @@ TreeMap* VoicemodOf(LinguisticItem* token) {
 }  // namespace
 
 void ApplyVoiceMod(const VoiceMod& voicemod, LinguisticUtterance* utterance,
-                   LinguisticItem* first) {
+                   LinguisticItem* first, int* spans) {
   for (LinguisticItem* token = first; token != nullptr; token = token->next()) {
     TreeMap* map = VoicemodOf(token);
     if (map == nullptr) continue;
-    if (voicemod.has_f0_scale()) map->Set("f0", FloatList({voicemod.f0_scale()}));
+    if (voicemod.has_f0_scale()) {
+      map->Set("f0", FloatList({voicemod.f0_scale()}));
+    }
     if (voicemod.has_dur_scale()) {
       map->Set("dur", FloatList({voicemod.dur_scale()}));
     }
@@ -39,30 +39,15 @@ void ApplyVoiceMod(const VoiceMod& voicemod, LinguisticUtterance* utterance,
   }
   contour.push_back(
       voicemod.f0_target(voicemod.f0_target_size() - 1).deviation());
-  const std::string key = "span_" + std::to_string(LastSpanNumber(*utterance) + 1);
+  const std::string key = "span_" + std::to_string((*spans)++);
   TreeMap* map = VoicemodOf(first);
   TreeMap* span = map == nullptr ? nullptr : map->AddFeats(key);
-  if (span != nullptr) span->Set("model_f0_piecewiselinear", FloatList(contour));
+  if (span != nullptr) {
+    span->Set("model_f0_piecewiselinear", FloatList(contour));
+  }
   map = VoicemodOf(utterance->token_stream()->tail());
   span = map == nullptr ? nullptr : map->AddFeats(key);
   if (span != nullptr) span->SetFloat("end", 0.0f);
-}
-
-int LastSpanNumber(const LinguisticUtterance& utterance) {
-  int best = -1;
-  for (const LinguisticItem* token = utterance.token_stream()->head();
-       token != nullptr; token = token->next()) {
-    if (!token->features().Contains(normalizer::kVoicemod)) continue;
-    const Val* map = token->features().Get(normalizer::kVoicemod);
-    if (map->type() != Val::FEATS) continue;
-    for (const auto& entry : map->GetFeats()->features()) {
-      if (entry.first.compare(0, 5, "span_") != 0) continue;
-      const std::vector<std::string> pieces = SplitString(entry.first, '_');
-      if (pieces.size() != 2) continue;
-      best = std::max(best, StringToInt(pieces[1]));
-    }
-  }
-  return best;
 }
 
 }  // namespace lyrra

@@ -14,13 +14,10 @@ namespace speech {
 namespace lyrra {
 
 // Writes `voicemod` into the "voicemod" maps of the tokens from `first` to
-// the end of the utterance's token stream.
+// the end of the utterance's token stream. `*spans` counts the span maps
+// the utterance holds: a contour goes into "span_<*spans>", which adds one.
 void ApplyVoiceMod(const VoiceMod& voicemod, LinguisticUtterance* utterance,
-                   LinguisticItem* first);
-
-// The highest N of the "span_N" maps on the utterance's tokens; -1 when
-// there is none. Names of other shapes ("span_2_x") do not count.
-int LastSpanNumber(const LinguisticUtterance& utterance);
+                   LinguisticItem* first, int* spans);
 
 }  // namespace lyrra
 }  // namespace speech
