@@ -14,8 +14,24 @@ namespace {
 
 namespace n = normalizer;
 
-std::string NameOf(const LinguisticItem* token) {
-  return TextOf(*token->features().Get(n::kName));
+// The feature `name` of the token at `position`; null, logged, when it is
+// missing. Markup and earlier modules may leave any of them out, and a
+// request must not end the process.
+const Val* Needed(const LinguisticItem* token, const char* name,
+                  int position) {
+  const Val* value = FindFeature(token, name);
+  if (value == nullptr) {
+    LYRRA_LOG_ERROR("Token %d has no '%s'", position, name);
+  }
+  return value;
+}
+
+// The token's "name"; false, logged, when it has none.
+bool NameOf(const LinguisticItem* token, int position, std::string* name) {
+  const Val* value = Needed(token, n::kName, position);
+  if (value == nullptr) return false;
+  *name = TextOf(*value);
+  return true;
 }
 
 // The token's "parse", made when missing, after marking it read.
@@ -35,24 +51,34 @@ void SetInt64(TreeMap* tree, const char* name, int64_t value) {
 
 }  // namespace
 
-void ParseNonLanguageTokens1::ParseNumberFromName(LinguisticItem** token) const {
-  const std::string name = NameOf(*token);
+bool ParseNonLanguageTokens1::ParseNumberFromName(LinguisticItem** token,
+                                                  int* position) const {
+  std::string name;
+  if (!NameOf(*token, *position, &name)) return false;
   SetInt64(StartParse(*token), "number", StringToInt(name));
+  return true;
 }
 
-void ParseNonLanguageTokens1::ParseNumberAsZero(LinguisticItem** token) const {
+bool ParseNonLanguageTokens1::ParseNumberAsZero(LinguisticItem** token,
+                                                int* /*position*/) const {
   SetInt64(StartParse(*token), "number", 0);
+  return true;
 }
 
-void ParseNonLanguageTokens1::ParseTime(LinguisticItem** token) const {
-  const std::string name = NameOf(*token);
+bool ParseNonLanguageTokens1::ParseTime(LinguisticItem** token,
+                                        int* position) const {
+  std::string name;
+  if (!NameOf(*token, *position, &name)) return false;
   TreeMap* parse = StartParse(*token);
   SetInt64(parse, "hours", StringToInt(SubstringBefore(name, ":")));
   SetInt64(parse, "minutes", StringToInt(SubstringAfter(name, ":")));
+  return true;
 }
 
-void ParseNonLanguageTokens1::ParseMeasure(LinguisticItem** token) const {
-  const std::string name = NameOf(*token);
+bool ParseNonLanguageTokens1::ParseMeasure(LinguisticItem** token,
+                                           int* position) const {
+  std::string name;
+  if (!NameOf(*token, *position, &name)) return false;
   size_t digits = 0;
   while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') {
     ++digits;
@@ -60,34 +86,40 @@ void ParseNonLanguageTokens1::ParseMeasure(LinguisticItem** token) const {
   TreeMap* parse = StartParse(*token);
   SetInt64(parse, "number", StringToInt(name.substr(0, digits)));
   parse->SetString("measure", StringToLower(name.substr(digits)));
+  return true;
 }
 
-void ParseNonLanguageTokens1::ParseDate(LinguisticItem** token) const {
+bool ParseNonLanguageTokens1::ParseDate(LinguisticItem** token,
+                                        int* position) const {
   LinguisticItem* first = *token;
-  const int64_t span = first->features().Get(n::kSpan)->GetInt();
-  int64_t day = -1;
-  int64_t year = -1;
+  const Val* span_value = Needed(first, n::kSpan, *position);
+  if (span_value == nullptr) return false;
+  const int64_t span =
+      span_value->type() == Val::INT ? span_value->GetInt() : 0;
   // A span past the last token takes in only the tokens there are.
   LinguisticItem* second = span >= 2 ? first->next() : nullptr;
   LinguisticItem* third =
       span >= 3 && second != nullptr ? second->next() : nullptr;
-  if (second != nullptr) {
-    day = StringToInt(NameOf(second));
-    *token = second;
+  std::string day_name;
+  std::string year_name;
+  if ((second != nullptr && !NameOf(second, *position + 1, &day_name)) ||
+      (third != nullptr && !NameOf(third, *position + 2, &year_name))) {
+    return false;
   }
-  if (third != nullptr) {
-    year = StringToInt(NameOf(third));
-    *token = third;
-  }
+  const int64_t day = second != nullptr ? StringToInt(day_name) : -1;
   TreeMap* parse = StartParse(first);
   SetInt64(parse, "day", day);
   SetInt64(parse, "month", -1);
   if (second != nullptr) {
     second->features().SetString(n::kStatus, n::kStatusSkip);
+    *token = second;
+    ++*position;
   }
   if (third != nullptr) {
     third->features().SetString(n::kStatus, n::kStatusSkip);
-    SetInt64(parse, "year", year);
+    SetInt64(parse, "year", StringToInt(year_name));
+    *token = third;
+    ++*position;
   }
   if (first->features().Contains(n::kStyle)) {
     const char kDefaultStyle[] = "text_norm.date.default_style";
@@ -99,11 +131,12 @@ void ParseNonLanguageTokens1::ParseDate(LinguisticItem** token) const {
     }
     first->features().SetString(n::kStyle, TextOf(*style));
   }
+  return true;
 }
 
 bool ParseNonLanguageTokens1::Process(SynthesisOutput* output) {
   if (output->utterance == nullptr) return true;
-  typedef void (ParseNonLanguageTokens1::*Step)(LinguisticItem**) const;
+  typedef bool (ParseNonLanguageTokens1::*Step)(LinguisticItem**, int*) const;
   static const struct {
     const char* semiotic_class;
     Step step;
@@ -118,22 +151,24 @@ bool ParseNonLanguageTokens1::Process(SynthesisOutput* output) {
       {"telephone", &ParseNonLanguageTokens1::ParseNumberAsZero},
       {"time", &ParseNonLanguageTokens1::ParseTime},
   };
+  int position = 0;
   for (LinguisticItem* token = output->utterance->token_stream()->head();
-       token != nullptr; token = token->next()) {
-    TreeMap& features = token->features();
-    if (TextOf(*features.Get(n::kType)) != n::kTypeNaw) continue;
-    const auto no_tokens = features.features().find(n::kNoTokens);
-    if (no_tokens != features.features().end() &&
-        no_tokens->second->type() == Val::BOOL &&
-        no_tokens->second->GetBool()) {
+       token != nullptr; token = token->next(), ++position) {
+    const Val* type = Needed(token, n::kType, position);
+    if (type == nullptr) return false;
+    if (TextOf(*type) != n::kTypeNaw) continue;
+    const Val* no_tokens = FindFeature(token, n::kNoTokens);
+    if (no_tokens != nullptr && no_tokens->type() == Val::BOOL &&
+        no_tokens->GetBool()) {
       continue;
     }
-    const std::string semiotic_class =
-        TextOf(*features.Get(n::kSemioticClass));
+    const Val* class_value = Needed(token, n::kSemioticClass, position);
+    if (class_value == nullptr) return false;
+    const std::string semiotic_class = TextOf(*class_value);
     bool found = semiotic_class == "misc";
     for (const auto& entry : kSteps) {
       if (semiotic_class == entry.semiotic_class) {
-        (this->*entry.step)(&token);
+        if (!(this->*entry.step)(&token, &position)) return false;
         found = true;
         break;
       }

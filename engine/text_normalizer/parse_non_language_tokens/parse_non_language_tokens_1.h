@@ -11,7 +11,8 @@
 //   misc                            nothing
 //
 // A parsed token gets "status" "read", the tokens a date takes in "skip".
-// Tokens with "no_tokens" true are passed over.
+// Tokens with "no_tokens" true are passed over. A token that lacks a
+// feature the module reads fails the request rather than the process.
 
 #ifndef ENGINE_TEXT_NORMALIZER_PARSE_NON_LANGUAGE_TOKENS_PARSE_NON_LANGUAGE_TOKENS_1_H_
 #define ENGINE_TEXT_NORMALIZER_PARSE_NON_LANGUAGE_TOKENS_PARSE_NON_LANGUAGE_TOKENS_1_H_
@@ -25,16 +26,19 @@ class ParseNonLanguageTokens1 : public TextNormalizerModule {
  public:
   using TextNormalizerModule::TextNormalizerModule;
 
-  // True.
+  // False, logged, at the first token that lacks a feature it must read
+  // ("type"; on a parsed token "semiotic_class"; "name" where a step reads
+  // it; "span" on a date's first token). The tokens before it stay parsed.
   bool Process(SynthesisOutput* output) override;
 
-  // The steps on the walk's current token; ParseDate moves it onto the
-  // last token the date takes in.
-  void ParseNumberFromName(LinguisticItem** token) const;
-  void ParseNumberAsZero(LinguisticItem** token) const;
-  void ParseTime(LinguisticItem** token) const;
-  void ParseMeasure(LinguisticItem** token) const;
-  void ParseDate(LinguisticItem** token) const;
+  // The steps on the walk's current token `*token`, whose index in the
+  // stream is `*position`; ParseDate moves both onto the last token the
+  // date takes in. False, logged, when a token lacks a feature it reads.
+  bool ParseNumberFromName(LinguisticItem** token, int* position) const;
+  bool ParseNumberAsZero(LinguisticItem** token, int* position) const;
+  bool ParseTime(LinguisticItem** token, int* position) const;
+  bool ParseMeasure(LinguisticItem** token, int* position) const;
+  bool ParseDate(LinguisticItem** token, int* position) const;
 };
 
 }  // namespace lyrra

@@ -105,6 +105,40 @@ TEST_F(ParseNonLanguageTokens1Test, DatesTakeInTheirTokens) {
   }
 }
 
+TEST_F(ParseNonLanguageTokens1Test, MissingFeatureFailsTheRequest) {
+  struct Case {
+    std::vector<std::string> tokens;
+    int nameless;  // the token whose "name" is taken away, or -1
+    const char* message;
+  };
+  const Case cases[] = {
+      // Dates made from markup text carry no "span".
+      {{Naw("cardinal", "1"), Naw("date", "3"), Naw("date", "May")}, -1,
+       "Token 1 has no 'span'"},
+      {{""}, -1, "Token 0 has no 'type'"},
+      {{"type \"NAW\" ;"}, -1, "Token 0 has no 'semiotic_class'"},
+      {{Naw("time", "7")}, 0, "Token 0 has no 'name'"},
+      {{Naw("date", "on") + " span 3 ;", Naw("misc", "5"), Naw("misc", "")},
+       2, "Token 2 has no 'name'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::unique_ptr<SynthesisOutput> output = MakeTokenOutput(c.tokens);
+    ASSERT_NE(output, nullptr);
+    if (c.nameless >= 0) {
+      TreeMap::FeatureMap& features =
+          output->utterance->token_stream()->ItemAt(c.nameless)
+              ->features().features();
+      delete features.at("name");
+      features.erase("name");
+    }
+    ParseNonLanguageTokens1 module(&params_, nullptr);
+    ScopedLogCapture log;
+    EXPECT_FALSE(module.Process(output.get()));
+    EXPECT_THAT(log.Texts(kLogLevelError), ElementsAre(EndsWith(c.message)));
+  }
+}
+
 TEST_F(ParseNonLanguageTokens1Test, UnknownClassIsLogged) {
   ScopedLogCapture log;
   EXPECT_THAT(Parse({Naw("verbatim", "x"), Naw("cardinal", "1")}),
