@@ -95,6 +95,10 @@ bool ProsodyTransplanter::TransplantFromSource(
                     target_length);
     return false;
   }
+  if (target_length > 0 && f0.num_channels() == 0) {
+    LYRRA_LOG_ERROR("The F0 track has no channel");
+    return false;
+  }
   const LinguisticItem* phoneme = source.phoneme_stream()->head();
   if (diphone && phoneme != nullptr) phoneme = phoneme->next();
   for (LinguisticItem* item = target->specification_stream()->head();

@@ -30,7 +30,7 @@ class ProsodyTransplanter {
   // the source phonemes from the second on, "phone" with those from the
   // first; another type writes nothing. False, logged, when the numbers of
   // specification items differ, the source has too few phonemes or the
-  // track has no frames.
+  // track has no frames or no channel.
   bool TransplantFromSource(LinguisticUtterance* target, const Track& f0,
                             const LinguisticUtterance& source,
                             const std::string& unit_type);

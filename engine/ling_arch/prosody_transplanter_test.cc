@@ -110,6 +110,15 @@ TEST(TransplantFromSourceTest, Refusals) {
   Track empty;
   EXPECT_FALSE(
       transplanter.TransplantFromSource(target.get(), empty, *same, "phone"));
+  // Frames without a channel have no F0 to read.
+  Track no_channel;
+  no_channel.Resize(601, 0);
+  no_channel.SetUniformTimes(0.001f, 0);
+  log.Clear();
+  EXPECT_FALSE(transplanter.TransplantFromSource(target.get(), no_channel,
+                                                 *same, "phone"));
+  EXPECT_THAT(log.Texts(kLogLevelError),
+              ElementsAre(EndsWith("The F0 track has no channel")));
 }
 
 TEST(TransplantProsodyTest, ChoosesOnTheFirstItem) {
