@@ -1,6 +1,7 @@
 #include "engine/ling_arch/track.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/common/core/logger.h"
@@ -16,20 +17,31 @@ void Track::Clear() {
   voicing_.Clear();
 }
 
-void Track::Resize(int frames, int channels) {
-  if (frames != frames_) voicing_.Resize(frames, true);
-  if (frames == frames_ && channels == channels_) return;
-  std::vector<float> values(static_cast<size_t>(frames) * (channels + 1), 0.0f);
-  const int rows = std::min(frames, frames_);
-  const int columns = std::min(channels, channels_) + 1;
-  for (int f = 0; f < rows; ++f) {
-    for (int c = 0; c < columns; ++c) {
-      values[static_cast<size_t>(f) * (channels + 1) + c] = values_[Cell(f, c)];
-    }
+bool Track::Resize(int frames, int channels) {
+  // Rows hold channels + 1 cells, counted in int.
+  if (frames < 0 || channels < 0 || channels == INT32_MAX) {
+    LYRRA_LOG_ERROR("Track::Resize: invalid size (%d frames, %d channels)",
+                    frames, channels);
+    return false;
   }
-  values_.swap(values);
+  if (frames != frames_) voicing_.Resize(frames, true);
+  const size_t width = static_cast<size_t>(channels) + 1;
+  if (channels == channels_) {
+    // Same rows: they are kept or dropped at the end.
+    values_.resize(static_cast<size_t>(frames) * width, 0.0f);
+  } else {
+    std::vector<float> values(static_cast<size_t>(frames) * width, 0.0f);
+    const int rows = std::min(frames, frames_);
+    const size_t kept = static_cast<size_t>(std::min(channels, channels_)) + 1;
+    for (int f = 0; f < rows; ++f) {
+      std::copy_n(values_.begin() + Cell(f, 0), kept,
+                  values.begin() + f * width);
+    }
+    values_.swap(values);
+  }
   frames_ = frames;
   channels_ = channels;
+  return true;
 }
 
 void Track::Assign(const float* values, int frames, int channels) {

@@ -54,8 +54,9 @@ class Track {
   void Clear();
   // New shape; cells present in both shapes keep their values, new cells
   // are 0, new frames voiced. The voicing bits change only with the frame
-  // count.
-  void Resize(int frames, int channels);
+  // count. False, logged, with the track unchanged, for a negative count or
+  // INT32_MAX channels (a row would not fit).
+  bool Resize(int frames, int channels);
   // Resize, then frames x channels values row by row into the channels.
   void Assign(const float* values, int frames, int channels);
   void CopyFrom(const Track& other);

@@ -46,6 +46,25 @@ TEST(TrackTest, ResizeKeepsCellsAndVoicesNewFrames) {
   EXPECT_TRUE(track.voicing_enabled());
 }
 
+TEST(TrackTest, ResizeRefusesSizesItCannotHold) {
+  Track track;
+  Fill(&track, 2, 1);
+  ScopedLogCapture log;
+  const int sizes[][2] = {{0, INT32_MAX}, {-1, 1}, {2, -1}};
+  for (const auto& size : sizes) {
+    EXPECT_FALSE(track.Resize(size[0], size[1])) << size[0] << " " << size[1];
+    EXPECT_EQ(track.num_frames(), 2);
+    EXPECT_EQ(track.num_channels(), 1);
+    EXPECT_EQ(track.value(1, 0), 10);
+  }
+  EXPECT_THAT(log.Texts(kLogLevelError),
+              ElementsAre(EndsWith("] Track::Resize: invalid size (0 frames, "
+                                   "2147483647 channels)"),
+                          EndsWith("(-1 frames, 1 channels)"),
+                          EndsWith("(2 frames, -1 channels)")));
+  EXPECT_TRUE(track.Resize(0, INT32_MAX - 1));
+}
+
 TEST(TrackTest, FramesAndArrays) {
   Track track;
   const float values[] = {1, 2, 3, 4, 5, 6};
