@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "engine/common/core/logger.h"
 #include "engine/hmm/core/voice_file_sections.h"
@@ -12,8 +13,21 @@ namespace speech {
 namespace lyrra {
 namespace hmm {
 
+namespace {
+
+template <typename Voice>
+std::unique_ptr<HmmVoice> NewVoice(
+    std::shared_ptr<const PoleScalingPostfilter> scale_postfilter) {
+  auto voice = std::make_unique<Voice>();
+  voice->set_scale_postfilter(std::move(scale_postfilter));
+  return voice;
+}
+
+}  // namespace
+
 std::unique_ptr<HmmVoice> AbstractVoiceFactory::CreateVoice(
-    FileResource* file) {
+    FileResource* file,
+    std::shared_ptr<const PoleScalingPostfilter> scale_postfilter) {
   const int64_t start = file->Tell();
   if (ReadLine(file) != MakeOpeningTag(kVoiceSection)) {
     LYRRA_LOG_ERROR("Invalid opening tag in HMM voice");
@@ -39,13 +53,13 @@ std::unique_ptr<HmmVoice> AbstractVoiceFactory::CreateVoice(
   file->Seek(0, start);
   switch (type) {
     case k16BitCompression:
-      return std::unique_ptr<HmmVoice>(new Quantized16HmmVoice);
+      return NewVoice<Quantized16HmmVoice>(std::move(scale_postfilter));
     case k8BitCompression:
-      return std::unique_ptr<HmmVoice>(new Quantized8HmmVoice);
+      return NewVoice<Quantized8HmmVoice>(std::move(scale_postfilter));
     case kLosslessBinary:
-      return std::unique_ptr<HmmVoice>(new BinaryHmmVoice);
+      return NewVoice<BinaryHmmVoice>(std::move(scale_postfilter));
     default:
-      return std::unique_ptr<HmmVoice>(new StandardHmmVoice);
+      return NewVoice<StandardHmmVoice>(std::move(scale_postfilter));
   }
 }
 

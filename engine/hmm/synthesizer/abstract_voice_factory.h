@@ -11,6 +11,7 @@
 
 #include "engine/common/core/file_resource.h"
 #include "engine/hmm/core/hmm_voice.h"
+#include "engine/hmm/synthesizer_common/pole_scaling_mcep_postfilter.h"
 
 namespace speech {
 namespace lyrra {
@@ -20,8 +21,11 @@ class AbstractVoiceFactory {
  public:
   // A new, not yet loaded voice of the file's variant, with the file back
   // where the call found it; null after logging why. After a bad opening
-  // tag the position is not restored.
-  static std::unique_ptr<HmmVoice> CreateVoice(FileResource* file);
+  // tag the position is not restored. The voice shares `scale_postfilter`
+  // (see SpecializedHmmVoice::scale_postfilter), which may be null.
+  static std::unique_ptr<HmmVoice> CreateVoice(
+      FileResource* file,
+      std::shared_ptr<const PoleScalingPostfilter> scale_postfilter = nullptr);
 };
 
 }  // namespace hmm

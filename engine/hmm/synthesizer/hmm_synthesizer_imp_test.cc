@@ -17,6 +17,7 @@
 #include "engine/common/core/mmap_file_resource.h"
 #include "engine/common/core/testing/log_capture.h"
 #include "engine/common/core/testing/memory_file_resource.h"
+#include "engine/common/core/testing/temp_directory.h"
 #include "engine/hmm/synthesizer/diagnostics_files.h"
 #include "engine/hmm/synthesizer/hmm_synthesizer.h"
 #include "engine/hmm/synthesizer/testing/test_voices.h"
@@ -46,17 +47,17 @@ class MmapFactory : public FileResourceFactoryBase {
 };
 
 // A synthesizer made by Synthesizer::Create from one of the projects of
-// make_hmm_test_voice ("flexible", "16bit", "8bit", "lossless").
+// make_hmm_test_voice ("flexible", "16bit", "8bit", "lossless"), in their
+// folder or in a copy of it.
 struct ProjectSynthesizer {
-  explicit ProjectSynthesizer(const std::string& kind) {
+  explicit ProjectSynthesizer(const std::string& kind,
+                              const std::string& dir = HMM_TEST_VOICE_DIR) {
     MmapFileResource file;
-    if (!file.Open(std::string(HMM_TEST_VOICE_DIR) + "/project_" + kind +
-                       ".txt",
-                   false, nullptr) ||
+    if (!file.Open(dir + "/project_" + kind + ".txt", false, nullptr) ||
         !project.Load(&file)) {
       return;
     }
-    project.SetPrefix(HMM_TEST_VOICE_DIR);
+    project.SetPrefix(dir);
     synthesizer =
         Synthesizer::Create(&project, true, &resources, &factory, &factory);
   }
@@ -468,43 +469,65 @@ TEST(HmmSynthesisTest, CompressedVoicesAgreeWithFlexible) {
   }
 }
 
-// Parameter scaling with none of its three settings given uses their
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The scale file is one of the voice's data files, read once when the voice
+// loads. Parameter scaling with none of its three settings given uses their
 // defaults instead of ending the process.
-TEST(HmmSynthesisTest, ParameterScalingWithoutItsSettings) {
-  char pattern[] = "/tmp/hmm_synthesis_scale_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
-  {
-    std::ofstream scale(dir + "/scale.txt");
-    for (const char* model : {"sil-a+i", "a-i+u", "i-u+sil"}) {
-      for (int s = 0; s < 5; ++s) {
-        scale << "{abcdef" << model << " -s" << s << "}=0.01,0.01\n";
-      }
+TEST(HmmSynthesisTest, ParameterScalingReadsTheScaleFileAtLoad) {
+  TempDirectory directory("/tmp/hmm_synthesis_scale_XXXXXX");
+  ASSERT_TRUE(directory.ok());
+  const std::string voices = HMM_TEST_VOICE_DIR;
+  for (const char* name : {"project_flexible.txt", "data.txt", "compile.txt",
+                           "lexicon.txt", "voice_flexible.bin"}) {
+    directory.Write(name, ReadFile(voices + "/" + name));
+  }
+  directory.Write("engine.txt",
+                  ReadFile(voices + "/engine.txt") +
+                      "param_scale_factors_file \"scale.txt\" ;\n");
+  std::string scale;
+  for (const char* model : {"sil-a+i", "a-i+u", "i-u+sil"}) {
+    for (int s = 0; s < 5; ++s) {
+      scale += std::string("{abcdef") + model + " -s" + std::to_string(s) +
+               "}=0.01,0.01\n";
     }
   }
+  directory.Write("scale.txt", scale);
   ProjectSynthesizer flexible("flexible");
   ASSERT_NE(flexible.synthesizer, nullptr);
   const std::vector<int16_t> plain = Speak(flexible.common(), kVowels);
-  // The scale file is a data file: a path relative to the voice's data,
-  // here the working directory.
-  char cwd[4096];
-  ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-  ASSERT_EQ(chdir(dir.c_str()), 0);
-  flexible.synthesizer->params()->SetString("param_scale_factors_file",
-                                            "scale.txt");
+  ProjectSynthesizer scaling("flexible", directory.path());
+  ASSERT_NE(scaling.synthesizer, nullptr);
+  // Utterances no longer read the file.
+  std::remove((directory.path() + "/scale.txt").c_str());
+
   ScopedLogCapture log;
-  const std::vector<int16_t> scaled = Speak(flexible.common(), kVowels);
+  const std::vector<int16_t> scaled = Speak(scaling.common(), kVowels);
+  const std::vector<int16_t> again = Speak(scaling.common(), kVowels);
   // Settings of the wrong kind count as absent.
-  flexible.synthesizer->params()->SetString("mcep_do_deemphasis", "yes");
-  flexible.synthesizer->params()->SetString("param_scale_over_emphasis", "x");
-  const std::vector<int16_t> defaults = Speak(flexible.common(), kVowels);
-  ASSERT_EQ(chdir(cwd), 0);
-  std::remove((dir + "/scale.txt").c_str());
-  rmdir(dir.c_str());
+  scaling.synthesizer->params()->SetString("mcep_do_deemphasis", "yes");
+  scaling.synthesizer->params()->SetString("param_scale_over_emphasis", "x");
+  const std::vector<int16_t> defaults = Speak(scaling.common(), kVowels);
   EXPECT_THAT(log.Texts(kLogLevelError), IsEmpty());
   ASSERT_EQ(scaled.size(), plain.size());
   EXPECT_TRUE(Speaks(scaled));
+  EXPECT_FALSE(scaled == plain);
+  EXPECT_TRUE(again == scaled);
   EXPECT_TRUE(defaults == scaled);
+
+  // Named only after the voice loaded, the option fails the utterance.
+  log.Clear();
+  flexible.synthesizer->params()->SetString("param_scale_factors_file",
+                                            "scale.txt");
+  EXPECT_THAT(Speak(flexible.common(), kVowels), IsEmpty());
+  EXPECT_THAT(log.Texts(kLogLevelError),
+              Contains(HasSubstr("No scale file was read when the voice "
+                                 "loaded")));
 }
 
 // A fresh diagnostics directory, unset afterwards.

@@ -11,6 +11,7 @@
 #include "engine/common/core/testing/log_capture.h"
 #include "engine/common/core/testing/memory_file_resource.h"
 #include "engine/common/core/testing/temp_directory.h"
+#include "engine/hmm/synthesizer/specialized_hmm_voice.h"
 #include "engine/synthesizer/synthesizer_registry.h"
 #include "engine/synthesizer/testing/project_files.h"
 #include "gmock/gmock.h"
@@ -44,6 +45,10 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+const std::string kEngine =
+    "synthesis_method \"hmm\" ; unit_type \"phone\" ; hts_features.name "
+    "\"N\" ;\n";
+
 // A project whose "RunVoiceFile" is a synthetic flexible voice.
 class HmmSynthesizerTest : public ::testing::Test {
  protected:
@@ -52,8 +57,7 @@ class HmmSynthesizerTest : public ::testing::Test {
     const std::string phones =
         ReadFile("../../ling_arch/tests/data/voice_params.txt");
     ASSERT_FALSE(phones.empty());
-    directory_.Write("engine.txt",
-                     "synthesis_method \"hmm\" ; unit_type \"phone\" ;\n");
+    directory_.Write("engine.txt", kEngine);
     directory_.Write("data.txt", phones + "language \"en-US\" ;\n");
     directory_.Write("compile.txt", "\n");
     directory_.Write("voice.bin", FlexibleVoice(VoiceOptions()).Render());
@@ -108,6 +112,54 @@ TEST_F(HmmSynthesizerTest, VoiceLoadFailures) {
     ASSERT_GE(errors.size(), 2u) << c.errors[0];
     EXPECT_THAT(errors, Contains(HasSubstr(c.errors[0])));
     EXPECT_THAT(errors.back(), HasSubstr(c.errors[1]));
+  }
+}
+
+TEST_F(HmmSynthesizerTest, LoadReadsTheScaleFileAmongTheDataFiles) {
+  directory_.Write("scale.txt", "{abcdef^a-b+c -s0}=0.5\n");
+  directory_.Write("engine.txt",
+                   kEngine + "param_scale_factors_file \"scale.txt\" ;\n");
+  ScopedLogCapture log;
+  const std::unique_ptr<Synthesizer> synthesizer = Create();
+  ASSERT_NE(synthesizer, nullptr);
+  EXPECT_THAT(log.Texts(kLogLevelError), IsEmpty());
+  const auto* voice = dynamic_cast<const hmm::StandardHmmVoice*>(
+      static_cast<const HmmSynthesizer*>(synthesizer.get())->voice());
+  ASSERT_NE(voice, nullptr);
+  ASSERT_NE(voice->scale_postfilter(), nullptr);
+  EXPECT_EQ(voice->scale_postfilter()->table().count("^a-b+c"), 1u);
+}
+
+// What every utterance would read is checked once, when the voice loads.
+TEST_F(HmmSynthesizerTest, BadEngineParametersFailTheLoad) {
+  const std::string absent = directory_.path() + "/absent.txt";
+  const struct {
+    std::string engine;
+    std::string message;
+  } kCases[] = {
+      {kEngine + "unit_type 1 ;", "unit_type is not a text"},
+      {"synthesis_method \"hmm\" ; unit_type \"phone\" ; hts_features 1 ;",
+       "hts_features is not a map"},
+      {kEngine + "hts_features.name 1 ;", "hts_features.name is not a text"},
+      {kEngine + "param_scale_factors_file 3 ;",
+       "param_scale_factors_file is not a text"},
+      {kEngine + "param_scale_factors_file \"absent.txt\" ;",
+       "failed to open scale file " + absent + " for reading"},
+      {kEngine + "param_scale_factors_file \"../scale.txt\" ;",
+       "is not a relative path among the voice's data files"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.engine);
+    directory_.Write("engine.txt", c.engine + "\n");
+    SynthesizerResources resources;
+    ScopedLogCapture log;
+    EXPECT_EQ(Synthesizer::Create(&project_, true, &resources, &factory_,
+                                  &factory_),
+              nullptr);
+    const std::vector<std::string> errors = log.Texts(kLogLevelError);
+    EXPECT_THAT(errors, Contains(HasSubstr(c.message)));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_THAT(errors.back(), HasSubstr("Failed to load specialized data"));
   }
 }
 

@@ -101,7 +101,9 @@ bool Shape(const char* name, MlpgWorkspace* ws) {
 }
 
 bool ConvertStreams(HmmSynthesisState* state, const hmm::HmmVoice& voice,
-             const PoolSizes& sizes, const Pdf2SpeechInputs& inputs) {
+                    const PoolSizes& sizes,
+                    const PoleScalingPostfilter* scale_postfilter,
+                    const Pdf2SpeechInputs& inputs) {
   ParameterGeneratorSet& set = *state->generator_set();
   if (set.buffer != nullptr) return true;
   const SynthesisControlParams& control = state->control();
@@ -296,13 +298,11 @@ bool ConvertStreams(HmmSynthesisState* state, const hmm::HmmVoice& voice,
   }
   if (inputs.options != nullptr &&
       inputs.options->Contains("param_scale_factors_file")) {
-    const Val& name = *inputs.options->Get("param_scale_factors_file");
-    PoleScalingPostfilter postfilter;
-    if (name.type() != Val::STRING ||
-        !postfilter.Load(inputs.data_dir, name.GetString())) {
+    if (scale_postfilter == nullptr) {
+      LYRRA_LOG_ERROR("No scale file was read when the voice loaded");
       return false;
     }
-    postfilter.Apply(models, &set);
+    scale_postfilter->Apply(models, &set);
   }
   if (with_me &&
       !hmm::MlParameterGenerator::GenerateBasic(&set.ap, !no_gv, !no_gv)) {
@@ -344,7 +344,8 @@ template <typename Traits>
 bool Pdf2SpeechConverter<Traits>::Convert(
     HmmSynthesisState* state, const hmm::SpecializedHmmVoice<Traits>& voice,
     const Pdf2SpeechInputs& inputs) {
-  return ConvertStreams(state, voice, SizesOf(voice), inputs);
+  return ConvertStreams(state, voice, SizesOf(voice), voice.scale_postfilter(),
+                        inputs);
 }
 
 template class Pdf2SpeechConverter<hmm::StandardHmmVoiceTraits>;

@@ -27,12 +27,11 @@ namespace lyrra {
 // be left empty.
 struct Pdf2SpeechInputs {
   // The conversion options: "no_gv_for_excitation_and_f0",
-  // "param_scale_factors_file", and what F0 generation reads.
+  // "param_scale_factors_file" (the voice's scale_postfilter then scales
+  // the mel-cepstra), and what F0 generation reads.
   const TreeMap* options = nullptr;
   // Its F0 modification runs on the log-F0 stream when given.
   const hmm::HmmVoiceModification* modification = nullptr;
-  // The directory "param_scale_factors_file" is relative to.
-  std::string data_dir;
   // For the "cougar" hybrid: the natural tracks the refinement pulls
   // towards (taken as given, never from option values), and the
   // diagnostics it fills when given.

@@ -19,11 +19,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "engine/common/core/file_resource.h"
 #include "engine/common/core/project_file.h"
 #include "engine/hmm/core/hmm_voice.h"
 #include "engine/hmm/synthesizer/hmm_voice_traits.h"
+#include "engine/hmm/synthesizer_common/pole_scaling_mcep_postfilter.h"
 
 namespace speech {
 namespace lyrra {
@@ -67,12 +69,24 @@ class SpecializedHmmVoice : public HmmVoice {
   const TreeRegistry& trees() const { return *trees_; }
   const Pools& pools() const { return *pools_; }
 
+  // The coefficients of the scale file that the synthesis option
+  // "param_scale_factors_file" names, read once when the voice loads and
+  // shared with the synthesizer that read them; null without one.
+  const PoleScalingPostfilter* scale_postfilter() const {
+    return scale_postfilter_.get();
+  }
+  void set_scale_postfilter(
+      std::shared_ptr<const PoleScalingPostfilter> postfilter) {
+    scale_postfilter_ = std::move(postfilter);
+  }
+
  private:
   // The range checks of the DSP values, then the checks named above.
   bool CheckLoaded() const;
 
   std::unique_ptr<TreeRegistry> trees_;
   std::unique_ptr<Pools> pools_;
+  std::shared_ptr<const PoleScalingPostfilter> scale_postfilter_;
 };
 
 using StandardHmmVoice = SpecializedHmmVoice<StandardHmmVoiceTraits>;

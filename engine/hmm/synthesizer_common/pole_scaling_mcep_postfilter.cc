@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "engine/common/core/logger.h"
-#include "engine/common/core/simple_file_resource.h"
 
 namespace speech {
 namespace lyrra {
@@ -40,7 +39,8 @@ bool IsDataFilePath(const std::string& name) {
 
 }  // namespace
 
-bool PoleScalingPostfilter::Load(const std::string& data_dir,
+bool PoleScalingPostfilter::Load(const ProjectFile& project,
+                                 FileResourceFactoryBase* factory,
                                  const std::string& name) {
   // The option names a data file of the voice, never a path of its own.
   if (!IsDataFilePath(name)) {
@@ -49,17 +49,14 @@ bool PoleScalingPostfilter::Load(const std::string& data_dir,
                     name.c_str());
     return false;
   }
-  const std::string path = data_dir.empty() ? name : data_dir + "/" + name;
-  if (!loaded_path_.empty() && path == loaded_path_) return true;
-  std::unique_ptr<SimpleFileResource> file =
-      SimpleFileResource::OpenFile(path, false);
-  if (file == nullptr) {
+  const std::string path = project.ResolvePath(name);
+  std::unique_ptr<FileResource> file = factory->NewResource();
+  if (file == nullptr || !file->Open(path, false, nullptr)) {
     LYRRA_LOG_ERROR("failed to open scale file %s for reading", path.c_str());
     return false;
   }
   table_.clear();
   ReadScaleFile(file.get());
-  loaded_path_ = path;
   return true;
 }
 

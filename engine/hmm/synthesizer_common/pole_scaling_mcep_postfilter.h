@@ -10,9 +10,9 @@
 // state index (0 .. 64; others skip the line) and VALUES is a
 // comma-separated list of numbers ending at the first blank.
 //
-//   PoleScalingPostfilter postfilter;
-//   if (!postfilter.Load(project.prefix(), name)) ...;
-//   postfilter.Apply(models, &set);
+//   PoleScalingPostfilter postfilter;  // once, when the voice loads
+//   if (!postfilter.Load(project, factory, name)) ...;
+//   postfilter.Apply(models, &set);    // per utterance
 
 #ifndef ENGINE_HMM_SYNTHESIZER_COMMON_POLE_SCALING_MCEP_POSTFILTER_H_
 #define ENGINE_HMM_SYNTHESIZER_COMMON_POLE_SCALING_MCEP_POSTFILTER_H_
@@ -22,8 +22,10 @@
 #include <vector>
 
 #include "engine/common/core/file_resource.h"
+#include "engine/common/core/project_file.h"
 #include "engine/hmm/core/model.h"
 #include "engine/hmm/synthesizer_common/parameter_generator_set.h"
+#include "engine/synthesizer/file_resource_factory.h"
 
 namespace speech {
 namespace lyrra {
@@ -37,11 +39,12 @@ class PoleScalingPostfilter {
   // Highest state index a line may name.
   static constexpr long kMaxStateIndex = 64;
 
-  // Reads the scale file `name`, a path relative to the voice's data
-  // directory `data_dir` (absolute paths and ".." are refused). A file
-  // already read by this postfilter is not read again. False, logged, when
-  // the path is refused or the file cannot be opened.
-  bool Load(const std::string& data_dir, const std::string& name);
+  // Reads the scale file `name`, a data file of the voice: a path relative
+  // to the project's prefix (absolute paths, '@' and ".." are refused),
+  // opened through a new resource of `factory` and released after reading.
+  // False, logged, when the path is refused or the file cannot be opened.
+  bool Load(const ProjectFile& project, FileResourceFactoryBase* factory,
+            const std::string& name);
 
   // Adds the lines of an opened scale file to the table; malformed lines
   // are ignored. Returns true.
@@ -63,7 +66,6 @@ class PoleScalingPostfilter {
   void ReadLine(const std::string& line);
 
   Table table_;
-  std::string loaded_path_;
 };
 
 // Options of the pole-scaling step the synthesizer records.

@@ -1,15 +1,15 @@
 #include "engine/hmm/synthesizer_common/pole_scaling_mcep_postfilter.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/common/core/logger.h"
+#include "engine/common/core/project_file.h"
+#include "engine/common/core/simple_file_resource.h"
 #include "engine/common/core/testing/log_capture.h"
 #include "engine/common/core/testing/memory_file_resource.h"
+#include "engine/common/core/testing/temp_directory.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
@@ -17,6 +17,7 @@ namespace speech {
 namespace lyrra {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -166,43 +167,43 @@ TEST_F(ApplyTest, SecondRunKeepsTheFirstValues) {
   EXPECT_THAT(Values(), ElementsAre(0.5f, 0.5f, 0.5f));
 }
 
-TEST(PoleScalingPostfilterLoadTest, DataFilePathsOnly) {
-  const std::string dir = ::testing::TempDir() + "/pole_scaling_XXXXXX";
-  std::vector<char> buffer(dir.begin(), dir.end());
-  buffer.push_back('\0');
-  ASSERT_NE(mkdtemp(buffer.data()), nullptr);
-  const std::string data_dir = buffer.data();
-  const std::string path = data_dir + "/scales.txt";
-  FILE* file = std::fopen(path.c_str(), "w");
-  ASSERT_NE(file, nullptr);
-  std::fputs((Line("^a-b+c -s0}=0.5") + "\n").c_str(), file);
-  std::fclose(file);
+// Opens files on disk.
+class DiskFactory : public FileResourceFactoryBase {
+ public:
+  std::unique_ptr<FileResource> NewResource() override {
+    ++made;
+    return std::make_unique<SimpleFileResource>();
+  }
+  int made = 0;
+};
+
+TEST(PoleScalingPostfilterLoadTest, DataFilesOfTheProjectOnly) {
+  TempDirectory directory("/tmp/pole_scaling_XXXXXX");
+  ASSERT_TRUE(directory.ok());
+  directory.Write("scales.txt", Line("^a-b+c -s0}=0.5") + "\n");
+  ProjectFile project;
+  project.SetPrefix(directory.path());
+  DiskFactory factory;
 
   PoleScalingPostfilter postfilter;
-  ASSERT_TRUE(postfilter.Load(data_dir, "scales.txt"));
-  EXPECT_THAT(At(postfilter, "^a-b+c", 0), ElementsAre(0.5f));
-  // Read once: a second load of the same file keeps the table.
-  std::remove(path.c_str());
-  EXPECT_TRUE(postfilter.Load(data_dir, "scales.txt"));
+  ASSERT_TRUE(postfilter.Load(project, &factory, "scales.txt"));
+  EXPECT_EQ(factory.made, 1);
   EXPECT_THAT(At(postfilter, "^a-b+c", 0), ElementsAre(0.5f));
 
   ScopedLogCapture log;
   PoleScalingPostfilter missing;
-  EXPECT_FALSE(missing.Load(data_dir, "scales.txt"));
-  std::vector<std::string> errors = log.Texts(kLogLevelError);
-  ASSERT_GE(errors.size(), 2u);
-  EXPECT_THAT(errors[errors.size() - 2],
-              HasSubstr("Failed to open \"" + path + "\" for reading"));
-  EXPECT_THAT(errors.back(), HasSubstr("failed to open scale file " + path +
-                                       " for reading"));
+  EXPECT_FALSE(missing.Load(project, &factory, "absent.txt"));
+  const std::string path = directory.path() + "/absent.txt";
+  EXPECT_THAT(log.Texts(kLogLevelError),
+              Contains(HasSubstr("failed to open scale file " + path +
+                                 " for reading")));
   for (const char* refused :
        {"/etc/passwd", "../scales.txt", "a/../../b", "..", "@/x", ""}) {
     log.Clear();
-    EXPECT_FALSE(missing.Load(data_dir, refused)) << refused;
+    EXPECT_FALSE(missing.Load(project, &factory, refused)) << refused;
     EXPECT_EQ(log.Texts(kLogLevelError).size(), 1u) << refused;
   }
   EXPECT_TRUE(missing.table().empty());
-  rmdir(data_dir.c_str());
 }
 
 }  // namespace
