@@ -1,7 +1,7 @@
 #include "engine/ling_arch/track.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <cmath>
 
 #include "engine/common/core/logger.h"
