@@ -21,15 +21,17 @@ inline constexpr size_t kWholeMessageByteLimit = size_t{64} << 20;
 // field of the message tree is present.
 //
 // Data files come from outside, so the parse is bounded: before anything is
-// built, a walk of the wire form guided by the schema adds up what the
-// messages, strings and repeated fields it holds will take, and an input
-// that would take more than 32 times its size (plus 1 MiB) is refused. A
-// file of many empty entries costs little to store and much to hold.
+// built, a walk of the wire form guided by the schema adds up, at its peak,
+// what every field it holds will take (messages, strings, repeated
+// elements, extensions and unknown fields), and an input that would take
+// more than 32 times its size (plus 1 MiB) is refused. A file of many empty
+// entries costs little to store and much to hold.
 //
 // Failures that say something about the file log one protobuf error line:
-// the memory refusal, or the first missing required field by its path
-// ("base_type[3].name"), never the list of all of them. The caller logs
-// what failed to load. On failure |message| keeps whatever was read.
+// an input too long, the memory refusal, or the first missing required
+// field by its path ("base_type[3].name"), never the list of all of them.
+// The caller logs what failed to load. On failure |message| keeps whatever
+// was read.
 bool ParseWholeMessage(std::string_view bytes,
                        google::protobuf::Message* message);
 

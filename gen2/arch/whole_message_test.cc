@@ -40,9 +40,15 @@ TEST(ParseWholeMessageTest, ClearsBeforeMerging) {
 
 TEST(ParseWholeMessageTest, AcceptsExactly64MiBAndRefusesMore) {
   Voice voice;
+  testing::internal::CaptureStderr();
   EXPECT_TRUE(ParseWholeMessage(VoiceOfSize(kWholeMessageByteLimit), &voice));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(voice.filenames(0).size(), kWholeMessageByteLimit - 5);
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(ParseWholeMessage(VoiceOfSize(kWholeMessageByteLimit + 1), &voice));
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_THAT(log, testing::HasSubstr("67108865 bytes are more than 67108864"));
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
 }
 
 TEST(ParseWholeMessageTest, RefusesIncompleteOrBrokenInput) {
@@ -69,30 +75,68 @@ TEST(ParseWholeMessageTest, RefusesIncompleteOrBrokenInput) {
   EXPECT_TRUE(ParseWholeMessage(named_base_type, &voice));
 }
 
+// |size| bytes of one two-byte field, repeated.
+std::string Repeated(const char field[2], size_t size) {
+  std::string bytes(size, field[0]);
+  for (size_t i = 1; i < bytes.size(); i += 2) bytes[i] = field[1];
+  return bytes;
+}
+
 // Entries that cost two bytes each to store and far more to hold are
-// refused before they are built, quickly and with one short line.
+// refused before they are built, whatever kind of field they are, with one
+// short line. (4 MiB of them would take more than 129 MiB.)
 TEST(ParseWholeMessageTest, RefusesInputsThatWouldTakeTooMuchMemory) {
-  std::string empty_entries(kWholeMessageByteLimit, '\0');
-  for (size_t i = 0; i < empty_entries.size(); i += 2) {
-    empty_entries[i] = '\x3a';  // base_type {}
+  const struct {
+    const char* what;
+    char field[2];
+  } cases[] = {
+      {"empty base types", {'\x3a', '\0'}},
+      {"empty file names", {'\x0a', '\0'}},
+      {"unknown empty strings", {'\x12', '\0'}},
+      {"unknown empty groups", {'\x13', '\x14'}},
+      {"file names as groups", {'\x0b', '\x0c'}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Voice voice;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ParseWholeMessage(Repeated(c.field, 4 << 20), &voice));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(log, testing::HasSubstr("bytes of memory"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1);
+    EXPECT_EQ(voice.ByteSizeLong(), 0u);
   }
+}
+
+// The longest input of empty strings, 2 GiB once built, is refused quickly.
+TEST(ParseWholeMessageTest, RefusesTheLongestInputOfEmptyStringsQuickly) {
+  const std::string bytes = Repeated("\x0a", kWholeMessageByteLimit);
   Voice voice;
   const auto start = std::chrono::steady_clock::now();
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(ParseWholeMessage(empty_entries, &voice));
-  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(ParseWholeMessage(bytes, &voice));
+  EXPECT_THAT(testing::internal::GetCapturedStderr(),
+              testing::HasSubstr("bytes of memory"));
   // Well under 2 s in a release build; sanitizers make it slower.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-  EXPECT_LT(log.size(), 1024u);
-  EXPECT_THAT(log, testing::HasSubstr("bytes of memory"));
-  EXPECT_EQ(voice.base_type_size(), 0);
+  EXPECT_EQ(voice.filenames_size(), 0);
+}
 
-  // A few of them are a file like any other, if a broken one.
+TEST(ParseWholeMessageTest, AFewCostlyEntriesAreAFileLikeAnyOther) {
+  Voice voice;
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(ParseWholeMessage(empty_entries.substr(0, 2000), &voice));
+  EXPECT_FALSE(ParseWholeMessage(Repeated("\x3a", 2000), &voice));
   EXPECT_THAT(testing::internal::GetCapturedStderr(),
               testing::HasSubstr("missing required field base_type[0].name"));
   EXPECT_EQ(voice.base_type_size(), 1000);
+  for (const char* field : {"\x0a", "\x12", "\x13\x14"}) {
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(ParseWholeMessage(Repeated(field, 2000), &voice))
+        << field;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
+  EXPECT_EQ(voice.GetReflection()->GetUnknownFields(voice).field_count(),
+            1000);
 }
 
 TEST(ParseWholeMessageTest, NamesOnlyTheFirstMissingField) {
