@@ -1,8 +1,8 @@
 #include "engine/ling_arch/track.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/common/core/logger.h"
 
