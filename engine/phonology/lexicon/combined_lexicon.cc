@@ -1,6 +1,7 @@
 #include "engine/phonology/lexicon/combined_lexicon.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 #include "base/file_util.h"
@@ -468,6 +469,21 @@ bool CombinedLexicon::AddOrReplaceEntryDeferred(
   *proto_.add_w() = entry;
   index_valid_ = false;
   return true;
+}
+
+void CombinedLexicon::AddOrReplaceEntries(
+    const google::protobuf::RepeatedPtrField<LexiconProto::Entry>& entries) {
+  // The deferred add would scan the entries once per replaced word ID.
+  std::unordered_set<std::string> ids;
+  std::vector<const LexiconProto::Entry*> kept;
+  for (int i = entries.size() - 1; i >= 0; --i) {
+    if (ids.insert(entries.Get(i).id()).second) kept.push_back(&entries.Get(i));
+  }
+  RemoveEntriesIf([&](const LexiconProto::Entry& entry) {
+    return ids.count(entry.id()) > 0;
+  });
+  for (auto it = kept.rbegin(); it != kept.rend(); ++it) *proto_.add_w() = **it;
+  MakeWordIdIndex();
 }
 
 bool CombinedLexicon::AddOrReplaceEntryFromString(const std::string& bytes) {

@@ -3,7 +3,7 @@
 //
 // It is the voice's text lexicon (a file whose first line is
 // `header: "CombinedLexicon"` followed by one `w { ... }` entry a line) and
-// the per-request user lexicon, filled with AddOrReplaceEntry.
+// the per-request user lexicon, filled with AddOrReplaceEntries.
 //
 // Indexes. Every per-word operation looks the word ID up in the word-ID
 // index, which MakeWordIdIndex builds. Clear and the *Deferred operations
@@ -120,6 +120,13 @@ class CombinedLexicon : public Lexicon {
   bool RemoveEntryDeferred(const std::string& word_id);
   bool AddOrReplaceEntry(const LexiconProto::Entry& entry);
   bool AddOrReplaceEntryDeferred(const LexiconProto::Entry& entry);
+  // Adds or replaces a batch of entries with one index build, in time
+  // linear in the lexicon and the batch: afterwards each word ID of the
+  // batch is held once, by the batch's last entry of that ID. Entries held
+  // before under those IDs are removed (swap with last), then the kept
+  // entries are appended in batch order.
+  void AddOrReplaceEntries(
+      const google::protobuf::RepeatedPtrField<LexiconProto::Entry>& entries);
   // `bytes` is the wire form of one LexiconProto.Entry.
   bool AddOrReplaceEntryFromString(const std::string& bytes);
   bool AddOrReplaceEntryFromStringDeferred(const std::string& bytes);

@@ -1,5 +1,6 @@
 #include "engine/phonology/lexicon/combined_lexicon.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -249,6 +250,32 @@ TEST(CombinedLexiconTest, AddOrReplaceEntry) {
       lexicon->AddOrReplaceEntryFromString(partial.SerializePartialAsString()));
   EXPECT_THAT(log.Texts(kLogLevelError),
               ElementsAre(HasSubstr("Failed to parse lexicon entry from string")));
+}
+
+TEST(CombinedLexiconTest, AddOrReplaceEntriesKeepsTheLastOfEachWordId) {
+  std::unique_ptr<CombinedLexicon> lexicon = MakeCombinedLexicon({
+      {"a", {"a1"}, {"old"}},
+      {"b", {"b"}, {}},
+      {"c", {"c"}, {}},
+  });
+  LexiconProto batch;
+  for (const char* text : {"d:d1", "a:a2", "d:d2", "e:e1", "a:a3"}) {
+    LexiconProto::Entry* entry = batch.add_w();
+    entry->set_id(std::string(1, text[0]));
+    entry->set_c("");
+    entry->add_p()->set_id("x");
+    // Blanks are normalised as by every index build.
+    entry->mutable_p(0)->set_v(std::string(" ") + (text + 2) + " ");
+  }
+  lexicon->AddOrReplaceEntries(batch.w());
+  // "a" went by swap with last; the kept entries follow in batch order.
+  EXPECT_THAT(lexicon->GetAllWordIds(), ElementsAre("c", "b", "d", "e", "a"));
+  for (const auto& [id, pron] : std::map<std::string, std::string>{
+           {"a", "a3"}, {"b", "b"}, {"d", "d2"}, {"e", "e1"}}) {
+    EXPECT_THAT(lexicon->GetPronunciations(id), ElementsAre(pron)) << id;
+  }
+  // The spelling index is left to the caller.
+  EXPECT_THAT(lexicon->GetWordIdsForSpelling("old"), ElementsAre("a"));
 }
 
 TEST(CombinedLexiconTest, RemovalAndPruning) {

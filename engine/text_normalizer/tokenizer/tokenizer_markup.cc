@@ -32,9 +32,7 @@ std::unique_ptr<LinguisticUtterance> TokenizerMarkup::Tokenize(
 
 bool TokenizerMarkup::AddUserLexiconEntries(const markup::Sentence* sentence,
                                             CombinedLexicon* lexicon) {
-  for (const LexiconProto::Entry& entry : sentence->entry()) {
-    lexicon->AddOrReplaceEntry(entry);
-  }
+  lexicon->AddOrReplaceEntries(sentence->entry());
   return true;
 }
 

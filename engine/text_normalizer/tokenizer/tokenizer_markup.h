@@ -47,8 +47,8 @@ class TokenizerMarkup {
 
   // A new utterance of the sentence's tokens; null when a Say fails.
   std::unique_ptr<LinguisticUtterance> Tokenize(const markup::Sentence* sentence);
-  // Adds or replaces each of the sentence's lexicon entries, in order.
-  // Always true.
+  // Adds or replaces the sentence's lexicon entries, the last of each word
+  // ID winning, with one index build. Always true.
   bool AddUserLexiconEntries(const markup::Sentence* sentence,
                              CombinedLexicon* lexicon);
 
