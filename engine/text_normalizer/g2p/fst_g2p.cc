@@ -1,5 +1,7 @@
 #include "engine/text_normalizer/g2p/fst_g2p.h"
 
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/common/core/logger.h"
@@ -61,20 +63,69 @@ void FstG2P::DeleteDecoder(std::unique_ptr<G2pFstDecoder>* decoder) {
   decoder->reset();
 }
 
+// What one request has pronounced so far. The new entries are held here
+// and added to the user lexicon together at the end: adding each at once
+// rebuilt the lexicon's index per word.
+struct FstG2P::Request {
+  explicit Request(const CombinedLexicon& user_lexicon)
+      : user_lexicon(user_lexicon) {}
+
+  const CombinedLexicon& user_lexicon;
+  LexiconProto added;
+  // Word ID to its position in `added`.
+  std::unordered_map<std::string, int> added_at;
+  // Spelling to the first word ID of the request's own entries, or "".
+  std::unordered_map<std::string, std::string> known;
+  // Lower-case spelling to the counter its last word ID was made with.
+  std::unordered_map<std::string, int> counters;
+};
+
 bool FstG2P::Process(SynthesisOutput* output) {
   if (output->utterance == nullptr) return true;
+  Request request(output->user_lexicon);
+  bool pronounced = true;
+  int position = 0;
   for (LinguisticItem* word = output->utterance->word_stream()->head();
-       word != nullptr; word = word->next()) {
+       word != nullptr && pronounced; word = word->next(), ++position) {
     if (TextOf(*word->features().Get(n::kName)) != n::kWordExl) continue;
-    if (!PronounceWord(word, &output->user_lexicon)) return false;
+    pronounced = PronounceWord(word, position, &request);
   }
-  return true;
+  output->user_lexicon.AddOrReplaceEntries(request.added.w());
+  return pronounced;
+}
+
+bool FstG2P::Taken(const Request& request, const std::string& word_id,
+                   const std::string& language) const {
+  if (lexicon() != nullptr && lexicon()->ContainsPron(word_id, language)) {
+    return true;
+  }
+  const auto added = request.added_at.find(word_id);
+  if (added == request.added_at.end()) {
+    return request.user_lexicon.ContainsPron(word_id, language);
+  }
+  return ContainsSubstring(request.added.w(added->second).p(0).id(), language);
+}
+
+std::string FstG2P::FreshWordId(Request* request, const std::string& spelling,
+                                const std::string& language) const {
+  const std::string base = StringToLower(spelling);
+  // IDs taken stay taken for the request, so the search resumes where the
+  // last one for this spelling ended. One counter replaces the last rather
+  // than being appended to it, which kept IDs growing with every repeat.
+  int& counter = request->counters[base];
+  std::string word_id = base;
+  if (counter > 0) word_id += IntToString(counter);
+  while (Taken(*request, word_id, language)) {
+    word_id = base + IntToString(++counter);
+  }
+  return word_id;
 }
 
 std::string FstG2P::Pronounce(const std::string& spelling) const {
   std::vector<std::string> phones;
   if (decoder_ == nullptr || !decoder_->Decode(spelling, true, &phones)) {
-    LYRRA_LOG_ERROR("fst g2p: Failed to decode \"%s\"", spelling.c_str());
+    // Request text is logged at debug level only.
+    LYRRA_LOG_DEBUG("fst g2p: Failed to decode \"%s\"", spelling.c_str());
     return "";
   }
   // Joined and split at blanks again: an empty phone symbol gives no phone.
@@ -87,8 +138,8 @@ std::string FstG2P::Pronounce(const std::string& spelling) const {
   return phonotactics_.AssignStress(syllabified, spelling);
 }
 
-bool FstG2P::PronounceWord(LinguisticItem* word,
-                           CombinedLexicon* user_lexicon) {
+bool FstG2P::PronounceWord(LinguisticItem* word, int position,
+                           Request* request) {
   std::string spelling;
   const LinguisticItem* token = word->parent();
   if (const Val* own = Feature(*word, n::kSpelling)) {
@@ -103,24 +154,27 @@ bool FstG2P::PronounceWord(LinguisticItem* word,
     spelling = StringToLower(TextOf(*named.features().Get(n::kName)));
   }
 
-  const std::vector<std::string> known =
-      user_lexicon->GetWordIdsForSpelling(spelling);
-  if (!known.empty()) {
-    word->features().SetString(n::kName, known[0]);
+  // Looked up once per spelling: each look-up copies and sorts the IDs.
+  const auto known = request->known.emplace(spelling, "");
+  if (known.second) {
+    const std::vector<std::string> ids =
+        request->user_lexicon.GetWordIdsForSpelling(spelling);
+    if (!ids.empty()) known.first->second = ids[0];
+  }
+  if (!known.first->second.empty()) {
+    word->features().SetString(n::kName, known.first->second);
     return true;
   }
 
   const std::string language = TextOf(*params()->Get("language"));
-  std::string word_id = StringToLower(spelling);
-  for (int counter = 1;
-       (lexicon() != nullptr && lexicon()->ContainsPron(word_id, language)) ||
-       user_lexicon->ContainsPron(word_id, language);
-       ++counter) {
-    word_id += IntToString(counter);
-  }
+  const std::string word_id = FreshWordId(request, spelling, language);
 
   const std::string pronunciation = Pronounce(spelling);
-  if (pronunciation.empty()) return false;
+  if (pronunciation.empty()) {
+    LYRRA_LOG_ERROR("fst g2p: Failed to decode the EXL word at position %d",
+                    position);
+    return false;
+  }
 
   LexiconProto::Entry entry;
   entry.set_id(word_id);
@@ -133,7 +187,13 @@ bool FstG2P::PronounceWord(LinguisticItem* word,
   LexiconProto::Spelling* written = entry.add_s();
   written->set_id(language + ".0");
   written->set_v(spelling);
-  user_lexicon->AddOrReplaceEntry(entry);
+  const auto added =
+      request->added_at.emplace(word_id, request->added.w_size());
+  if (added.second) {
+    *request->added.add_w() = std::move(entry);
+  } else {
+    *request->added.mutable_w(added.first->second) = std::move(entry);
+  }
   word->features().SetString(n::kName, word_id);
   return true;
 }

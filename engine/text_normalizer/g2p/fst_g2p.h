@@ -3,10 +3,11 @@
 // Each such word's spelling is decoded by the transducer of the project's
 // "G2pFstFile", legalized, syllabified and stressed by the voice's
 // phonotactics, and stored in the request's user lexicon under a fresh
-// word ID (the lower-case spelling, with counters appended while the voice
-// or user lexicon already pronounces that ID in the language), which
+// word ID (the lower-case spelling, then with 1, 2, ... appended while the
+// voice or user lexicon already pronounces that ID in the language), which
 // becomes the word's name. A spelling that the request's own entries cover
-// takes their word ID and is not decoded.
+// takes their word ID and is not decoded. The entries of one request are
+// added to the user lexicon together, once all its words are done.
 
 #ifndef ENGINE_TEXT_NORMALIZER_G2P_FST_G2P_H_
 #define ENGINE_TEXT_NORMALIZER_G2P_FST_G2P_H_
@@ -31,7 +32,9 @@ class FstG2P : public TextNormalizerModule {
   // opened or loaded.
   bool Init(ProjectFile* project, FileResourceFactoryBase* data_factory,
             FileResourceFactoryBase* lexicon_factory) override;
-  // False when a word cannot be decoded.
+  // False when a word cannot be decoded (the error names the word's
+  // position in the word stream; its spelling is logged at debug level).
+  // The words before it keep their entries.
   bool Process(SynthesisOutput* output) override;
 
   // Replaces the decoder by a new one loaded from `resource`; false, logged,
@@ -40,8 +43,18 @@ class FstG2P : public TextNormalizerModule {
   static void DeleteDecoder(std::unique_ptr<G2pFstDecoder>* decoder);
 
  private:
-  // Gives one "EXL" word its word ID, adding its entry to `user_lexicon`.
-  bool PronounceWord(LinguisticItem* word, CombinedLexicon* user_lexicon);
+  struct Request;
+
+  // Gives the "EXL" word at `position` its word ID, adding its entry to the
+  // request's.
+  bool PronounceWord(LinguisticItem* word, int position, Request* request);
+  // The first ID for `spelling` that no lexicon pronounces in `language`.
+  std::string FreshWordId(Request* request, const std::string& spelling,
+                          const std::string& language) const;
+  // True when the voice lexicon or the request pronounces `word_id` in
+  // `language`.
+  bool Taken(const Request& request, const std::string& word_id,
+             const std::string& language) const;
   // The pronunciation text of `spelling`; empty when it cannot be decoded.
   std::string Pronounce(const std::string& spelling) const;
 

@@ -1,5 +1,7 @@
 #include "engine/text_normalizer/g2p/fst_g2p.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -22,7 +24,9 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 class BytesFactory : public FileResourceFactoryBase {
  public:
@@ -74,10 +78,10 @@ TEST_F(FstG2PTest, CombinedLexiconGetsFreshWordIds) {
       "EXL(spelling \"abc\" ;) sil");
   ScopedLogCapture log;
   ASSERT_TRUE(module->Process(&output_));
-  EXPECT_EQ(Names(output_), "sil abc dog abc1 abc12 sil");
+  EXPECT_EQ(Names(output_), "sil abc dog abc1 abc2 sil");
   EXPECT_THAT(log.Texts(kLogLevelError), IsEmpty());
   // No word is left "EXL"; each made name is a word ID of the user lexicon.
-  for (const char* id : {"abc", "abc1", "abc12"}) {
+  for (const char* id : {"abc", "abc1", "abc2"}) {
     EXPECT_TRUE(output_.user_lexicon.ContainsWordId(id)) << id;
   }
   EXPECT_EQ(output_.user_lexicon.NumEntries(), 3);
@@ -142,12 +146,62 @@ TEST_F(FstG2PTest, SpellingFallsBackToTheToken) {
 
 TEST_F(FstG2PTest, DecodeFailureFailsTheChain) {
   const std::unique_ptr<FstG2P> module = Loaded(voice_.get());
-  MakeWords("EXL(spelling \"zab\" ;) EXL(spelling \"abc\" ;)");
-  ScopedLogCapture log;
+  MakeWords("EXL(spelling \"abc\" ;) EXL(spelling \"zab\" ;) "
+            "EXL(spelling \"tad\" ;)");
+  ScopedLogCapture log(kLogLevelDebug);
   EXPECT_FALSE(module->Process(&output_));
-  EXPECT_THAT(log.Texts(kLogLevelError),
+  // The error names the word by position; its text is only a debug line.
+  EXPECT_THAT(
+      log.Texts(kLogLevelError),
+      Contains(EndsWith("Failed to decode the EXL word at position 1")));
+  for (const ScopedLogCapture::Message& message : log.messages()) {
+    if (message.level > kLogLevelDebug &&
+        message.text.rfind("[fst_g2p.cc:", 0) == 0) {
+      EXPECT_THAT(message.text, Not(HasSubstr("zab")));
+    }
+  }
+  EXPECT_THAT(log.Texts(kLogLevelDebug),
               Contains(EndsWith("fst g2p: Failed to decode \"zab\"")));
-  EXPECT_EQ(output_.user_lexicon.NumEntries(), 0);
+  // The word before the failure keeps its entry.
+  EXPECT_EQ(Names(output_), "abc EXL EXL");
+  EXPECT_EQ(output_.user_lexicon.NumEntries(), 1);
+  EXPECT_TRUE(output_.user_lexicon.ContainsWordId("abc"));
+}
+
+// Each word used to rebuild the user lexicon's index, and each repeat of a
+// spelling appended one more counter to its word ID.
+TEST_F(FstG2PTest, ManyWordsTakeLinearTimeAndShortWordIds) {
+  const std::unique_ptr<FstG2P> module = Loaded(voice_.get());
+  auto seconds = [&](int words) {
+    std::string text;
+    for (int i = 0; i < words; ++i) {
+      // Every other word is "abc", the rest distinct.
+      std::string spelling = i % 2 == 0 ? "t" : "abc";
+      for (int n = i % 2 == 0 ? i + 11 : 0; n > 0; n /= 11) {
+        spelling += "abdeiknorst"[n % 11];
+      }
+      text += "EXL(spelling \"" + spelling + "\" ;) ";
+    }
+    output_.user_lexicon.Clear();
+    output_.user_lexicon.MakeWordIdIndex();
+    MakeWords(text);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(module->Process(&output_));
+    const std::chrono::duration<double> taken =
+        std::chrono::steady_clock::now() - start;
+    size_t longest = 0;
+    for (const std::string& id : output_.user_lexicon.GetAllWordIds()) {
+      longest = std::max(longest, id.size());
+    }
+    EXPECT_EQ(output_.user_lexicon.NumEntries(), words);
+    // "abc" and the counter of its last repeat.
+    EXPECT_TRUE(output_.user_lexicon.ContainsWordId(
+        "abc" + std::to_string(words / 2 - 1)));
+    EXPECT_LE(longest, 3 + std::to_string(words).size());
+    return taken.count();
+  };
+  const double small = seconds(200);
+  EXPECT_LT(seconds(1600), 16 * small);
 }
 
 TEST_F(FstG2PTest, InitFailures) {
