@@ -2,10 +2,9 @@
 // memory resource (the loader refuses every other kind): the header block,
 // the text lexicon's parse and checks, and the compressed lexicon's records.
 //
-// A loaded text lexicon is also queried. Compressed lexicons are only
-// loaded: the trie library checks an image's parts against its size when it
-// maps it, but not the offsets inside them, so lookups in a damaged image
-// that maps could leave it.
+// Whatever loads is queried: a text lexicon through all its word IDs and
+// spellings, a compressed one (which cannot list them) through the seed's
+// spellings and a few word IDs, numeric ones among them.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/common/core/testing/fuzz_target.h"
@@ -55,6 +55,25 @@ std::vector<std::string> MakeSeeds() {
   };
 }
 
+// The word IDs of `spellings` and `word_ids`, each looked up as a word.
+void QueryWords(const Lexicon& lexicon,
+                const std::vector<std::string>& spellings,
+                std::vector<std::string> word_ids) {
+  for (const std::string& spelling : spellings) {
+    lexicon.ContainsSpelling(spelling);
+    for (std::string& id : lexicon.GetWordIdsForSpelling(spelling)) {
+      word_ids.push_back(std::move(id));
+    }
+  }
+  for (const std::string& id : word_ids) {
+    lexicon.ContainsWordId(id);
+    lexicon.NumVariants(id);
+    lexicon.GetPronunciations(id);
+    lexicon.GetPhonemes(id, 0);
+    lexicon.GetPronunciationById(id, "1");
+  }
+}
+
 }  // namespace
 }  // namespace lyrra
 }  // namespace speech
@@ -68,14 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace speech::lyrra;
   MemoryFileResource file(std::string(reinterpret_cast<const char*>(data), size));
   std::unique_ptr<Lexicon> lexicon = LexiconLoader::Load(&file);
-  if (lexicon == nullptr || lexicon->type() != kLexiconTypeCombined) return 0;
-  for (const std::string& id : lexicon->GetAllWordIds()) {
-    lexicon->GetPronunciations(id);
-    lexicon->GetPhonemes(id, 0);
+  if (lexicon == nullptr) return 0;
+  if (lexicon->type() != kLexiconTypeCombined) {
+    QueryWords(*lexicon, {"cat", "read", "eins", "1", "gone", "sil", ""},
+               {"0", "1", "2", "4294967295", "4294967296", "eins", "sil",
+                "cat"});
+    return 0;
   }
-  for (const std::string& spelling : lexicon->GetAllSpellings()) {
-    lexicon->GetWordIdsForSpelling(spelling);
-  }
+  QueryWords(*lexicon, lexicon->GetAllSpellings(), lexicon->GetAllWordIds());
   lexicon->FindHomographs();
   return 0;
 }
