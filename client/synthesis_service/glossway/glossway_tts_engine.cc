@@ -1,5 +1,6 @@
 #include "client/synthesis_service/glossway/glossway_tts_engine.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -38,6 +39,48 @@ Mutex* g_current_request_mutex = nullptr;
 // "nothing before the first synthesis" keeps a flag rather than the text.
 bool g_synthesis_started = false;
 
+// Code points of UTF-8 text: every byte that does not continue a sequence.
+int CodePointCount(const std::string& text) {
+  int count = 0;
+  for (unsigned char c : text) count += (c & 0xc0) != 0x80;
+  return count;
+}
+
+bool IsWordByte(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0;
+}
+
+// `text` with every quoted stretch ("..." or '...') replaced by its length
+// in code points. A quote opens a stretch where no word goes on before it,
+// and closes it where no word goes on after it, so apostrophes in words
+// open and close nothing; a stretch that is not closed runs to the end.
+std::string WithoutQuotedText(const std::string& text) {
+  std::string shown;
+  size_t i = 0;
+  while (i < text.size()) {
+    const char quote = text[i];
+    const bool opens = (quote == '"' || quote == '\'') &&
+                       (i == 0 || !IsWordByte(text[i - 1]));
+    if (!opens) {
+      shown.push_back(text[i++]);
+      continue;
+    }
+    size_t close = i + 1;
+    while (close < text.size() &&
+           (text[close] != quote ||
+            (close + 1 < text.size() && IsWordByte(text[close + 1])))) {
+      ++close;
+    }
+    const int length = CodePointCount(text.substr(i + 1, close - i - 1));
+    shown += quote + ("(" + std::to_string(length) + " code points)") + quote;
+    i = close + 1;
+  }
+  return shown;
+}
+
+// Engine messages quote the tokens and words they work on, which come from
+// the request: the quoted text shows only while the engine logs at debug
+// level.
 void EngineLogSink(int level, const char* tag, const char* text) {
   if (level <= speech::lyrra::kLogLevelInfo ||
       level > speech::lyrra::kLogLevelFatal) {
@@ -49,18 +92,16 @@ void EngineLogSink(int level, const char* tag, const char* text) {
     started = g_synthesis_started;
   }
   if (!started) return;
+  const std::string shown =
+      speech::lyrra::Logger::GetInstance().IsEnabled(
+          speech::lyrra::kLogLevelDebug)
+          ? std::string(text)
+          : WithoutQuotedText(text);
   if (level == speech::lyrra::kLogLevelWarning) {
-    SERVICE_LOG(WARNING) << tag << text;
+    SERVICE_LOG(WARNING) << tag << shown;
   } else {
-    SERVICE_LOG(ERROR) << tag << text;
+    SERVICE_LOG(ERROR) << tag << shown;
   }
-}
-
-// Code points of UTF-8 text: every byte that does not continue a sequence.
-int CodePointCount(const std::string& text) {
-  int count = 0;
-  for (unsigned char c : text) count += (c & 0xc0) != 0x80;
-  return count;
 }
 
 // Error lines name the input by its length, never by its text.

@@ -14,7 +14,8 @@
 //
 // Init installs a sink into the engine logger that forwards engine
 // warnings and errors to the service log, from the first synthesis of the
-// process on.
+// process on. What they quote (the request's tokens and words, mostly) is
+// shown as its length in code points unless the engine logs at debug level.
 
 #ifndef CLIENT_SYNTHESIS_SERVICE_GLOSSWAY_GLOSSWAY_TTS_ENGINE_H_
 #define CLIENT_SYNTHESIS_SERVICE_GLOSSWAY_GLOSSWAY_TTS_ENGINE_H_

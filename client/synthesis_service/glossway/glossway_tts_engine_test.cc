@@ -238,36 +238,104 @@ class GlosswayTtsEngineTest : public ::testing::Test {
   int samples_out_ = -1;
 };
 
-// First in the file: it needs a process that has not synthesised yet.
-TEST_F(GlosswayTtsEngineTest, EngineMessagesAreForwardedFromTheFirstSynthesis) {
-  g_voice.warn_on_load = true;
-  ASSERT_EQ(Init(Voice()), 0);
-  EXPECT_THAT(err_, Not(HasSubstr("test voice loading")));
-  speech::lyrra::Logger& logger = speech::lyrra::Logger::GetInstance();
-  testing::internal::CaptureStderr();
-  logger.Write(speech::lyrra::kLogLevelWarning, "before");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-
-  Receiver receiver;
-  ASSERT_EQ(Speak(&receiver), 0);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  for (int level : {2, 3, 4, 6}) {
-    logger.Write(level, ("level" + std::to_string(level)).c_str());
+// Whether engine messages are forwarded depends on whether the process has
+// synthesised yet, so these cases run in processes of their own.
+class GlosswayTtsEngineLogTest : public GlosswayTtsEngineTest {
+ protected:
+  void SetUp() override {
+    GlosswayTtsEngineTest::SetUp();
+    // A new process for each death test, not a fork of this one.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
   }
-  const std::string out = testing::internal::GetCapturedStdout();
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(out, "");
-  EXPECT_THAT(err, HasSubstr(" W: speech/client/synthesis_service/glossway/"
-                             "glossway_tts_engine.cc:"));
-  EXPECT_THAT(err, HasSubstr(": lyrralevel3\n"));
-  EXPECT_THAT(err, HasSubstr(" E: speech/client/synthesis_service/glossway/"
-                             "glossway_tts_engine.cc:"));
-  EXPECT_THAT(err, HasSubstr(": lyrralevel4\n"));
-  EXPECT_THAT(err, Not(HasSubstr("level2")));
-  EXPECT_THAT(err, Not(HasSubstr("level6")));
-  EXPECT_DEATH(logger.Write(speech::lyrra::kLogLevelFatal, "level5"),
+
+  // The service log's lines while `levels_and_texts` are logged.
+  static std::string Forwarded(
+      const std::vector<std::pair<int, std::string>>& levels_and_texts) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    for (const auto& [level, text] : levels_and_texts) {
+      speech::lyrra::Logger::GetInstance().Write(level, text.c_str());
+    }
+    return testing::internal::GetCapturedStdout() +
+           testing::internal::GetCapturedStderr();
+  }
+
+  // Ends the process of a death test with whether its checks held.
+  [[noreturn]] static void ExitWithTheResult() {
+    std::exit(testing::Test::HasFailure() ? 1 : 0);
+  }
+
+  void InitAndSpeak() {
+    ASSERT_EQ(Init(Voice()), 0);
+    Receiver receiver;
+    ASSERT_EQ(Speak(&receiver), 0);
+  }
+
+  void ForwardsFromTheFirstSynthesis() {
+    g_voice.warn_on_load = true;
+    ASSERT_EQ(Init(Voice()), 0);
+    EXPECT_THAT(err_, Not(HasSubstr("test voice loading")));
+    EXPECT_EQ(Forwarded({{speech::lyrra::kLogLevelWarning, "before"}}), "");
+
+    Receiver receiver;
+    ASSERT_EQ(Speak(&receiver), 0);
+    const std::string log = Forwarded(
+        {{2, "level2"}, {3, "level3"}, {4, "level4"}, {6, "level6"}});
+    EXPECT_THAT(log, HasSubstr(" W: speech/client/synthesis_service/"
+                               "glossway/glossway_tts_engine.cc:"));
+    EXPECT_THAT(log, HasSubstr(": lyrralevel3\n"));
+    EXPECT_THAT(log, HasSubstr(" E: speech/client/synthesis_service/"
+                               "glossway/glossway_tts_engine.cc:"));
+    EXPECT_THAT(log, HasSubstr(": lyrralevel4\n"));
+    EXPECT_THAT(log, Not(HasSubstr("level2")));
+    EXPECT_THAT(log, Not(HasSubstr("level6")));
+  }
+
+  void ShowsQuotedTextAtDebugLevelOnly() {
+    InitAndSpeak();
+    struct Case {
+      std::string text;
+      std::string line;
+    };
+    const Case kCases[] = {
+        {"[a.cc:1] no wordid \"hello\" variant \"en\" in lexicon",
+         ": lyrra[a.cc:1] no wordid \"(5 code points)\" variant "
+         "\"(2 code points)\" in lexicon\n"},
+        // Apostrophes inside words open nothing; one inside a quote does
+        // not close it.
+        {"Didn't convert 'Bob's w\xc3\xb6rld' at all",
+         ": lyrraDidn't convert '(11 code points)' at all\n"},
+        {"'' and an open \"quote to the end",
+         ": lyrra'(0 code points)' and an open \"(16 code points)\"\n"},
+        {"nothing quoted", ": lyrranothing quoted\n"},
+    };
+    for (const Case& c : kCases) {
+      EXPECT_THAT(Forwarded({{speech::lyrra::kLogLevelError, c.text}}),
+                  HasSubstr(c.line))
+          << c.text;
+    }
+    speech::lyrra::Logger::GetInstance().SetLevel(
+        speech::lyrra::kLogLevelDebug);
+    EXPECT_THAT(Forwarded({{speech::lyrra::kLogLevelWarning, kCases[0].text}}),
+                HasSubstr(": lyrra" + kCases[0].text + "\n"));
+  }
+};
+
+TEST_F(GlosswayTtsEngineLogTest,
+       EngineMessagesAreForwardedFromTheFirstSynthesis) {
+  EXPECT_EXIT((ForwardsFromTheFirstSynthesis(), ExitWithTheResult()),
+              ::testing::ExitedWithCode(0), "");
+  EXPECT_DEATH((InitAndSpeak(), speech::lyrra::Logger::GetInstance().Write(
+                                    speech::lyrra::kLogLevelFatal, "level5")),
                " E: [^\n]*: lyrralevel5\n");
+}
+
+// Engine messages quote the tokens and words of the request they work on;
+// the service log shows how long each quoted stretch is, and the stretch
+// itself only while the engine logs at debug level.
+TEST_F(GlosswayTtsEngineLogTest, QuotedEngineTextShowsOnlyAtDebugLevel) {
+  EXPECT_EXIT((ShowsQuotedTextAtDebugLevelOnly(), ExitWithTheResult()),
+              ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(GlosswayTtsEngineTest, VoiceNameComesFromTheProject) {
