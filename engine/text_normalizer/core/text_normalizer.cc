@@ -5,28 +5,12 @@
 #include "engine/common/core/logger.h"
 #include "engine/phonology/lexicon/combined_lexicon.h"
 #include "engine/phonology/lexicon/lexicon_loader.h"
+#include "engine/text_normalizer/core/log_text.h"
 #include "engine/text_normalizer/tokenizer/tokenizer_brisk.h"
 
 namespace speech {
 namespace lyrra {
 namespace {
-
-// Request text for a message: printable ASCII kept, other bytes escaped,
-// cut to 64 bytes.
-std::string ForLog(const std::string& text) {
-  std::string shown;
-  for (unsigned char c : text) {
-    if (shown.size() >= 64) break;
-    if (c >= 0x20 && c < 0x7f && c != '\\' && c != '"') {
-      shown += static_cast<char>(c);
-    } else {
-      char escaped[8];
-      snprintf(escaped, sizeof(escaped), "\\x%02x", c);
-      shown += escaped;
-    }
-  }
-  return shown.substr(0, 64);
-}
 
 // The text of a sentence's Says, for messages.
 std::string SentenceText(const markup::Sentence& sentence) {
@@ -150,8 +134,11 @@ std::unique_ptr<SynthesisOutput> TextNormalizer::Normalize(
   }
   output->utterance = tokenizer.Tokenize(first);
   if (output->utterance == nullptr) {
-    LYRRA_LOG_ERROR("textnorm: Failed to convert text string \"%s\" to tokens",
-                    ForLog(SentenceText(*first)).c_str());
+    // The text itself only at debug level: it is the page's.
+    LYRRA_LOG_ERROR("textnorm: Failed to convert a sentence of %d Say(s) to "
+                    "tokens", first->say_size());
+    LYRRA_LOG_DEBUG("textnorm: Failed to convert text string \"%s\" to tokens",
+                    LogText(SentenceText(*first)).c_str());
     return nullptr;
   }
   if (!TokenizerBrisk::AddUserParams(*first,

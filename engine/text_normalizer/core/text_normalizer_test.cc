@@ -26,6 +26,8 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 class MmapFactory : public FileResourceFactoryBase {
  public:
@@ -199,13 +201,32 @@ TEST_F(TextNormalizerTest, RefusedRequests) {
       {[&] { return normalizer_.NormalizeMarkup(&second); },
        "lyrra2 markup is not supported in Brisk!"},
       {[&] { return normalizer_.NormalizeText(&refused); },
-       "textnorm: Failed to convert text string \"\" to tokens"},
+       "textnorm: Failed to convert a sentence of 1 Say(s) to tokens"},
   };
   for (const Case& c : cases) {
     ScopedLogCapture log;
     EXPECT_EQ(c.run(), nullptr);
     EXPECT_THAT(log.Texts(kLogLevelError), Contains(EndsWith(c.message)));
   }
+}
+
+TEST_F(TextNormalizerTest, RequestTextIsLoggedAtDebugLevelOnly) {
+  ASSERT_TRUE(Load());
+  const markup::Sentence refused = Sentence(
+      "say { text: 'my pin is 1234' } say { voicemod { f0_scale: 2 } }");
+  ScopedLogCapture log(kLogLevelDebug);
+  EXPECT_EQ(normalizer_.NormalizeText(&refused), nullptr);
+  for (const ScopedLogCapture::Message& message : log.messages()) {
+    if (message.level > kLogLevelDebug) {
+      EXPECT_THAT(message.text, Not(HasSubstr("1234")));
+    }
+  }
+  EXPECT_THAT(log.Texts(kLogLevelError),
+              Contains(EndsWith("Failed to convert a sentence of 2 Say(s) to "
+                                "tokens")));
+  EXPECT_THAT(log.Texts(kLogLevelDebug),
+              Contains(EndsWith("textnorm: Failed to convert text string "
+                                "\"my pin is 1234\" to tokens")));
 }
 
 TEST(BrutalTokensToWordsTest, FramesTokenNamesWithSilence) {

@@ -7,6 +7,7 @@
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
 #include "engine/ling_arch/item_features.h"
+#include "engine/text_normalizer/core/log_text.h"
 #include "engine/text_normalizer/core/normalizer_items.h"
 
 namespace speech {
@@ -226,7 +227,8 @@ bool ParseNAWRegexp::ConvertSubexpressions(LinguisticItem* token) const {
   return true;
 }
 
-bool ParseNAWRegexp::ParseRomanNumeral(LinguisticItem* token) const {
+bool ParseNAWRegexp::ParseRomanNumeral(LinguisticItem* token,
+                                       int position) const {
   TreeMap& features = token->features();
   std::string semiotic_class;
   if (!StringFeature(features, n::kSemioticClass, &semiotic_class) ||
@@ -247,8 +249,10 @@ bool ParseNAWRegexp::ParseRomanNumeral(LinguisticItem* token) const {
   for (const char c : numeral) {
     const auto found = roman_digit_values_.find(c);
     if (found == roman_digit_values_.end()) {
-      LYRRA_LOG_ERROR("Error in converting Roman numeral '%s'.",
-                      numeral.c_str());
+      LYRRA_LOG_ERROR("Error in converting Roman numeral of token %d.",
+                      position);
+      LYRRA_LOG_DEBUG("Error in converting Roman numeral '%s'.",
+                      LogText(numeral).c_str());
       return false;
     }
     values.push_back(found->second);
@@ -265,7 +269,8 @@ bool ParseNAWRegexp::ParseRomanNumeral(LinguisticItem* token) const {
   return true;
 }
 
-bool ParseNAWRegexp::ParseTelephone(LinguisticItem* token) const {
+bool ParseNAWRegexp::ParseTelephone(LinguisticItem* token,
+                                    int position) const {
   TreeMap& features = token->features();
   std::string semiotic_class;
   TreeMap* parse = FindFeats(features, n::kParse);
@@ -295,7 +300,9 @@ bool ParseNAWRegexp::ParseTelephone(LinguisticItem* token) const {
     converted = DigitsToInt64(runs[k], &values[k]);
   }
   if (!converted) {
-    LYRRA_LOG_ERROR("Failed to convert phone number '%s'.", number.c_str());
+    LYRRA_LOG_ERROR("Failed to convert phone number of token %d.", position);
+    LYRRA_LOG_DEBUG("Failed to convert phone number '%s'.",
+                    LogText(number).c_str());
     return false;
   }
   for (size_t k = 0; k < runs.size(); ++k) {
@@ -356,7 +363,7 @@ bool ParseNAWRegexp::CheckRange(LinguisticItem* token) const {
   return true;
 }
 
-bool ParseNAWRegexp::ParseMoney(LinguisticItem* token) const {
+bool ParseNAWRegexp::ParseMoney(LinguisticItem* token, int position) const {
   TreeMap& features = token->features();
   std::string semiotic_class;
   if (!StringFeature(features, n::kSemioticClass, &semiotic_class) ||
@@ -401,9 +408,11 @@ bool ParseNAWRegexp::ParseMoney(LinguisticItem* token) const {
   }
   if (!fits) {
     LYRRA_LOG_ERROR(
-        "Money amount '%s' with %d decimal places does not fit a 64-bit "
-        "integer",
-        digits.c_str(), static_cast<int>(places));
+        "Money amount of token %d with %d decimal places does not fit a "
+        "64-bit integer",
+        position, static_cast<int>(places));
+    LYRRA_LOG_DEBUG("Money amount '%s' does not fit a 64-bit integer",
+                    LogText(digits).c_str());
     return false;
   }
   if (minor != nullptr) Remove(parse, "minor");
@@ -427,11 +436,13 @@ bool ParseNAWRegexp::ParseWordIds(LinguisticItem* token) const {
 
 bool ParseNAWRegexp::Process(SynthesisOutput* output) {
   if (output->utterance == nullptr) return true;
+  int position = 0;
   for (LinguisticItem* token = output->utterance->token_stream()->head();
-       token != nullptr; token = token->next()) {
+       token != nullptr; token = token->next(), ++position) {
     if (!ConvertSubexpressions(token)) continue;
-    if (ParseRomanNumeral(token) || ParseTelephone(token) ||
-        CheckRange(token) || ParseMoney(token)) {
+    if (ParseRomanNumeral(token, position) ||
+        ParseTelephone(token, position) || CheckRange(token) ||
+        ParseMoney(token, position)) {
       continue;
     }
     ParseWordIds(token);

@@ -42,12 +42,14 @@ class ParseNAWRegexp : public TextNormalizerModule {
   // True.
   bool Process(SynthesisOutput* output) override;
 
-  // The steps on one token; each returns whether it applied.
+  // The steps on one token; each returns whether it applied. `position`,
+  // the token's index in its stream, names it in their errors (its text
+  // goes to debug lines only).
   bool ConvertSubexpressions(LinguisticItem* token) const;
-  bool ParseRomanNumeral(LinguisticItem* token) const;
-  bool ParseTelephone(LinguisticItem* token) const;
+  bool ParseRomanNumeral(LinguisticItem* token, int position) const;
+  bool ParseTelephone(LinguisticItem* token, int position) const;
   bool CheckRange(LinguisticItem* token) const;
-  bool ParseMoney(LinguisticItem* token) const;
+  bool ParseMoney(LinguisticItem* token, int position) const;
   bool ParseWordIds(LinguisticItem* token) const;
 
  private:

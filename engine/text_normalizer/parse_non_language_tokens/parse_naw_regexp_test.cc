@@ -146,7 +146,8 @@ TEST_F(ParseNAWRegexpTest, RomanNumerals) {
     EXPECT_EQ(Parse1(token, "semiotic_class"), c.result_class);
     if (std::string(c.numeral) == "xiv") {
       EXPECT_THAT(log.Texts(kLogLevelError),
-                  Contains(EndsWith("Error in converting Roman numeral 'xiv'.")));
+                  Contains(EndsWith("Error in converting Roman numeral of "
+                                    "token 0.")));
     }
   }
 }
@@ -165,9 +166,8 @@ TEST_F(ParseNAWRegexpTest, TelephoneNumbers) {
                      number + "\" ;"),
               std::string("{ part { } ; phone_number \"") + number + "\" ; }");
     EXPECT_THAT(log.Texts(kLogLevelError),
-                ElementsAre(EndsWith(std::string("Failed to convert phone "
-                                                 "number '") +
-                                     number + "'.")));
+                ElementsAre(EndsWith("Failed to convert phone number of "
+                                     "token 0.")));
   }
 }
 
@@ -253,6 +253,27 @@ TEST_F(ParseNAWRegexpTest, MoneyScalesByQuantity) {
                                      "integer")))
         << c.re_match;
   }
+}
+
+TEST_F(ParseNAWRegexpTest, ErrorsNameTheTokenAndDebugLinesItsText) {
+  std::vector<std::string> tokens = {
+      "",
+      "semiotic_class \"ordinal_roman\" ; re_match.roman_numeral \"xiv\" ;",
+      "semiotic_class \"telephone\" ; re_match.phone_number \"n/a\" ;",
+      "semiotic_class \"money\" ; re_match.major \"12345\" ; "
+      "re_match.quantity \"30\" ;"};
+  ScopedLogCapture log(kLogLevelDebug);
+  Parse(tokens);
+  EXPECT_THAT(log.Texts(kLogLevelError),
+              ElementsAre(EndsWith("Roman numeral of token 1."),
+                          EndsWith("phone number of token 2."),
+                          EndsWith("Money amount of token 3 with 30 decimal "
+                                   "places does not fit a 64-bit integer")));
+  EXPECT_THAT(log.Texts(kLogLevelDebug),
+              ElementsAre(EndsWith("Roman numeral 'xiv'."),
+                          EndsWith("phone number 'n/a'."),
+                          EndsWith("Money amount '12345' does not fit a "
+                                   "64-bit integer")));
 }
 
 TEST_F(ParseNAWRegexpTest, WordIdsRunWhenNoClassStepApplies) {

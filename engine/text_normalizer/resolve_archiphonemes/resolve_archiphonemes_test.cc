@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/testing/log_capture.h"
@@ -17,7 +18,9 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 std::string Prons(const SynthesisOutput& output) {
   return WordFeatureText(output, "pron", " | ");
@@ -87,9 +90,10 @@ TEST_F(ArchiphonemeTest, FinalSchwaLookupFailures) {
   EXPECT_EQ(Resolve(&module, "table zzz(variant \"0\" ;)"), "t a1 b l | -");
   EXPECT_THAT(
       log.Texts(kLogLevelError),
-      ElementsAre(EndsWith("zzz is not in any lexicon. Hence, it does not "
+      ElementsAre(EndsWith("Word 1 is not in any lexicon. Hence, it does not "
                            "have a pronunciation"),
-                  EndsWith("Missing variant_id for table. Setting it to 0.")));
+                  EndsWith("Missing variant_id for word 0. Setting it to "
+                           "0.")));
 }
 
 TEST_F(ArchiphonemeTest, UserLexiconComesFirst) {
@@ -153,13 +157,36 @@ TEST_F(ArchiphonemeTest, LiaisonLookupFailures) {
   EXPECT_EQ(Resolve(&module, "les(variant \"liased.0\" ;) zzz(variant \"0\" ;)"),
             "l e1 | -");
   EXPECT_THAT(log.Texts(kLogLevelError),
-              ElementsAre(EndsWith("zzz is not in any lexicon. Hence, it does "
-                                   "not have a pronunciation")));
+              ElementsAre(EndsWith("Word 1 is not in any lexicon. Hence, it "
+                                   "does not have a pronunciation")));
   log.Clear();
   EXPECT_EQ(Resolve(&module, "ami"), "a1 . m i1");
   EXPECT_THAT(log.Texts(kLogLevelWarning),
-              ElementsAre(EndsWith("Missing variant_id for \"ami\". Setting "
+              ElementsAre(EndsWith("Missing variant_id for word 0. Setting "
                                    "it to 0.")));
+}
+
+TEST_F(ArchiphonemeTest, WordNamesGoToDebugLinesOnly) {
+  ResolveLiaisonsFr liaisons(params_.get(), lexicon_.get());
+  ResolveFinalSchwaFr schwa(params_.get(), lexicon_.get());
+  for (TextNormalizerModule* module :
+       std::vector<TextNormalizerModule*>{&liaisons, &schwa}) {
+    ASSERT_TRUE(module->Setup());
+    ScopedLogCapture log(kLogLevelDebug);
+    Resolve(module, "ami qqword");
+    for (const ScopedLogCapture::Message& message : log.messages()) {
+      if (message.level > kLogLevelDebug) {
+        EXPECT_THAT(message.text, Not(HasSubstr("qq"))) << message.text;
+      }
+    }
+    EXPECT_THAT(log.Texts(kLogLevelDebug),
+                ElementsAre(EndsWith("Missing variant_id for \"qqword\". "
+                                     "Setting it to 0."),
+                            EndsWith("qqword is not in any lexicon. Hence, it "
+                                     "does not have a pronunciation"),
+                            EndsWith("Missing variant_id for \"ami\". "
+                                     "Setting it to 0.")));
+  }
 }
 
 TEST_F(ArchiphonemeTest, SetupNamesWhatIsMissing) {

@@ -96,11 +96,13 @@ std::string ResolveFinalSchwaFr::Resolve(const std::string& pronunciation,
 bool ResolveFinalSchwaFr::Process(SynthesisOutput* output) {
   if (output->utterance == nullptr) return true;
   LinguisticStream* words = output->utterance->word_stream();
+  int position = words->Size() - 1;
   for (LinguisticItem* word = words->tail(); word != nullptr;
-       word = word->prev()) {
+       word = word->prev(), --position) {
     std::string pronunciation;
-    if (!WordPronunciation(*word, lexicon(), output->user_lexicon, *params(),
-                           MissingVariantReport::kError, &pronunciation)) {
+    if (!WordPronunciation(*word, position, lexicon(), output->user_lexicon,
+                           *params(), MissingVariantReport::kError,
+                           &pronunciation)) {
       continue;
     }
     word->features().SetString(n::kPron, Resolve(pronunciation, word->next()));

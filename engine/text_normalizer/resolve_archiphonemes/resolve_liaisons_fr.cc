@@ -48,11 +48,13 @@ bool ResolveLiaisonsFr::LiaisonBefore(const LinguisticItem* next) const {
 
 bool ResolveLiaisonsFr::Process(SynthesisOutput* output) {
   if (output->utterance == nullptr) return true;
-  for (LinguisticItem* word = output->utterance->word_stream()->tail();
-       word != nullptr; word = word->prev()) {
+  LinguisticStream* words = output->utterance->word_stream();
+  int position = words->Size() - 1;
+  for (LinguisticItem* word = words->tail(); word != nullptr;
+       word = word->prev(), --position) {
     std::string p;
-    if (!WordPronunciation(*word, lexicon(), output->user_lexicon, *params(),
-                           MissingVariantReport::kQuotedWarning, &p)) {
+    if (!WordPronunciation(*word, position, lexicon(), output->user_lexicon,
+                           *params(), MissingVariantReport::kWarning, &p)) {
       continue;
     }
     const size_t length = p.size();

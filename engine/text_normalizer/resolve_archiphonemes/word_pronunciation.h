@@ -16,18 +16,22 @@
 namespace speech {
 namespace lyrra {
 
-// How a word without "variant" is reported before variant "0" is used.
+// The level at which a word without "variant" is reported ("Missing
+// variant_id for word %d. Setting it to 0.") before variant "0" is used.
 enum class MissingVariantReport {
-  kError,           // "Missing variant_id for %s. Setting it to 0."
-  kQuotedWarning,   // "Missing variant_id for \"%s\". Setting it to 0."
+  kError,
+  kWarning,
 };
 
-// Sets *pronunciation and returns true, or logs "%s is not in any lexicon.
-// Hence, it does not have a pronunciation" and returns false. The variant
-// ID looked up is "<language>.<variant>" when `lexicon` is a combined
-// lexicon, the variant itself otherwise. A word without "name", or a
-// missing "language" when it is needed, ends the process.
-bool WordPronunciation(const LinguisticItem& word, const Lexicon* lexicon,
+// Sets *pronunciation and returns true, or logs "Word %d is not in any
+// lexicon. Hence, it does not have a pronunciation" and returns false; the
+// number is `position`, the word's index in the word stream, and its name
+// goes to debug lines only. The variant ID looked up is
+// "<language>.<variant>" when `lexicon` is a combined lexicon, the variant
+// itself otherwise. A word without "name", or a missing "language" when it
+// is needed, ends the process.
+bool WordPronunciation(const LinguisticItem& word, int position,
+                       const Lexicon* lexicon,
                        const CombinedLexicon& user_lexicon,
                        const TreeMap& params, MissingVariantReport report,
                        std::string* pronunciation);

@@ -1,6 +1,7 @@
 #include "engine/text_normalizer/resolve_homographs/homograph_words.h"
 
 #include "engine/common/core/logger.h"
+#include "engine/text_normalizer/core/log_text.h"
 #include "engine/text_normalizer/core/normalizer_items.h"
 
 namespace speech {
@@ -19,11 +20,14 @@ const Val* Find(const TreeMap& tree, const std::string& name) {
   return it == tree.features().end() ? nullptr : it->second;
 }
 
-bool Candidates(const LinguisticItem& word, std::vector<std::string>* ids) {
+bool Candidates(const LinguisticItem& word, int position,
+                std::vector<std::string>* ids) {
   *ids = StringsOf(word.features().Get(normalizer::kHomographs));
   if (ids->empty()) {
-    LYRRA_LOG_ERROR("Homograph word without candidates left unresolved: %s",
-                    word.features().ToString().c_str());
+    LYRRA_LOG_ERROR("Homograph word %d without candidates left unresolved",
+                    position);
+    LYRRA_LOG_DEBUG("Homograph word without candidates left unresolved: %s",
+                    LogText(word.features().ToString()).c_str());
     return false;
   }
   return true;

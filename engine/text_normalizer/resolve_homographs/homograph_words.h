@@ -21,9 +21,11 @@ std::vector<std::string> StringsOf(const Val* value);
 // dots.
 const Val* Find(const TreeMap& tree, const std::string& name);
 
-// The candidates of an ambiguous word; false, logged, when it lists none
-// (the word is then left as it is).
-bool Candidates(const LinguisticItem& word, std::vector<std::string>* ids);
+// The candidates of an ambiguous word, the word at `position` in its
+// stream; false, logged, when it lists none (the word is then left as it
+// is).
+bool Candidates(const LinguisticItem& word, int position,
+                std::vector<std::string>* ids);
 
 }  // namespace homographs
 }  // namespace lyrra

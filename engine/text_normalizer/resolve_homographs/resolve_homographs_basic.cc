@@ -29,14 +29,15 @@ bool ResolveHomographsBasic::Setup() {
 
 bool ResolveHomographsBasic::Process(SynthesisOutput* output) {
   if (output->utterance == nullptr) return true;
+  int position = 0;
   for (LinguisticItem* word = output->utterance->word_stream()->head();
-       word != nullptr; word = word->next()) {
+       word != nullptr; word = word->next(), ++position) {
     if (TextOf(*word->features().Get(n::kName)) != n::kWordHomograph) {
       continue;
     }
     std::vector<std::string> candidates;
     // An empty list has no first candidate to fall back on.
-    if (!h::Candidates(*word, &candidates)) continue;
+    if (!h::Candidates(*word, position, &candidates)) continue;
     std::string chosen = candidates[0];
     for (const std::string& id : candidates) {
       if (defaults_.count(id) != 0) {

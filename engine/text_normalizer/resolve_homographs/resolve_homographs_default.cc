@@ -6,6 +6,7 @@
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
 #include "engine/ling_arch/item_features.h"
+#include "engine/text_normalizer/core/log_text.h"
 #include "engine/text_normalizer/core/normalizer_items.h"
 #include "engine/text_normalizer/resolve_homographs/homograph_words.h"
 
@@ -201,13 +202,14 @@ int ResolveHomographsDefault::MatchSemclassContext(
 
 bool ResolveHomographsDefault::Process(SynthesisOutput* output) {
   if (output->utterance == nullptr) return true;
+  int position = 0;
   for (LinguisticItem* word = output->utterance->word_stream()->head();
-       word != nullptr; word = word->next()) {
+       word != nullptr; word = word->next(), ++position) {
     TreeMap& features = word->features();
     if (TextOf(*features.Get(n::kName)) != n::kWordHomograph) continue;
     std::vector<std::string> candidates;
     // An empty list has no candidate to choose or fall back on.
-    if (!h::Candidates(*word, &candidates)) continue;
+    if (!h::Candidates(*word, position, &candidates)) continue;
 
     const LinguisticItem* previous = NearestWord(word, kPrevious);
     const LinguisticItem* next = NearestWord(word, kNext);
@@ -234,8 +236,10 @@ bool ResolveHomographsDefault::Process(SynthesisOutput* output) {
     }
     const Val* spelling = h::Find(features, n::kSpelling);
     if (spelling == nullptr) {
-      LogError("word does not contain spelling field  %s",
-               features.ToString().c_str());
+      // The word's features are the page's: they go to debug lines only.
+      LogError("word %d does not contain spelling field", position);
+      LYRRA_LOG_DEBUG("word does not contain spelling field  %s",
+                      LogText(features.ToString()).c_str());
       return false;
     }
     const std::string key = ToKey(TextOf(*spelling));
@@ -244,8 +248,11 @@ bool ResolveHomographsDefault::Process(SynthesisOutput* output) {
     if (reading != nullptr) {
       features.SetString(n::kName, TextOf(*reading));
     } else {
-      LogWarning("Textnorm params does not contain default homographs for %s",
-                 key.c_str());
+      LogWarning("Textnorm params does not contain default homographs for "
+                 "word %d", position);
+      LYRRA_LOG_DEBUG(
+          "Textnorm params does not contain default homographs for %s",
+          LogText(key).c_str());
       features.SetString(n::kName, candidates[0]);
     }
   }

@@ -20,7 +20,9 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 // One word of a test utterance, in its own token.
 struct W {
@@ -177,7 +179,7 @@ TEST_F(ResolveHomographsDefaultTest, FallbacksAndFaults) {
     EXPECT_EQ(Resolve({{""}, {Hom("\"a\" \"b\"", "zzz")}, {""}}), "w0 a w2");
     EXPECT_THAT(log.Texts(kLogLevelWarning),
                 ElementsAre("Textnorm params does not contain default "
-                            "homographs for zzz"));
+                            "homographs for word 1"));
   }
   {
     ScopedLogCapture log;
@@ -186,10 +188,8 @@ TEST_F(ResolveHomographsDefaultTest, FallbacksAndFaults) {
                        {Hom("\"a\" \"b\"", "dr")}},
                       false),
               "w0 HOM HOM");
-    ASSERT_EQ(log.Texts(kLogLevelError).size(), 1u);
-    EXPECT_EQ(log.Texts(kLogLevelError)[0],
-              "word does not contain spelling field  homographs { \"a\" \"b\" "
-              "} ; name \"HOM\" ; type \"WORD\" ; ");
+    EXPECT_THAT(log.Texts(kLogLevelError),
+                ElementsAre("word 1 does not contain spelling field"));
   }
   {
     // No candidates: logged, left as it is, and the walk goes on.
@@ -197,8 +197,28 @@ TEST_F(ResolveHomographsDefaultTest, FallbacksAndFaults) {
     EXPECT_EQ(Resolve({{"name \"HOM\" ; homographs { } ; spelling \"dr\" ;"},
                        {Hom("\"a\" \"b\"", "dr")}}),
               "HOM dr_fallback");
-    EXPECT_EQ(log.Texts(kLogLevelError).size(), 1u);
+    EXPECT_THAT(log.Texts(kLogLevelError),
+                ElementsAre(EndsWith("Homograph word 0 without candidates "
+                                     "left unresolved")));
   }
+}
+
+TEST_F(ResolveHomographsDefaultTest, RequestTextGoesToDebugLinesOnly) {
+  ScopedLogCapture log(kLogLevelDebug);
+  EXPECT_EQ(Resolve({{"name \"HOM\" ; homographs { } ; spelling \"qq1\" ;"},
+                     {Hom("\"a\" \"b\"", "qq2")},
+                     {"name \"HOM\" ; homographs { \"a\" \"b\" } ; "
+                      "orig \"qq3\" ;"}},
+                    false),
+            "HOM a HOM");
+  for (const ScopedLogCapture::Message& message : log.messages()) {
+    if (message.level > kLogLevelDebug) {
+      EXPECT_THAT(message.text, Not(HasSubstr("qq"))) << message.text;
+    }
+  }
+  EXPECT_THAT(log.Texts(kLogLevelDebug),
+              ElementsAre(HasSubstr("qq1"), EndsWith("homographs for qq2"),
+                          HasSubstr("orig \"qq3\"")));
 }
 
 TEST_F(ResolveHomographsDefaultTest, LongRunOfFullStops) {
