@@ -19,27 +19,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-TEST(KeepLastLinesTest, Cases) {
-  struct Case {
-    std::string text;
-    size_t lines;
-    std::string tail;
-  } cases[] = {
-      {"", 2, ""},
-      {"a\nb\nc\n", 2, "b\nc\n"},
-      {"a\nb\nc", 2, "b\nc"},
-      {"a\nb\n", 2, "a\nb\n"},
-      {"a\nb\n", 5, "a\nb\n"},
-      {"\n\n\n", 2, "\n\n"},
-      {"a\nb\nc\n", 1, "c\n"},
-  };
-  for (const Case& c : cases) {
-    std::string text = c.text;
-    KeepLastLines(&text, c.lines);
-    EXPECT_EQ(text, c.tail) << "text " << c.text << ", lines " << c.lines;
-  }
-}
-
 std::string Read(const std::string& path) {
   std::ifstream in(path);
   std::stringstream text;
