@@ -29,6 +29,19 @@ std::vector<std::string> MakeSeeds() {
   sentence.add_say()->mutable_decimal()->set_number(12);
   sentence.add_say()->set_pause(0.5f);
   seeds.push_back(sentence.SerializePartialAsString());
+  // Counts of leading zeros far beyond any number's digits, and a contour
+  // on each of many Says.
+  markup::Sentence large;
+  markup::LeadingZeroInt* part =
+      large.add_say()->mutable_telephone()->add_part();
+  part->set_zeros(0xffffffff);
+  large.add_say()->mutable_money()->mutable_minor()->set_zeros(0xffffffff);
+  for (int i = 0; i < 500; ++i) {
+    say = large.add_say();
+    say->set_text("a");
+    say->mutable_voicemod()->add_f0_target()->set_v(100);
+  }
+  seeds.push_back(large.SerializePartialAsString());
   seeds.push_back("plain text \xff\xfe 12");
   return seeds;
 }
