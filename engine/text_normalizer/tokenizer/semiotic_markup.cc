@@ -49,7 +49,9 @@ bool SetDecimal(const markup::Decimal& decimal, const char* what,
   // Stored as signed, a larger number would be spoken negative.
   if (decimal.number() >
       static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-    LYRRA_LOG_ERROR("%s number %llu is too large", what,
+    // The number is the page's: only debug lines show it.
+    LYRRA_LOG_ERROR("%s number is too large", what);
+    LYRRA_LOG_DEBUG("%s number %llu is too large", what,
                     static_cast<unsigned long long>(decimal.number()));
     return false;
   }

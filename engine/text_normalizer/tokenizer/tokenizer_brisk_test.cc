@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/testing/log_capture.h"
@@ -227,14 +228,17 @@ TEST_F(TokenizerBriskTest, RefusedSays) {
   struct Case {
     const char* sentence;
     const char* message;
+    std::vector<std::string> debug;  // the page's values, at debug level only
   };
   const Case cases[] = {
       {"say { text: 'a' } say { voicemod { f0_scale: 1.5 } }",
-       "Parsing of this markup type not implemented"},
+       "Parsing of this markup type not implemented", {}},
       {"say { decimal { number: 9223372036854775808 } }",
-       "Decimal number 9223372036854775808 is too large"},
+       "Decimal number is too large",
+       {"Decimal number 9223372036854775808 is too large"}},
       {"say { percent { number: 18446744073709551615 } }",
-       "Percent number 18446744073709551615 is too large"},
+       "Percent number is too large",
+       {"Percent number 18446744073709551615 is too large"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sentence);
@@ -246,9 +250,14 @@ TEST_F(TokenizerBriskTest, RefusedSays) {
       ScopedLogCapture quiet(kLogLevelFatal);
       tokenizer.Setup(&params_);
     }
-    ScopedLogCapture log;
+    ScopedLogCapture log(kLogLevelDebug);
     EXPECT_EQ(tokenizer.Tokenize(&sentence), nullptr);
     EXPECT_THAT(log.Texts(kLogLevelError), Contains(EndsWith(c.message)));
+    std::vector<std::string> debug;
+    for (const std::string& text : log.Texts(kLogLevelDebug)) {
+      debug.push_back(text.substr(text.find("] ") + 2));
+    }
+    EXPECT_EQ(debug, c.debug);
   }
 }
 
