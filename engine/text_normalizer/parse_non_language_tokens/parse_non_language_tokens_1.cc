@@ -94,6 +94,7 @@ bool ParseNonLanguageTokens1::ParseDate(LinguisticItem** token,
   LinguisticItem* first = *token;
   const Val* span_value = Needed(first, n::kSpan, *position);
   if (span_value == nullptr) return false;
+  // A "span" that is no integer takes in no token.
   const int64_t span =
       span_value->type() == Val::INT ? span_value->GetInt() : 0;
   // A span past the last token takes in only the tokens there are.
