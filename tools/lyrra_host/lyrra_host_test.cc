@@ -25,6 +25,7 @@
 #include "client/synthesis_service/glossway/glossway_tts_engine.h"
 #include "client/synthesis_service/tts_request.h"
 #include "engine/common/core/testing/temp_stdio_file.h"
+#include "engine/common/core/utf8_case_converter.h"
 #include "engine/phonology/lexicon/testing/test_lexicon.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -510,12 +511,15 @@ TEST_F(LyrraHostTest, SpeaksThroughTheEngineAdapter) {
   const std::string voices = HMM_TEST_VOICE_DIR;
   const std::unique_ptr<speech::lyrra::CombinedLexicon> lexicon =
       speech::lyrra::MakeCombinedLexicon(
-          {{"sil", {"sil"}}, {"Hello", {"s a1 . t u0"}}, {"world", {"p i1 s"}}});
+          {{"sil", {"sil"}},
+           {"hello", {"s a1 . t u0"}, {"hello"}},
+           {"world", {"p i1 s"}, {"world"}}});
   const std::vector<std::pair<std::string, std::string>> files = {
       {"project.gwp",
        "ServerVoiceName \"synthetic\" ; EngineParamsFile \"engine.txt\" ; "
        "DataParamsFile \"data.txt\" ; CompileParamsFile \"compile.txt\" ; "
        "SpeakerParamsFile \"speaker.txt\" ; TextNormParamsFile \"norm.txt\" ; "
+       "TextNormNumberGrammar \"grammar.far\" ; "
        "ActiveLexicon \"lexicon.bin\" ; RunVoiceFile \"voice.bin\" ;\n"},
       {"engine.txt", ReadAll(voices + "/engine.txt")},
       {"data.txt", ReadAll(voices + "/data.txt")},
@@ -523,9 +527,10 @@ TEST_F(LyrraHostTest, SpeaksThroughTheEngineAdapter) {
       {"speaker.txt",
        "language_code \"en-US\" ; accent \"RP\" ; engine_sample_rate 16000 ; "
        "synthesis_method \"hmm\" ; gender \"female\" ;\n"},
-      {"norm.txt",
-       "text_norm.encoding \"C.UTF-8\" ; text_norm.modules { "
-       "\"BrutalTokensToWords\" \"ResolveVariantsDefault\" } ;\n"},
+      // The token classifier ties each word to its token, so that every
+      // word gets its event.
+      {"norm.txt", ReadAll(voices + "/norm.txt")},
+      {"grammar.far", ReadAll(voices + "/grammar.far")},
       {"lexicon.bin", speech::lyrra::SaveToBytes(
                           [&lexicon](speech::lyrra::FileResource* file) {
                             return lexicon->Save(file);
@@ -557,6 +562,8 @@ TEST_F(LyrraHostTest, SpeaksThroughTheEngineAdapter) {
   ASSERT_EQ(engine.Init(), 0);
   speech_client_synthesis_service::TtsRequest request;
   request.SetText("Hello world");
+  // As "speak" does: the classifier finds words in lower case.
+  speech::lyrra::SetLowercaseTable("Hello world", "hello world");
   CountingReceiver counter;
   int16_t buffer[1024];
   ASSERT_EQ(engine.SynthesizeText(request, counter, buffer, 1024, nullptr), 0);
@@ -570,30 +577,26 @@ TEST_F(LyrraHostTest, SpeaksThroughTheEngineAdapter) {
   ASSERT_FALSE(percents.empty());
   EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
   EXPECT_EQ(percents.back(), 100);
-  // Per utterance: busy, the start event, one event per word that the
-  // chain ties to its token (times and positions rising, within the
-  // audio), then the end.
+  // Per utterance: busy, the start event, one event at the end of each
+  // word ("Hello" ends at 5, "world" at 11) with times rising within the
+  // audio, then the end.
   const double seconds = counter.samples / 16000.0;
   auto at = idle + 1;
   for (const std::string id : {"7", "8"}) {
     SCOPED_TRACE(id);
     ASSERT_NE(at, texts.end());
     EXPECT_EQ(*at++, "busy");
-    ASSERT_NE(at, texts.end());
-    EXPECT_EQ(*at++, "event:" + id + ":0.000000:0");
-    double time = 0;
-    int position = 0;
+    std::vector<int> positions;
+    double time = -1;
     for (; at != texts.end() && at->rfind("event:" + id + ":", 0) == 0; ++at) {
       const std::string fields = at->substr(id.size() + 7);
       const double t = std::stod(fields);
-      const int p = std::stoi(fields.substr(fields.find(':') + 1));
+      positions.push_back(std::stoi(fields.substr(fields.find(':') + 1)));
       EXPECT_LT(time, t);
       EXPECT_LE(t, seconds + 1e-3);
-      EXPECT_LT(position, p);
-      EXPECT_LE(p, 11);
       time = t;
-      position = p;
     }
+    EXPECT_THAT(positions, ElementsAre(0, 5, 11));
     ASSERT_NE(at, texts.end());
     EXPECT_EQ(*at++, "end:" + id);
   }
