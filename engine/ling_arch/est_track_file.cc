@@ -31,16 +31,21 @@ bool ParseCount(const std::string& text, int64_t* count) {
   return true;
 }
 
-// Whether the counts are sane and `frames` frames of `per_frame_bytes` bytes
-// fit in `bytes` bytes.
-bool CountsFit(int64_t frames, int64_t channels, int64_t per_frame_bytes,
+// Whether a Track can hold the counts: its rows of channels + 1 cells are
+// counted in int.
+bool CountsInRange(int64_t frames, int64_t channels) {
+  return frames >= 0 && channels >= 0 && frames <= INT32_MAX &&
+         channels < INT32_MAX;
+}
+
+// Whether the counts are in range and `frames` frames, each of
+// `fixed_bytes` bytes and one float per channel, fit in `bytes` bytes.
+bool CountsFit(int64_t frames, int64_t channels, int64_t fixed_bytes,
                int64_t bytes) {
-  if (frames < 0 || channels < 0 || frames > INT32_MAX || channels > INT32_MAX) {
-    return false;
-  }
+  if (!CountsInRange(frames, channels)) return false;
   if (frames == 0) return true;
-  // Overflow-safe: frames x per-frame size must stay within the data.
-  return per_frame_bytes <= bytes / frames;
+  // Both factors are in range now, so neither product overflows.
+  return fixed_bytes + 4 * channels <= bytes / frames;
 }
 
 // Tokens of the string form, read in place.
@@ -157,8 +162,7 @@ bool Track::Load(FileResource* file) {
     LYRRA_LOG_ERROR("Invalid frame shift: %f", shift);
     return false;
   }
-  if (frames < 0 || channels < 0 || frames > INT32_MAX ||
-      channels > INT32_MAX) {
+  if (!CountsInRange(frames, channels)) {
     LYRRA_LOG_ERROR("Invalid track size: %lld frames, %lld channels",
                     static_cast<long long>(frames),
                     static_cast<long long>(channels));
@@ -167,8 +171,7 @@ bool Track::Load(FileResource* file) {
   // The blocks must fit in the bytes left, so a header cannot make the
   // track allocate what the file does not hold.
   const int64_t remaining = file->Size() - file->Tell();
-  if (!CountsFit(frames, channels, 4 + (voicing ? 1 : 0) + 4 * channels,
-                 remaining)) {
+  if (!CountsFit(frames, channels, 4 + (voicing ? 1 : 0), remaining)) {
     LYRRA_LOG_ERROR("Failed to read frames from track");
     return false;
   }
@@ -200,8 +203,9 @@ bool Track::Load(FileResource* file) {
     LYRRA_LOG_ERROR("Failed to read frames from track");
     return false;
   }
+  size_t next = 0;
   for (int f = 0; f < frames_; ++f) {
-    for (int c = 0; c < channels_; ++c) value(f, c) = buffer[f * channels_ + c];
+    for (int c = 0; c < channels_; ++c) value(f, c) = buffer[next++];
   }
   return true;
 }
@@ -271,7 +275,7 @@ bool Track::FromBinaryString(const std::string& data) {
     return false;
   }
   const int64_t available = static_cast<int64_t>(data.size() - start);
-  if (!CountsFit(frames, channels, 4 * (channels + 1), available)) {
+  if (!CountsFit(frames, channels, 4, available)) {
     LYRRA_LOG_ERROR("Track header counts (%lld frames, %lld channels) do not "
                     "fit the data",
                     static_cast<long long>(frames),

@@ -117,6 +117,10 @@ TEST(TrackFileTest, BadFiles) {
       {"EST_File Track\nDataType binary2\nNumFrames 9000000000\n"
        "NumChannels 1\nEST_Header_End\n" + values,
        "Invalid track size: 9000000000 frames, 1 channels"},
+      // A row of the track holds channels + 1 cells.
+      {"EST_File Track\nDataType binary2\nNumFrames 0\n"
+       "NumChannels 2147483647\nEST_Header_End\n" + values,
+       "Invalid track size: 0 frames, 2147483647 channels"},
       {"EST_File Track\nDataType binary2\nNumFrames 1x\nNumChannels 1\n"
        "EST_Header_End\n" + values,
        "Invalid NumFrames in the track header: \"1x\""},
@@ -181,6 +185,12 @@ TEST(TrackStringTest, RoundTripAndErrors) {
       {"EST_File Track\nNumFrames 2\nNumChannels 0\nVoicing 1\n"
        "EST_Header_End\n" + Floats({1, 2}),
        "Track voicing has 1 bits for 2 frames"},
+      {"EST_File Track\nNumFrames 1\nNumChannels 9223372036854775807\n"
+       "Voicing 1\nEST_Header_End\n" + Floats({1, 2}),
+       "do not fit the data"},
+      {"EST_File Track\nNumFrames 0\nNumChannels 2147483647\n"
+       "EST_Header_End\n",
+       "do not fit the data"},
   };
   for (const auto& c : cases) {
     log.Clear();
