@@ -45,7 +45,7 @@ inline std::string RequiredText(const LinguisticItem* item,
 }
 
 // A copy of `value` that shares nothing with it (nested maps are copied
-// too); the caller owns it.
+// too, also inside lists); the caller owns it.
 Val* DeepCopy(const Val& value);
 
 // Calls visit(daughter) for each daughter of `item` (none for null), first

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/common/core/logger.h"
+#include "engine/ling_arch/item_features.h"
 #include "engine/ling_arch/linguistic_utterance.h"
 
 namespace speech {
@@ -152,7 +154,10 @@ Val* ValFromProto(const ling_utt::Val& message, TreeMap* features) {
     for (const ling_utt::Val& element : message.vvval()) {
       const Val* read = ValFromProto(element, features);
       if (read == nullptr) return nullptr;
-      list->push_back(*read);
+      // A later entry of the element's name frees the stored one, so the
+      // list keeps its own copy (a plain copy would share a map).
+      std::unique_ptr<Val> copy(DeepCopy(*read));
+      list->push_back(std::move(*copy));
     }
     value.reset(new Val(Val::VAL_LIST, list.release()));
   } else if (message.tmval_size() > 0) {

@@ -86,6 +86,38 @@ TEST(UtteranceMessageTest, ValueForms) {
   EXPECT_TRUE(back.Equals(features));
 }
 
+// Each list element is also stored under its own name, where a later entry
+// of that name replaces it: the list must hold its own maps, at any depth.
+TEST(UtteranceMessageTest, MapsInsideListsOutliveTheirNamesakes) {
+  ling_utt::TreeMap message;
+  ling_utt::Val* list = message.add_val();
+  list->set_name("l");
+  ling_utt::Val* map = list->add_vvval();
+  map->set_name("m");
+  ling_utt::Val* entry = map->add_tmval();
+  entry->set_name("k");
+  entry->set_ival(1);
+  ling_utt::Val* outer = message.add_val();
+  outer->set_name("o");
+  ling_utt::Val* inner = outer->add_vvval();
+  inner->set_name("i");
+  *inner->add_vvval() = *map;
+  for (const char* name : {"m", "i"}) {
+    ling_utt::Val* later = message.add_val();
+    later->set_name(name);
+    later->set_ival(2);
+  }
+  TreeMap features;
+  ASSERT_TRUE(TreeMapFromProto(message, &features));
+  const Val& element = features.Get("l")->GetValList()->at(0);
+  ASSERT_EQ(element.type(), Val::FEATS);
+  EXPECT_EQ(element.GetFeature("k")->GetInt(), 1);
+  const Val& nested = features.Get("o")->GetValList()->at(0);
+  ASSERT_EQ(nested.type(), Val::VAL_LIST);
+  EXPECT_EQ(nested.GetValList()->at(0).GetFeature("k")->GetInt(), 1);
+  EXPECT_EQ(features.Get("m")->GetInt(), 2);
+}
+
 TEST(UtteranceMessageTest, Refusals) {
   ScopedLogCapture log;
   ling_utt::Val out;
