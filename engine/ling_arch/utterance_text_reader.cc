@@ -18,6 +18,47 @@ bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
 }
 
+// Whether `item` has the feature `name`; logs the line when not.
+bool HasFeature(const LinguisticItem* item, const char* name,
+                const std::string& line) {
+  if (FindFeature(item, name) != nullptr) return true;
+  LYRRA_LOG_ERROR("Feature '%s' not defined in \"%s\"", name, line.c_str());
+  return false;
+}
+
+// Whether the phoneme's times, where given, are numbers, and a "start"
+// comes with an "end" (the timed specification reads both); logs the line
+// when not.
+bool HasUsableTimes(const LinguisticItem* phoneme, const std::string& line) {
+  for (const char* name : {"start", "end"}) {
+    const Val* time = FindFeature(phoneme, name);
+    if (time != nullptr && time->type() != Val::INT &&
+        time->type() != Val::FLOAT) {
+      LYRRA_LOG_ERROR("Feature '%s' is not a time in \"%s\"", name,
+                      line.c_str());
+      return false;
+    }
+  }
+  return FindFeature(phoneme, "start") == nullptr ||
+         HasFeature(phoneme, "end", line);
+}
+
+// Makes `daughter` the last daughter of `parent`. Items are appended in
+// stream order, so a new last daughter follows the old one and is linked
+// alone: SetLastDaughter would parent the whole range again on every line.
+void LinkLast(LinguisticItem* parent, LinguisticItem* daughter) {
+  LinguisticItem* last = parent->last_daughter();
+  if (last == daughter) return;
+  if (last == nullptr || daughter->prev() != last) {
+    parent->SetLastDaughter(daughter);
+    return;
+  }
+  LinguisticItem* first = parent->first_daughter();
+  parent->SetLastDaughter(nullptr);
+  parent->SetFirstDaughter(daughter);  // parents it and makes it the last
+  parent->SetFirstDaughter(first);
+}
+
 }  // namespace
 
 std::unique_ptr<LinguisticUtterance> LinguisticBuilder::ReadUtteranceText(
@@ -40,8 +81,9 @@ std::unique_ptr<LinguisticUtterance> LinguisticBuilder::ReadUtteranceText(
         !ReadStreamSection("PHONEME", line, &phoneme->features())) {
       return nullptr;
     }
-    // Missing names and times refuse the text rather than end the process:
-    // the text may come from outside.
+    // Text the builder cannot take is refused here rather than end the
+    // process there: the text may come from outside.
+    if (!HasUsableTimes(phoneme, line)) return nullptr;
     if (phoneme->features().Contains("end")) {
       const LinguisticItem* previous = phoneme->prev();
       const Val* previous_end = FindFeature(previous, "end");
@@ -56,7 +98,8 @@ std::unique_ptr<LinguisticUtterance> LinguisticBuilder::ReadUtteranceText(
     LinguisticItem* phrase = utterance->phrase_stream()->tail();
     if (Contains(line, "PHRASE")) {
       phrase = utterance->phrase_stream()->AppendNew();
-      if (!ReadStreamSection("PHRASE", line, &phrase->features())) {
+      if (!ReadStreamSection("PHRASE", line, &phrase->features()) ||
+          !HasFeature(phrase, "name", line)) {
         return nullptr;
       }
     }
@@ -65,13 +108,11 @@ std::unique_ptr<LinguisticUtterance> LinguisticBuilder::ReadUtteranceText(
     if (Contains(line, "WORDID")) {
       token = utterance->token_stream()->AppendNew();
       word = utterance->word_stream()->AppendNew();
-      if (!ReadStreamSection("WORDID", line, &word->features())) return nullptr;
-      const Val* word_name = FindFeature(word, "name");
-      if (word_name == nullptr) {
-        LYRRA_LOG_ERROR("Feature 'name' not defined in \"%s\"", line.c_str());
+      if (!ReadStreamSection("WORDID", line, &word->features()) ||
+          !HasFeature(word, "name", line)) {
         return nullptr;
       }
-      token->features().Set("name", new Val(*word_name));
+      token->features().Set("name", DeepCopy(*FindFeature(word, "name")));
     }
     if (phrase == nullptr || token == nullptr || word == nullptr) {
       LYRRA_LOG_ERROR("Utterance text must open a phrase and a word first: "
@@ -79,20 +120,20 @@ std::unique_ptr<LinguisticUtterance> LinguisticBuilder::ReadUtteranceText(
                       line.c_str());
       return nullptr;
     }
-    phrase->SetLastDaughter(token);
-    token->SetLastDaughter(word);
+    LinkLast(phrase, token);
+    LinkLast(token, word);
     LinguisticItem* syllable = utterance->syllable_stream()->tail();
     if (Contains(line, "SYLLABLE")) {
       syllable = utterance->syllable_stream()->AppendNew();
       syllable->SetFirstDaughter(phoneme);
-      word->SetLastDaughter(syllable);
-      if (!ReadStreamSection("SYLLABLE", line, &syllable->features())) {
+      if (!ReadStreamSection("SYLLABLE", line, &syllable->features()) ||
+          !HasFeature(syllable, "stress", line)) {
         return nullptr;
       }
     }
     if (syllable != nullptr) {
-      word->SetLastDaughter(syllable);
-      syllable->SetLastDaughter(phoneme);
+      LinkLast(word, syllable);
+      LinkLast(syllable, phoneme);
     }
     if (!specification) continue;
     // Diphone voices give every phoneme but the utterance's first a unit
