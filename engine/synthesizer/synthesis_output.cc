@@ -6,6 +6,7 @@ namespace lyrra {
 SynthesisOutput::~SynthesisOutput() {
   if (wave != nullptr) wave->Reset();
   wave.reset();
+  unit_track.reset();
   parameter_track.reset();
   utterance.reset();
   transform.reset();

@@ -25,7 +25,8 @@ struct SynthesisOutput {
   SynthesisOutput() = default;
   SynthesisOutput(const SynthesisOutput&) = delete;
   SynthesisOutput& operator=(const SynthesisOutput&) = delete;
-  // Frees the utterance, then the transform, then the user lexicon.
+  // Frees the wave, the tracks, the utterance, the transform, then the
+  // user lexicon.
   ~SynthesisOutput();
 
   // The request's linguistic utterance.
@@ -33,12 +34,19 @@ struct SynthesisOutput {
   // The audio handle of a whole-waveform synthesis; null until a back end
   // makes one.
   std::unique_ptr<SharedWaveData> wave;
-  // The parameter track the HMM back ends make; null until then.
+  // The track a unit-selection waveform generation makes; null until then.
+  std::unique_ptr<Track> unit_track;
+  // The parameter track the HMM back ends make (the F0 per frame); null
+  // until then.
   std::unique_ptr<Track> parameter_track;
   // Set by a unit-selection back end once units are chosen.
   bool units_ready = false;
   // The n-best unit path whose units are used.
   int path_index = 0;
+  // Copy synthesis: the whole-utterance HMM road follows the durations and
+  // F0 targets that the segments' "uf" maps carry where their "morph"
+  // flags ask for them.
+  bool copycat = false;
   // The request's own lexicon entries, asked before the voice's lexicon.
   CombinedLexicon user_lexicon;
   // A copy of the request markup's transform; null when it had none, and

@@ -309,8 +309,12 @@ TEST(SynthesizerTest, EmptyRecordsFreeNothing) {
   SynthesisOutput output;
   EXPECT_EQ(output.transform, nullptr);
   EXPECT_EQ(output.utterance, nullptr);
+  EXPECT_EQ(output.wave, nullptr);
+  EXPECT_EQ(output.unit_track, nullptr);
+  EXPECT_EQ(output.parameter_track, nullptr);
   EXPECT_EQ(output.path_index, 0);
   EXPECT_FALSE(output.units_ready);
+  EXPECT_FALSE(output.copycat);
 }
 
 }  // namespace

@@ -128,9 +128,7 @@ bool HmmSynthesizerImp<Traits>::SynthesizeUtterance(
     LYRRA_LOG_ERROR("No utterance to synthesize");
     return false;
   }
-  // The output has no copy-synthesis flag: the hybrid that sets it does
-  // not take this road.
-  const bool copycat = false;
+  const bool copycat = output->copycat;
   std::unique_ptr<HmmSynthesisState> state =
       CreateSynthesisState(voice, options, utterance);
   if (state == nullptr) return false;

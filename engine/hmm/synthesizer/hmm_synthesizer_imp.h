@@ -37,8 +37,10 @@ class HmmSynthesizerImp {
   using Voice = SpecializedHmmVoice<Traits>;
 
   // The output's utterance into its wave (16-bit, the voice's rate) and
-  // its parameter track (the F0 per frame), whole. False, logged; what was
-  // written before the failure stays. With "save_gen_params" the utterance
+  // its parameter track (the F0 per frame), whole. With the output's
+  // copycat flag the segments' morph flags pick the durations and F0
+  // targets of their "uf" maps to follow. False, logged; what was written
+  // before the failure stays. With "save_gen_params" the utterance
   // gets object references "p_mcp" and "p_me" to new tracks, which the
   // utterance's reader then owns and deletes, and "p_f0" to the F0 track.
   static bool SynthesizeUtterance(const Voice& voice, const TreeMap& options,

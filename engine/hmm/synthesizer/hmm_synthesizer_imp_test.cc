@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -277,6 +278,75 @@ TEST(HmmSynthesisTest, SavedParametersAndNoVocoder) {
   EXPECT_THAT(Stream(flexible.common(), silent.get(), 4096, &calls_after),
               IsEmpty());
   EXPECT_EQ(calls_after, 0);
+}
+
+// Copy synthesis: with the output's flag set the segments' "uf" durations
+// and, outside silence, F0 targets are followed; without it the voice's
+// own prosody is spoken.
+TEST(HmmSynthesisTest, CopycatFollowsTheImposedProsody) {
+  ProjectSynthesizer flexible("flexible");
+  ASSERT_NE(flexible.synthesizer, nullptr);
+  const float kSeconds[] = {0.1f, 0.3f, 0.05f, 0.2f, 0.15f};
+  const float kHz[] = {0, 180, 240, 300, 0};
+  auto imposed = [&](bool copycat) {
+    std::unique_ptr<SynthesisOutput> output = SegmentedOutput(kVowels);
+    output->copycat = copycat;
+    int i = 0;
+    for (LinguisticItem* item = Segments(*output).head(); item != nullptr;
+         item = item->next(), ++i) {
+      TreeMap* morph = item->features().AddFeats("morph");
+      morph->Set("f0", Val::NewBool(true));
+      morph->Set("duration", Val::NewBool(true));
+      TreeMap* uf = item->features().AddFeats("uf");
+      uf->SetFloat("val_duration", kSeconds[i]);
+      for (const char* key : {"val_f0_first", "val_f0_leftmid", "val_f0_mid",
+                              "val_f0_rightmid", "val_f0_last"}) {
+        uf->SetFloat(key, kHz[i]);
+      }
+    }
+    return output;
+  };
+  // Per segment: whether the durations and the vowels' F0 are the imposed.
+  auto follows = [&](const SynthesisOutput& output, bool* durations,
+                     bool* f0) {
+    const std::vector<int> frames = SegmentFrames(*output.utterance);
+    const Track& track = *output.parameter_track;
+    *durations = *f0 = true;
+    int start = 0;
+    for (size_t s = 0; s < kVowels.size(); ++s) {
+      // Each of the five states rounds its share.
+      const int wanted = static_cast<int>(std::lround(kSeconds[s] * 200));
+      *durations = *durations && std::abs(frames[s] - wanted) <= 2;
+      if (kHz[s] > 0) {
+        // Between the first and the last target point all targets agree.
+        int voiced = 0;
+        for (int t = start + (frames[s] + 5) / 6;
+             t <= start + 5 * frames[s] / 6; ++t) {
+          if (!track.voiced(t) || track.value(t, 0) == 0) continue;
+          ++voiced;
+          *f0 = *f0 && std::abs(track.value(t, 0) - kHz[s]) < 0.5f;
+        }
+        *f0 = *f0 && voiced > 0;
+      }
+      start += frames[s];
+    }
+  };
+
+  std::unique_ptr<SynthesisOutput> copied = imposed(true);
+  ScopedLogCapture log;
+  ASSERT_TRUE(flexible.common()->GenerateWaveform(copied.get()));
+  EXPECT_THAT(log.Texts(kLogLevelError), IsEmpty());
+  EXPECT_TRUE(Speaks(Samples(*copied)));
+  bool durations = false, f0 = false;
+  follows(*copied, &durations, &f0);
+  EXPECT_TRUE(durations);
+  EXPECT_TRUE(f0);
+
+  std::unique_ptr<SynthesisOutput> own = imposed(false);
+  ASSERT_TRUE(flexible.common()->GenerateWaveform(own.get()));
+  follows(*own, &durations, &f0);
+  EXPECT_FALSE(durations);
+  EXPECT_FALSE(f0);
 }
 
 // Words through the synthesizer's own front end, then both roads.
