@@ -115,33 +115,34 @@ class PdfPools {
 
   // Reads the MODELS body: S, then the pools as Save writes them, filling
   // the four counts (the log-F0 one is 1 for a GTD voice). False at the
-  // first step that fails, with one error naming the pool; the set may then
-  // be partly filled and is destroyed safely.
+  // first step that fails; a pool that fails is named in one plain error
+  // (no source prefix), an unreadable or negative S logs nothing, and the
+  // caller adds its own error. The set may then be partly filled and is
+  // destroyed safely.
   bool Load(FileResource* file, bool has_mixed_excitation, bool gtd) {
     int32_t states = 0;
     if (ReadValues32(file, &states, 1, false) != 1 || states < 0) {
-      LYRRA_LOG_ERROR("Failed to load models");
       return false;
     }
     num_states = static_cast<uint32_t>(states);
     if (!LoadPoolStep(file, &duration, num_states, true)) {
-      LYRRA_LOG_ERROR("hmm: Failed to load duration PDFs");
+      LogAtLevel(kLogLevelError, "hmm: Failed to load duration PDFs");
       return false;
     }
     if (!LoadPoolStep(file, &mcp, num_states, false)) {
-      LYRRA_LOG_ERROR("hmm: Failed to load cepstra PDFs");
+      LogAtLevel(kLogLevelError, "hmm: Failed to load cepstra PDFs");
       return false;
     }
     mcp_dimension = PoolDimension(mcp);
     if (has_mixed_excitation) {
       if (!LoadPoolStep(file, &me, num_states, false)) {
-        LYRRA_LOG_ERROR("hmm: Failed to load mixed excitation PDFs");
+        LogAtLevel(kLogLevelError, "hmm: Failed to load mixed excitation PDFs");
         return false;
       }
       me_dimension = PoolDimension(me);
     }
     if (!LoadF0PoolStep(file, &lf0, num_states, gtd)) {
-      LYRRA_LOG_ERROR("hmm: Failed to load mixed F0 PDFs");
+      LogAtLevel(kLogLevelError, "hmm: Failed to load mixed F0 PDFs");
       return false;
     }
     num_f0_streams = gtd ? 1 : LogF0Dimension(lf0);
@@ -229,7 +230,8 @@ class PdfPools {
 
 // Converts a standard set into a new, empty compressed set: copies the
 // four counts and encodes every pool (the mixed-excitation one only with
-// the flag). False, with an error, when a pool is too large for the kind.
+// the flag), announcing each in a plain debug line. False, with an error,
+// when a pool is too large for the kind.
 template <typename DurationPool, typename SpectralPool, typename F0Pool>
 bool CompressFrom(
     const PdfPools<StandardPdfPool, StandardPdfPool, StandardF0PdfPool>& source,
@@ -239,15 +241,16 @@ bool CompressFrom(
   target->mcp_dimension = source.mcp_dimension;
   target->me_dimension = source.me_dimension;
   target->num_f0_streams = source.num_f0_streams;
-  LYRRA_LOG_DEBUG("[quantization]>>> Compressing duration ...");
+  LogAtLevel(kLogLevelDebug, "[quantization]>>> Compressing duration ...");
   if (!EncodePool(source.duration, &target->duration)) return false;
-  LYRRA_LOG_DEBUG("[quantization]>>> Compressing cepstra ...");
+  LogAtLevel(kLogLevelDebug, "[quantization]>>> Compressing cepstra ...");
   if (!EncodePool(source.mcp, &target->mcp)) return false;
   if (has_mixed_excitation) {
-    LYRRA_LOG_DEBUG("[quantization]>>> Compressing mixed excitation ...");
+    LogAtLevel(kLogLevelDebug,
+               "[quantization]>>> Compressing mixed excitation ...");
     if (!EncodePool(source.me, &target->me)) return false;
   }
-  LYRRA_LOG_DEBUG("[quantization]>>> Compressing F0 ...");
+  LogAtLevel(kLogLevelDebug, "[quantization]>>> Compressing F0 ...");
   return EncodePool(source.lf0, &target->lf0);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/hmm/pdf_pools/pdf_pools.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +18,12 @@ namespace lyrra {
 namespace hmm {
 namespace {
 
+using ::testing::AllOf;
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 // A MODELS body of S = 3 states: durations (K = 2), cepstra of dimension
 // 2, mixed excitation of dimension 1, log F0 of dimension 1 per dimension.
@@ -116,6 +121,29 @@ TEST(PdfPoolsTest, CompressedKindsRoundTrip) {
       }
     }
   }
+}
+
+// Each pool and the codebook sizes are announced in plain lines; the
+// encoder's other progress lines carry the source prefix.
+TEST(PdfPoolsTest, CompressionProgressLines) {
+  MemoryFileResource file(StandardBody(true));
+  StandardPdfPools source;
+  ASSERT_TRUE(source.Load(&file, true, false));
+  ScopedLogCapture capture(kLogLevelDebug);
+  QuantizedPdfPools<uint8_t> pools;
+  ASSERT_TRUE(CompressFrom(source, true, &pools));
+  EXPECT_THAT(capture.Texts(kLogLevelDebug),
+              ElementsAre("[quantization]>>> Compressing duration ...",
+                          "[quantization]>>> Compressing cepstra ...",
+                          "[quantization]>>> Compressing mixed excitation ...",
+                          "[quantization]>>> Compressing F0 ..."));
+  const std::vector<std::string> info = capture.Texts(kLogLevelInfo);
+  EXPECT_EQ(std::count(info.begin(), info.end(),
+                       "\t codebook sizes: mean: 32, var: 8"),
+            4);
+  EXPECT_THAT(info, Contains(AllOf(StartsWith("[quantized_pdf_pool.cc:"),
+                                   EndsWith("] [quantization]>>> preparing "
+                                            "PDFs ..."))));
 }
 
 TEST(PdfPoolsTest, SavingToMemoryFailsAtTheDurations) {

@@ -91,8 +91,8 @@ bool QuantizedPdfPool<Index>::EncodeGaussians(
   }
   LYRRA_LOG_INFO("\t total: %d means and variances for each dimension ...",
                  total);
-  LYRRA_LOG_INFO("\t codebook sizes: mean: %d, var: %d", kMeanCodewords,
-                 kVarianceCodewords);
+  LogAtLevel(kLogLevelInfo, "\t codebook sizes: mean: %d, var: %d",
+             kMeanCodewords, kVarianceCodewords);
   if (total < kMeanCodewords) {
     LYRRA_LOG_WARNING("means: Too many clusters (%d) for the dataset of size "
                       "%d",

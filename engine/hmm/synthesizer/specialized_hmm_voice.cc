@@ -139,7 +139,10 @@ bool SpecializedHmmVoice<Traits>::Load(FileResource* resource, ProjectFile*) {
     LYRRA_LOG_ERROR("Opening tag \"%s\" not found", kModelsSection);
     return false;
   }
-  if (!pools_->Load(resource, has_mixed_excitation(), f0_gtd())) return false;
+  if (!pools_->Load(resource, has_mixed_excitation(), f0_gtd())) {
+    LYRRA_LOG_ERROR("Failed to load models");
+    return false;
+  }
   if (ReadToken(resource) != MakeClosingTag(kModelsSection)) {
     LYRRA_LOG_ERROR("Closing tag \"%s\" not found", kModelsSection);
     return false;

@@ -21,10 +21,13 @@ namespace lyrra {
 namespace hmm {
 namespace {
 
+using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 using hmm_test_voice::BaseVoiceFile;
 using hmm_test_voice::FlexibleVoice;
 using hmm_test_voice::VoiceOptions;
@@ -392,6 +395,54 @@ TEST(SpecializedHmmVoiceTest, WindowsAndGlobalVarianceAreOptional) {
         EXPECT_EQ(voice->gv_models().empty(), !gv);
       }
     }
+  }
+}
+
+// A pool that does not load is named in a plain error after its own, and
+// the voice follows with its error; a bad state count has only the latter.
+TEST(SpecializedHmmVoiceTest, PoolFailuresAreNamed) {
+  VoiceOptions options;
+  options.states = 1;
+  const std::string bytes = FlexibleVoice(options).Render();
+  const size_t body = bytes.find('\n', bytes.find("<MODELS>")) + 1;
+  const int phones = static_cast<int>(hmm_test_voice::TestPhones().size());
+  auto pool_bytes = [&](const char* stream) {
+    const int dimension = hmm_test_voice::PoolOf(stream, options).dimension;
+    return 4 + 4 + phones * dimension * 8;
+  };
+  const size_t duration = 4 + phones * 2 * 4;
+  const size_t mcp = pool_bytes("mcp");
+  const size_t me = pool_bytes("me");
+  std::string negative = bytes;
+  negative.replace(body, 4, std::string("\xff\xff\xff\xff", 4));
+  const struct {
+    std::string bytes;
+    const char* pool_message;
+  } kCases[] = {
+      {bytes.substr(0, body + 2), nullptr},
+      {negative, nullptr},
+      {bytes.substr(0, body + 4), "hmm: Failed to load duration PDFs"},
+      {bytes.substr(0, body + 4 + duration),
+       "hmm: Failed to load cepstra PDFs"},
+      {bytes.substr(0, body + 4 + duration + mcp),
+       "hmm: Failed to load mixed excitation PDFs"},
+      {bytes.substr(0, body + 4 + duration + mcp + me),
+       "hmm: Failed to load mixed F0 PDFs"},
+  };
+  const auto models_failed = AllOf(StartsWith("[specialized_hmm_voice.cc:"),
+                                   EndsWith("] Failed to load models"));
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.bytes.size());
+    ScopedLogCapture log;
+    EXPECT_EQ(ReadVoice(c.bytes, false), nullptr);
+    const std::vector<std::string> errors = Errors(log);
+    if (c.pool_message == nullptr) {
+      EXPECT_THAT(errors, ElementsAre(models_failed));
+      continue;
+    }
+    ASSERT_GE(errors.size(), 2u);
+    EXPECT_EQ(errors[errors.size() - 2], c.pool_message);
+    EXPECT_THAT(errors.back(), models_failed);
   }
 }
 
