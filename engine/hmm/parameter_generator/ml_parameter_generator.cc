@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/common/core/logger.h"
 
@@ -71,12 +72,133 @@ void MeanAndVariance(const float* x, int T, float* mean, float* variance) {
   *variance = squares / T;
 }
 
+// (P y)(t) through the symmetric band.
+template <typename Trajectory>
+float BandProduct(const MlpgMatrices& m, int T, int W, int t,
+                  const Trajectory& y) {
+  const float* row = m.band + t * m.band_stride;
+  float q = row[0] * y(t);
+  for (int j = 1; j < W; ++j) {
+    if (t + j < T) q += row[j] * y(t + j);
+    if (j <= t) q += m.band[(t - j) * m.band_stride + j] * y(t - j);
+  }
+  return q;
+}
+
+struct GvPoint {
+  float mean = 0.0f;
+  float variance = 0.0f;
+  // The objective the iteration lowers: weighted negative log likelihood
+  // of the trajectory plus the GV penalty.
+  float objective = 0.0f;
+};
+
+// The GV iteration of one dimension over the normal equations in ws.
+class GvIteration {
+ public:
+  GvIteration(const MlpgWorkspace& ws, int d)
+      : m_(ws.matrices),
+        T_(ws.frames),
+        W_(ws.band_width),
+        omega_(1.0f / (ws.windows->count() * ws.frames)),
+        p_(ws.gv.precisions[d]),
+        gv_mean_(ws.gv.means[d]) {}
+
+  // The point x + s delta (delta unread when null).
+  GvPoint Evaluate(const float* x, const float* delta, float s) const {
+    auto y = [x, delta, s](int t) {
+      return delta == nullptr ? x[t] : x[t] + s * delta[t];
+    };
+    GvPoint point;
+    for (int t = 0; t < T_; ++t) point.mean += y(t);
+    point.mean /= T_;
+    for (int t = 0; t < T_; ++t) {
+      point.variance += (y(t) - point.mean) * (y(t) - point.mean);
+    }
+    point.variance /= T_;
+    float lambda = 0.0f;
+    for (int t = 0; t < T_; ++t) {
+      lambda += omega_ * y(t) *
+                (m_.rhs[t] - 0.5f * BandProduct(m_, T_, W_, t, y));
+    }
+    point.objective = -lambda + 0.5f * p_ * point.variance *
+                                    (point.variance - 2.0f * gv_mean_);
+    return point;
+  }
+
+  // The diagonal Newton step of the objective at x into delta. Divided by
+  // |h|: the step over h alone climbs the objective wherever h < 0.
+  void Direction(const float* x, const GvPoint& at, float* delta) const {
+    auto y = [x](int t) { return x[t]; };
+    const float v = at.variance;
+    const float dv = -2.0f * p_ * (v - gv_mean_) / T_;
+    for (int t = 0; t < T_; ++t) {
+      const float q = BandProduct(m_, T_, W_, t, y);
+      const float centred = x[t] - at.mean;
+      const float h = -omega_ * m_.band[t * m_.band_stride] -
+                      (2.0f / (float(T_) * T_)) *
+                          (2.0f * p_ * centred * centred +
+                           (v - gv_mean_) * (T_ - 1) * p_);
+      delta[t] = (omega_ * (m_.rhs[t] - q) + dv * centred) / std::fabs(h);
+    }
+  }
+
+ private:
+  const MlpgMatrices& m_;
+  const int T_;
+  const int W_;
+  const float omega_;
+  const float p_;
+  const float gv_mean_;
+};
+
+// Lowers the objective from x, the scaled trajectory, for at most
+// `max_iterations` steps, each taken only when it lowers the objective and
+// keeps the variance within [low, high]; a refused step halves the step
+// size. Unchecked steps let a heavy GV precision run the variance away.
+void IterateGv(const MlpgWorkspace& ws, int d, float low, float high,
+               float* x) {
+  const GvIteration gv(ws, d);
+  float* delta = ws.matrices.work;
+  auto acceptable = [low, high](const GvPoint& point, float previous) {
+    // Written so that a NaN objective or variance is refused.
+    return point.objective <= previous && point.variance >= low &&
+           point.variance <= high;
+  };
+  auto take = [&](float s) {
+    for (int t = 0; t < ws.frames; ++t) x[t] += s * delta[t];
+  };
+  float previous = 1e10f;
+  float step = 0.1f;
+  // Iteration 0 weighs the start itself, which is always kept.
+  GvPoint trial = gv.Evaluate(x, nullptr, 0.0f);
+  gv.Direction(x, trial, delta);
+  for (uint32_t i = 0; i < ws.gv.max_iterations; ++i) {
+    bool accepted = true;
+    if (i > 0) {
+      trial = gv.Evaluate(x, delta, step);
+      accepted = acceptable(trial, previous);
+      if (accepted) {
+        take(step);
+        gv.Direction(x, trial, delta);
+      }
+    }
+    if (!accepted) {
+      step *= 0.5f;
+    } else if (trial.objective < previous) {
+      step *= 1.2f;
+    }
+    if (std::fabs(trial.objective - previous) < 0.01f) break;
+    if (accepted) previous = trial.objective;
+  }
+  // The step set up by the last iteration.
+  if (acceptable(gv.Evaluate(x, delta, step), previous)) take(step);
+}
+
 // GV enhancement of dimension d's trajectory in ws.output; skipped when the
 // statistics give no finite scale.
 void ApplyGv(MlpgWorkspace* ws, int d, const BitVector* mask) {
   const int T = ws->frames;
-  const int W = ws->band_width;
-  const MlpgMatrices& m = ws->matrices;
   float* x = ws->gv.trajectory;
   for (int t = 0; t < T; ++t) x[t] = ws->output[t * ws->output_stride + d];
   float mu = 0.0f;
@@ -87,44 +209,47 @@ void ApplyGv(MlpgWorkspace* ws, int d, const BitVector* mask) {
   if (!(v > 0.0f) || !(gv_mean > 0.0f)) return;
   const float scale = std::sqrt(gv_mean / v);
   for (int t = 0; t < T; ++t) x[t] = (x[t] - mu) * scale + mu;
-
   if (ws->gv.max_iterations > 0) {
     BuildNormalEquations(*ws, d);
-    const float p = ws->gv.precisions[d];
-    const float omega = 1.0f / (ws->windows->count() * T);
-    float previous = 1e10f;
-    float step = 0.1f;
-    for (uint32_t i = 0; i < ws->gv.max_iterations; ++i) {
-      MeanAndVariance(x, T, &mu, &v);
-      const float dv = -2.0f * p * (v - gv_mean) / T;
-      float lambda = 0.0f;
-      for (int t = 0; t < T; ++t) {
-        const float* row = m.band + t * m.band_stride;
-        float q = row[0] * x[t];
-        for (int j = 1; j < W; ++j) {
-          if (t + j < T) q += row[j] * x[t + j];
-          if (j <= t) q += m.band[(t - j) * m.band_stride + j] * x[t - j];
-        }
-        lambda += omega * x[t] * (m.rhs[t] - 0.5f * q);
-        const float h =
-            -omega * row[0] -
-            (2.0f / (float(T) * T)) * (2.0f * p * (x[t] - mu) * (x[t] - mu) +
-                                       (v - gv_mean) * (T - 1) * p);
-        m.work[t] = (omega * (m.rhs[t] - q) + dv * (x[t] - mu)) / h;
-      }
-      const float objective = -lambda + 0.5f * p * v * (v - 2.0f * gv_mean);
-      if (objective > previous) step *= 0.5f;
-      if (objective < previous) step *= 1.2f;
-      for (int t = 0; t < T; ++t) x[t] += step * m.work[t];
-      if (std::fabs(objective - previous) < 0.01f) break;
-      previous = objective;
-    }
+    IterateGv(*ws, d, std::min(v, gv_mean), std::max(v, gv_mean), x);
   }
   for (int t = 0; t < T; ++t) {
     if (mask != nullptr && !mask->Get(t)) continue;
     float& out = ws->output[t * ws->output_stride + d];
     out += (x[t] - out) * ws->gv.weight;
   }
+}
+
+// Logs the first window that is not centred.
+bool WindowsCentred(const DeltaWindowSet& windows) {
+  for (int w = 0; w < windows.count(); ++w) {
+    if (windows.left(w) != -windows.right(w)) {
+      LYRRA_LOG_ERROR("Window %d is not centred (%d taps left, %d right)", w,
+                      -windows.left(w), windows.right(w));
+      return false;
+    }
+  }
+  return true;
+}
+
+// Every window applied at every frame to y: T N values, frame-major; taps
+// outside the utterance are dropped.
+std::vector<float> ApplyWindows(const DeltaWindowSet& windows, const float* y,
+                                int T) {
+  const int N = windows.count();
+  std::vector<float> out(static_cast<size_t>(T) * N, 0.0f);
+  for (int t = 0; t < T; ++t) {
+    for (int w = 0; w < N; ++w) {
+      float sum = 0.0f;
+      for (int tau = windows.left(w); tau <= windows.right(w); ++tau) {
+        if (t + tau >= 0 && t + tau < T) {
+          sum += windows.coefficient(w, tau) * y[t + tau];
+        }
+      }
+      out[t * N + w] = sum;
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -201,14 +326,7 @@ bool BandLdlDecompose(int T, int W, float* band) {
 bool MlParameterGenerator::Generate(MlpgWorkspace* ws, bool use_gv,
                                     bool gv_on_first_dimension,
                                     const BitVector* gv_mask) {
-  const DeltaWindowSet& windows = *ws->windows;
-  for (int w = 0; w < windows.count(); ++w) {
-    if (windows.left(w) != -windows.right(w)) {
-      LYRRA_LOG_ERROR("Window %d is not centred (%d taps left, %d right)", w,
-                      -windows.left(w), windows.right(w));
-      return false;
-    }
-  }
+  if (!WindowsCentred(*ws->windows)) return false;
   for (int d = 0; d < ws->static_dimension; ++d) {
     BuildNormalEquations(*ws, d);
     if (!BandLdlDecompose(ws->frames, ws->band_width, ws->matrices.band)) {
@@ -222,6 +340,38 @@ bool MlParameterGenerator::Generate(MlpgWorkspace* ws, bool use_gv,
         (d > 0 || gv_on_first_dimension) && ws->frames > 0) {
       ApplyGv(ws, d, gv_mask);
     }
+  }
+  return true;
+}
+
+bool MlParameterGenerator::GenerateAndProjectError(
+    MlpgWorkspace* ws, const Track& reference,
+    std::vector<std::vector<float>>* projected_error,
+    std::vector<std::vector<float>>* features) {
+  const int T = ws->frames;
+  const int M = ws->static_dimension;
+  if (!WindowsCentred(*ws->windows)) return false;
+  if (reference.num_frames() < T || reference.num_channels() < M) {
+    LYRRA_LOG_ERROR("Reference of %d frames and %d channels for %d frames "
+                    "of dimension %d",
+                    reference.num_frames(), reference.num_channels(), T, M);
+    return false;
+  }
+  std::vector<float> c(T, 0.0f);
+  std::vector<float> e(T, 0.0f);
+  std::vector<float> x(T, 0.0f);
+  projected_error->resize(M);
+  features->resize(M);
+  for (int d = 0; d < M; ++d) {
+    BuildNormalEquations(*ws, d);
+    if (!BandLdlDecompose(T, ws->band_width, ws->matrices.band)) {
+      return false;
+    }
+    Solve(*ws, ws->matrices.rhs, c.data());
+    for (int t = 0; t < T; ++t) e[t] = c[t] - reference.value(t, d);
+    Solve(*ws, e.data(), x.data());
+    (*projected_error)[d] = ApplyWindows(*ws->windows, x.data(), T);
+    (*features)[d] = ApplyWindows(*ws->windows, c.data(), T);
   }
   return true;
 }

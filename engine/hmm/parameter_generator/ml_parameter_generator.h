@@ -14,10 +14,12 @@
 #define ENGINE_HMM_PARAMETER_GENERATOR_ML_PARAMETER_GENERATOR_H_
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/common/core/bit_vector.h"
 #include "engine/hmm/core/delta_window_set.h"
 #include "engine/hmm/core/gv_model.h"
+#include "engine/ling_arch/track.h"
 
 namespace speech {
 namespace lyrra {
@@ -74,15 +76,30 @@ class MlParameterGenerator {
  public:
   // Generates every static dimension into ws->output. GV applies when
   // `use_gv`, the workspace has GV storage, and the dimension is above 0 or
-  // `gv_on_first_dimension`; frames whose `gv_mask` bit is clear keep the
-  // plain value. False, with one error, on uncentred windows or a matrix
-  // that is not positive definite (earlier dimensions stay written).
+  // `gv_on_first_dimension`: the trajectory is scaled to the GV mean's
+  // variance, then refined for at most gv.max_iterations steps, each kept
+  // only when it lowers the objective and leaves the variance between the
+  // plain one and the GV mean; iteration stops once the objective changes
+  // by less than 0.01. Frames whose `gv_mask` bit is clear keep the plain
+  // value. False, with one error, on uncentred windows or a matrix that is
+  // not positive definite (earlier dimensions stay written).
   static bool Generate(MlpgWorkspace* ws, bool use_gv,
                        bool gv_on_first_dimension, const BitVector* gv_mask);
   static bool GenerateBasic(MlpgWorkspace* ws, bool use_gv,
                             bool gv_on_first_dimension) {
     return Generate(ws, use_gv, gv_on_first_dimension, nullptr);
   }
+  // For each static dimension d: the generated trajectory c (ws->output is
+  // not written), its error e = c - channel d of `reference`, and x solving
+  // P x = e with the same normal equations. (*features)[d] and
+  // (*projected_error)[d] become T N floats, entry t N + w being window w
+  // applied at frame t to c and to x. False, with one error, as Generate
+  // (earlier dimensions stay filled) or for a reference of fewer than T
+  // frames or M channels.
+  static bool GenerateAndProjectError(
+      MlpgWorkspace* ws, const Track& reference,
+      std::vector<std::vector<float>>* projected_error,
+      std::vector<std::vector<float>>* features);
 };
 
 // Factorises a symmetric band matrix of T rows of W floats in place (LDL').
