@@ -132,10 +132,9 @@ bool LinguisticBuilder::BuildWord(LinguisticUtterance* utterance,
 bool LinguisticBuilder::CopyWordFeaturesToSpecifications(
     const std::string& names, LinguisticUtterance* utterance) const {
   const std::vector<std::string> list = SplitString(names, ',');
-  const LinguisticItem* head = utterance->word_stream()->head();
-  if (head == nullptr) return true;
-  for (const LinguisticItem* word = head->next(); word != nullptr;
-       word = word->next()) {
+  // The first word included: its marks bind its units like any other's.
+  for (const LinguisticItem* word = utterance->word_stream()->head();
+       word != nullptr; word = word->next()) {
     const LinguisticItem* first_syllable = word->first_daughter();
     const LinguisticItem* last_syllable = word->last_daughter();
     if (first_syllable == nullptr || last_syllable == nullptr) continue;

@@ -67,7 +67,7 @@ class LinguisticBuilder {
   std::string StripStress(const std::string& phone, TreeMap* syllable) const;
 
   // Copies the word features named in the comma-separated `names` onto
-  // every specification item under each word but the first. True.
+  // every specification item under each word. True.
   bool CopyWordFeaturesToSpecifications(const std::string& names,
                                         LinguisticUtterance* utterance) const;
 

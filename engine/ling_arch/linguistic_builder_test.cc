@@ -154,7 +154,7 @@ TEST_F(BuilderTest, StressVoicingMarksVowelsAndEmphasis) {
             "stress");
 }
 
-TEST_F(BuilderTest, CopyWordFeaturesSkipsTheFirstWord) {
+TEST_F(BuilderTest, CopyWordFeaturesReachEveryWord) {
   auto utt = MakeTestUtterance(
       "a(unit_exclude 1 ;)=p b(unit_exclude 2 ; model_exclude \"m\" ;)=t-k");
   ASSERT_NE(utt, nullptr);
@@ -162,7 +162,8 @@ TEST_F(BuilderTest, CopyWordFeaturesSkipsTheFirstWord) {
   EXPECT_TRUE(builder.CopyWordFeaturesToSpecifications(
       "unit_exclude,,model_exclude,unit_include", utt.get()));
   const LinguisticStream& units = *utt->specification_stream();
-  EXPECT_FALSE(units.ItemAt(0)->features().Contains("unit_exclude"));
+  EXPECT_EQ(units.ItemAt(0)->features().ToString(),
+            "name \"p\" ; unit_exclude 1 ; ");
   EXPECT_EQ(units.ItemAt(1)->features().ToString(),
             "model_exclude \"m\" ; name \"t\" ; unit_exclude 2 ; ");
   EXPECT_EQ(units.ItemAt(2)->features().Get("unit_exclude")->GetInt(), 2);

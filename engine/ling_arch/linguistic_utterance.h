@@ -106,11 +106,6 @@ class LinguisticUtterance {
   // nothing without specification items, or, uncompiled, when the last
   // phoneme has no daughter.
   void SetEndTimes();
-  // Merges every part of the feature set `name` of each word into the items
-  // it concerns: "phrase" into the word's phrase, "word" into the word's own
-  // set, "syllable" and "phoneme" (sets keyed "0", "1", ... by position in
-  // the word) into those items; each part leaves the word's set.
-  void SpreadWordFeatureSet(const std::string& name);
 
   // The dump (see above); "." for an utterance without phrases.
   std::string ToString() const;

@@ -52,7 +52,7 @@ void SharedWaveData::CopyOnWrite() {
   owns_ = true;
 }
 
-void SharedWaveData::Mutable(int num_samples) {
+void SharedWaveData::Mutable(int num_samples, bool /*flag*/) {
   if (wave_ == nullptr) return;
   CopyOnWrite();
   wave_->samples().resize(num_samples < 0 ? 0 : num_samples, 0);

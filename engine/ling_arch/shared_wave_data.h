@@ -43,7 +43,8 @@ class SharedWaveData {
   // Lets go of the wave, then owns a copy of `wave`.
   void SetCopy(const WaveData& wave);
   // Copy on write, then `num_samples` samples (cut, or extended with 0).
-  void Mutable(int num_samples);
+  // `flag` has no effect; callers pass either value.
+  void Mutable(int num_samples, bool flag);
   // Copy on write, then every sample 0 (count and rate kept).
   void MakeWritable();
   // ScaleSamples over the whole wave.

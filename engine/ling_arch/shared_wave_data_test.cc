@@ -31,21 +31,26 @@ TEST(ScaleSamplesTest, TruncatesAndSaturates) {
 
 TEST(SharedWaveDataTest, CopyOnWrite) {
   WaveData lender = Wave(100, 22050);
-  SharedWaveData borrowed(&lender);
-  EXPECT_FALSE(borrowed.owns());
-  borrowed.Mutable(50);
-  EXPECT_TRUE(borrowed.owns());
-  EXPECT_EQ(lender.samples().size(), 100u);
-  EXPECT_EQ(borrowed.wave()->samples().size(), 50u);
-  EXPECT_EQ(borrowed.wave()->sample_rate(), 22050);
+  // Mutable's flag changes nothing.
+  for (const bool flag : {false, true}) {
+    SCOPED_TRACE(flag);
+    SharedWaveData borrowed(&lender);
+    EXPECT_FALSE(borrowed.owns());
+    borrowed.Mutable(50, flag);
+    EXPECT_TRUE(borrowed.owns());
+    EXPECT_EQ(lender.samples().size(), 100u);
+    EXPECT_EQ(borrowed.wave()->samples().size(), 50u);
+    EXPECT_EQ(borrowed.wave()->sample_rate(), 22050);
 
-  SharedWaveData owner;
-  owner.SetCopy(lender);
-  WaveData* own = owner.wave();
-  owner.Mutable(120);
-  EXPECT_EQ(owner.wave(), own);
-  EXPECT_EQ(own->samples()[99], 99);
-  EXPECT_EQ(own->samples()[119], 0);
+    SharedWaveData owner;
+    owner.SetCopy(lender);
+    WaveData* own = owner.wave();
+    owner.Mutable(120, flag);
+    EXPECT_EQ(owner.wave(), own);
+    EXPECT_EQ(own->samples().size(), 120u);
+    EXPECT_EQ(own->samples()[99], 99);
+    EXPECT_EQ(own->samples()[119], 0);
+  }
 
   SharedWaveData zeroed(&lender);
   zeroed.MakeWritable();
@@ -63,7 +68,7 @@ TEST(SharedWaveDataTest, CopyOnWrite) {
   EXPECT_EQ(reset.wave(), nullptr);
   EXPECT_TRUE(reset.owns());
   EXPECT_EQ(lender.samples().size(), 100u);
-  reset.Mutable(3);  // no wave: nothing happens
+  reset.Mutable(3, true);  // no wave: nothing happens
   EXPECT_EQ(reset.wave(), nullptr);
 }
 

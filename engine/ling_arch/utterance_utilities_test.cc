@@ -183,7 +183,7 @@ TEST(DistributeWordFeaturesTest, SpreadsBundleParts) {
   auto utt = MakeTestUtterance(
       "a=p "
       "b(vm.phrase.rate 2 ; vm.word.w 1 ; vm.syllable.0.s 3 ; "
-      "vm.syllable.2.s 4 ; vm.phoneme.1.f 5 ;)=q-r.s",
+      "vm.syllable.2.s 4 ; vm.phoneme.1.f 5 ; vm.phoneme.2.g 6 ;)=q-r.s",
       false);
   ASSERT_NE(utt, nullptr);
   // The first word is never examined.
@@ -199,6 +199,9 @@ TEST(DistributeWordFeaturesTest, SpreadsBundleParts) {
             "stress \"0\" ; ");
   EXPECT_EQ(utt->phoneme_stream()->ItemAt(2)->features().ToString(),
             "name \"r\" ; vm.f 5 ; ");
+  // Phoneme positions run on across the word's syllables.
+  EXPECT_EQ(utt->phoneme_stream()->ItemAt(3)->features().ToString(),
+            "name \"s\" ; vm.g 6 ; ");
   EXPECT_TRUE(utt->word_stream()->head()->features().Contains("vm"));
 
   auto emptied = MakeTestUtterance("a=p b(vm.syllable.0.s 1 ;)=q", false);

@@ -6,6 +6,7 @@
 #include "engine/common/core/logger.h"
 #include "engine/hmm/labels/hmm_label_generator.h"
 #include "engine/ling_arch/item_features.h"
+#include "engine/ling_arch/utterance_utilities.h"
 #include "engine/synthesizer/synthesizer.h"
 
 namespace speech {
@@ -62,8 +63,8 @@ bool Synthesizer::BuildUtterance(LinguisticBuilder* builder,
   }
   builder->CopyWordFeaturesToSpecifications(
       "unit_exclude,model_exclude,unit_include", utterance);
-  utterance->SpreadWordFeatureSet("voicemod");
-  utterance->SpreadWordFeatureSet("voicemod_command");
+  DistributeWordFeatures("voicemod", utterance);
+  DistributeWordFeatures("voicemod_command", utterance);
 
   const std::string target_cost = OptionalText(*params_, "target_cost_method");
   const std::string method = OptionalText(*params_, "synthesis_method");

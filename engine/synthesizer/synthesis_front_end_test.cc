@@ -80,14 +80,14 @@ class FrontEndTest : public ::testing::Test {
 };
 
 TEST_F(FrontEndTest, BuildsPhonemesAndSpecificationsFromTheLexicons) {
+  AddWord("name \"pat\" ; variant \"0\" ; unit_exclude \"x\" ; "
+          "model_exclude \"m\" ; unit_include \"i\" ;");
   AddWord("name \"sil\" ; variant \"0\" ;");
-  AddWord("name \"pat\" ; variant \"0\" ;");
-  LinguisticItem* tip = AddWord("name \"tip\" ; variant \"0\" ; unit_exclude "
-                                "\"x\" ;");
+  AddWord("name \"tip\" ; variant \"0\" ; unit_exclude \"y\" ;");
   AddWord("name \"sil\" ; variant \"0\" ;");
   ASSERT_TRUE(synthesizer_.Synthesize(&output_));
   const LinguisticUtterance& utt = *output_.utterance;
-  EXPECT_EQ(StreamNames(*utt.phoneme_stream()), "sil p a t t i p e sil");
+  EXPECT_EQ(StreamNames(*utt.phoneme_stream()), "p a t sil t i p e sil");
   EXPECT_EQ(utt.syllable_stream()->Size(), 5);
   EXPECT_EQ(utt.specification_stream()->Size(), 9);
   for (const LinguisticItem* phoneme = utt.phoneme_stream()->head();
@@ -96,15 +96,24 @@ TEST_F(FrontEndTest, BuildsPhonemesAndSpecificationsFromTheLexicons) {
     EXPECT_EQ(phoneme->first_daughter(), phoneme->last_daughter());
     EXPECT_EQ(phoneme->first_daughter()->parent(), phoneme);
   }
-  // "unit_exclude" reaches the specifications of "tip" only.
-  int excluded = 0;
+  // Each specification carries exactly the marks of its own word, the
+  // first word's included.
   for (const LinguisticItem* unit = utt.specification_stream()->head();
        unit != nullptr; unit = unit->next()) {
-    const bool under_tip = unit->parent()->parent()->parent() == tip;
-    EXPECT_EQ(unit->features().Contains("unit_exclude"), under_tip);
-    excluded += under_tip;
+    const TreeMap& word = unit->parent()->parent()->parent()->features();
+    for (const char* mark : {"unit_exclude", "model_exclude", "unit_include"}) {
+      SCOPED_TRACE(mark);
+      ASSERT_EQ(unit->features().Contains(mark), word.Contains(mark));
+      if (word.Contains(mark)) {
+        EXPECT_EQ(unit->features().Get(mark)->GetString(),
+                  word.Get(mark)->GetString());
+      }
+    }
   }
-  EXPECT_EQ(excluded, 4);
+  EXPECT_EQ(
+      utt.specification_stream()->ItemAt(0)->features().Get("unit_exclude")
+          ->GetString(),
+      "x");
   EXPECT_FALSE(HasLabels(utt));
 }
 
@@ -194,24 +203,30 @@ TEST_F(FrontEndTest, FailuresAreLogged) {
 }
 
 TEST_F(FrontEndTest, VoicemodPartsMoveToTheirItems) {
+  // The first word's bundles are never spread.
+  LinguisticItem* first =
+      AddWord("name \"sil\" ; variant \"0\" ; voicemod.word.pitch 1 ;");
   LinguisticItem* word = AddWord(
       "name \"tip\" ; variant \"0\" ; voicemod.phrase.rate 2 ; "
       "voicemod.word.pitch 3 ; voicemod.syllable.1.loud 4 ; "
-      "voicemod.phoneme.2.long 5 ; voicemod_command.word.stop 6 ;");
+      "voicemod.phoneme.2.long 5 ; voicemod_command.phrase.stop 6 ;");
   ASSERT_TRUE(synthesizer_.SynthesizeWordIds(&output_));
   const LinguisticUtterance& utt = *output_.utterance;
+  EXPECT_TRUE(first->features().HasPath("voicemod.word.pitch"));
   EXPECT_EQ(word->features().Get("voicemod")->GetFeats()->ToString(),
             "pitch 3 ; ");
-  EXPECT_EQ(word->features().Get("voicemod_command")->GetFeats()->ToString(),
-            "stop 6 ; ");
-  EXPECT_TRUE(utt.phrase_stream()->head()->features().HasPath("voicemod.rate"));
+  // An emptied bundle leaves the word.
+  EXPECT_FALSE(word->features().Contains("voicemod_command"));
+  const TreeMap& phrase = utt.phrase_stream()->ItemAt(1)->features();
+  EXPECT_TRUE(phrase.HasPath("voicemod.rate"));
+  EXPECT_TRUE(phrase.HasPath("voicemod_command.stop"));
   EXPECT_FALSE(
-      utt.syllable_stream()->ItemAt(0)->features().HasPath("voicemod"));
+      utt.syllable_stream()->ItemAt(1)->features().HasPath("voicemod"));
   EXPECT_TRUE(
-      utt.syllable_stream()->ItemAt(1)->features().HasPath("voicemod.loud"));
+      utt.syllable_stream()->ItemAt(2)->features().HasPath("voicemod.loud"));
   EXPECT_TRUE(
-      utt.phoneme_stream()->ItemAt(2)->features().HasPath("voicemod.long"));
-  EXPECT_FALSE(utt.phoneme_stream()->ItemAt(1)->features().HasPath("voicemod"));
+      utt.phoneme_stream()->ItemAt(3)->features().HasPath("voicemod.long"));
+  EXPECT_FALSE(utt.phoneme_stream()->ItemAt(2)->features().HasPath("voicemod"));
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ bool ConvertPdfsToWave(HmmSynthesisState* state,
   const float rate = static_cast<float>(control.sample_rate);
 
   wave->wave()->set_sample_rate(control.sample_rate);
-  wave->Mutable(frames * period);
+  wave->Mutable(frames * period, false);
   wave->MakeWritable();
   int position = 0;
 
