@@ -136,8 +136,9 @@ void VerbalizeEs::VerbalizeDecimal(LinguisticUtterance* utterance,
   // Markup keeps the sign apart from the number.
   if (ParseFlag(token, "negative")) AppendWords(utterance, token, "menos");
   AppendWords(utterance, token, CardinalWords(n));
+  // Without fraction digits the separator would cut the reading off.
   std::string fraction;
-  if (OptionalParseString(token, "fraction", &fraction)) {
+  if (NonEmptyParseString(token, "fraction", &fraction)) {
     AppendWords(utterance, token, "punto");
     AppendWords(utterance, token, DigitWords(fraction));
   }

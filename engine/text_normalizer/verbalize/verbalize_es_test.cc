@@ -209,6 +209,7 @@ TEST(VerbalizeEsNormalizeTextTest, MarkupTokensOfEachClass) {
       {"decimal { number: 3 fraction: \"5\" negative: true }",
        "menos tres punto cinco"},
       {"decimal { number: 3 fraction: \"05\" }", "tres punto cero cinco"},
+      {"decimal { number: 3 fraction: \"\" }", "tres"},
       {"fraction { numerator: 1 denominator: 2 }", "una mitad"},
       {"time { hours: 21 }", "veintiuno"},
       {"time { hours: 1 minutes: 30 }", "una y treinta"},

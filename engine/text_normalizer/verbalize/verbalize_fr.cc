@@ -137,9 +137,10 @@ void VerbalizeFr::VerbalizeDecimal(LinguisticUtterance* utterance,
     AppendWords(utterance, token, "moins_adverb");
   }
   AppendWords(utterance, token, CardinalWords(n));
-  // A markup decimal without a fraction is its integer.
+  // A markup decimal without fraction digits is its integer; a bare
+  // separator would cut the reading off.
   std::string fraction;
-  if (OptionalParseString(token, "fraction", &fraction)) {
+  if (NonEmptyParseString(token, "fraction", &fraction)) {
     AppendWords(utterance, token, Separator(token));
     AppendWords(utterance, token, FractionWords(fraction));
   }

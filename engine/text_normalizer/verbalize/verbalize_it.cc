@@ -189,9 +189,10 @@ void VerbalizeIt::VerbalizeDecimal(LinguisticUtterance* utterance,
                                    LinguisticItem* token) {
   int64_t n = 0;
   if (!ParseInt(token, "number", &n)) return;
-  // A markup decimal without a fraction is its integer.
+  // A markup decimal without fraction digits is its integer; a bare
+  // separator would cut the reading off.
   std::string fraction;
-  std::string words = OptionalParseString(token, "fraction", &fraction)
+  std::string words = NonEmptyParseString(token, "fraction", &fraction)
                           ? DecimalWords(n, fraction)
                           : CardinalWords(n);
   // Markup keeps the sign apart from the number.

@@ -145,6 +145,7 @@ TEST_F(VerbalizeItTest, NumberTokens) {
        "tre virgola uno quattro uno cinque"},
       // Markup may leave the fraction out and keeps the sign apart.
       {"decimal", "number 3 ;", "tre"},
+      {"decimal", "number 3 ; fraction \"\" ;", "tre"},
       {"decimal", "number 3 ; fraction \"5\" ; negative true ;",
        "meno tre virgola cinque"},
       {"ordinal", "number 3 ; suffix \"a\" ;", "terza"},
@@ -277,6 +278,7 @@ TEST(VerbalizeItNormalizeTextTest, MarkupTokensOfEveryClassGetWords) {
       {"percent { number: 12 fraction: \"05\" }",
        "dodici virgola zero cinque"},
       {"decimal { number: 3 }", "tre"},
+      {"decimal { number: 3 fraction: \"\" }", "tre"},
       {"decimal { number: 3 fraction: \"5\" negative: true }",
        "meno tre virgola cinque"},
       {"decimal { number: 3 fraction: \"5\" }", "tre virgola cinque"},

@@ -109,8 +109,9 @@ void VerbalizeZhBase::VerbalizeDecimal(LinguisticUtterance* utterance,
                                        LinguisticItem* token) {
   std::string number, fraction;
   if (!IntText(token, "number", &number)) return;
-  // A markup decimal without a fraction is its integer.
-  if (OptionalParseString(token, "fraction", &fraction)) {
+  // A markup decimal without fraction digits is its integer; a bare
+  // separator would cut the reading off.
+  if (NonEmptyParseString(token, "fraction", &fraction)) {
     number += "." + fraction;
   }
   AppendWords(utterance, token,
