@@ -82,37 +82,40 @@ TEST_F(UtteranceTextReaderTest, RefusesWhatTheSpecificationCannotTake) {
 
 // Lines only extend the last phrase, word and syllable, so reading stays
 // linear in the text (linking each line used to walk the whole phrase).
+// Eight times the lines may take at most sixteen times as long: a walk per
+// line would take sixty-four.
 TEST_F(UtteranceTextReaderTest, LongPhrasesAndSyllablesReadInLinearTime) {
-  constexpr int kLines = 30000;
-  std::string words = "u\n";
-  std::string phonemes = "u\n";
-  words.reserve(kLines * 80);
-  phonemes.reserve(kLines * 40);
-  for (int i = 0; i < kLines; ++i) {
-    const char* opening = i == 0 ? " / PHRASE name \"p\" ;" : "";
-    words += std::string(opening) +
-             " / WORDID name \"w\" ; / SYLLABLE stress \"0\" ; / PHONEME "
-             "name \"a\" ;\n";
-    phonemes +=
-        std::string(opening) +
-        (i == 0 ? " / WORDID name \"w\" ; / SYLLABLE stress \"0\" ;" : "") +
-        " / PHONEME name \"a\" ;\n";
-  }
   LinguisticBuilder builder(&params_, &attributes_);
-  for (const std::string* text : {&words, &phonemes}) {
+  // Seconds to read `lines` lines of words, or of phonemes of one word.
+  const auto seconds = [&](int lines, bool one_word) {
+    std::string text = "u\n";
+    text.reserve(lines * 80);
+    for (int i = 0; i < lines; ++i) {
+      const char* opening = i == 0 ? " / PHRASE name \"p\" ;" : "";
+      text += opening;
+      if (!one_word || i == 0) {
+        text += " / WORDID name \"w\" ; / SYLLABLE stress \"0\" ;";
+      }
+      text += " / PHONEME name \"a\" ;\n";
+    }
     const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<LinguisticUtterance> utt =
-        builder.ReadUtteranceText(*text, false);
+        builder.ReadUtteranceText(text, false);
     const std::chrono::duration<double> taken =
         std::chrono::steady_clock::now() - start;
-    ASSERT_NE(utt, nullptr);
-    EXPECT_EQ(utt->phoneme_stream()->Size(), kLines);
+    EXPECT_NE(utt, nullptr);
+    if (utt == nullptr) return taken.count();
+    EXPECT_EQ(utt->phoneme_stream()->Size(), lines);
     EXPECT_TRUE(utt->Validate());
     EXPECT_EQ(utt->phoneme_stream()->tail()->parent(),
               utt->syllable_stream()->tail());
     EXPECT_EQ(utt->phrase_stream()->head()->last_daughter(),
               utt->token_stream()->tail());
-    EXPECT_LT(taken.count(), 5.0);
+    return taken.count();
+  };
+  for (bool one_word : {false, true}) {
+    const double small = seconds(2500, one_word);
+    EXPECT_LT(seconds(20000, one_word), 16 * small) << one_word;
   }
 }
 
