@@ -108,18 +108,25 @@ TEST(ParseWholeMessageTest, RefusesInputsThatWouldTakeTooMuchMemory) {
   }
 }
 
-// The longest input of empty strings, 2 GiB once built, is refused quickly.
+// The longest input of empty strings, 2 GiB once built, is refused in time
+// linear in its bytes, with nothing built: eight times the bytes take at
+// most sixteen times as long (well under 2 s in a release build).
 TEST(ParseWholeMessageTest, RefusesTheLongestInputOfEmptyStringsQuickly) {
-  const std::string bytes = Repeated("\x0a", kWholeMessageByteLimit);
-  Voice voice;
-  const auto start = std::chrono::steady_clock::now();
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(ParseWholeMessage(bytes, &voice));
-  EXPECT_THAT(testing::internal::GetCapturedStderr(),
-              testing::HasSubstr("bytes of memory"));
-  // Well under 2 s in a release build; sanitizers make it slower.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-  EXPECT_EQ(voice.filenames_size(), 0);
+  const auto seconds = [](size_t size) {
+    const std::string bytes = Repeated("\x0a", size);
+    Voice voice;
+    const auto start = std::chrono::steady_clock::now();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ParseWholeMessage(bytes, &voice));
+    const std::chrono::duration<double> taken =
+        std::chrono::steady_clock::now() - start;
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                testing::HasSubstr("bytes of memory"));
+    EXPECT_EQ(voice.filenames_size(), 0);
+    return taken.count();
+  };
+  const double small = seconds(kWholeMessageByteLimit / 8);
+  EXPECT_LT(seconds(kWholeMessageByteLimit), 16 * small);
 }
 
 TEST(ParseWholeMessageTest, AFewCostlyEntriesAreAFileLikeAnyOther) {
