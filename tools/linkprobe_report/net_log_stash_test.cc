@@ -146,7 +146,8 @@ TEST_F(StashNetLogsTest, LongLinesTakeLinearTime) {
   WriteLog(text);
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(StashNetLogs(root_, stash_));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  // About 0.6 s here under the sanitizers; a rescan per read took minutes.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_EQ(Stash().size(), kStashLines * line.size());
 }
 
