@@ -1,7 +1,9 @@
 // HMM decision-tree look-ups: MatchPattern beside the C library's fnmatch
 // over full-context-like labels, regular beside compact FindPdf on random
-// trees of about 1500 nodes with 2000 questions per stream, and loading the
-// compact stored form in place beside parsing the TREES text.
+// trees of about 1500 nodes with 2000 questions per stream, loading the
+// compact stored form in place beside parsing the TREES text, and parsing
+// one tree of 1000, 4000 and 16000 question nodes (time per node should
+// stay flat).
 
 #include <fnmatch.h>
 
@@ -178,6 +180,33 @@ void BM_ParseTreesText(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * TreesText().size());
 }
 BENCHMARK(BM_ParseTreesText)->Unit(benchmark::kMillisecond);
+
+// One stream holding one tree of range(0) question nodes.
+void BM_ParseTreeOfSize(benchmark::State& state) {
+  RandomTreeOptions options;
+  options.questions = 200;
+  options.question_nodes = static_cast<int>(state.range(0));
+  options.states = 1;
+  options.streams = {kMcp};
+  const std::string text = RandomTreesSection(11, options);
+  for (auto _ : state) {
+    MemoryFileResource resource(text);
+    RegularDecisionTreeRegistry registry;
+    if (!registry.Load(&resource, options.streams)) {
+      state.SkipWithError("load");
+      return;
+    }
+  }
+  const int64_t nodes = 2 * state.range(0) + 1;
+  state.counters["ns_per_node"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * nodes),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ParseTreeOfSize)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LoadCompactInPlace(benchmark::State& state) {
   MemoryFileResource resource(CompactBytes());

@@ -106,6 +106,17 @@ TEST(RegularDecisionTreeTest, CanonicalOrderAndLeafNames) {
   EXPECT_THAT(values, ElementsAre("1=l_1", "2=l_2b", "3=l_3", "4=l_1", "5=l_2"));
 }
 
+TEST(RegularDecisionTreeTest, LineNamesTheNewestNodeOfItsNumber) {
+  // The no child of the root is numbered 0 too: the second line is its.
+  auto set = Read(
+      "QS A { \"*-a+*\" }\nQS B { \"*-b+*\" }\n"
+      "{*}[2] {\n 0 A 0 x_1\n 0 B x_2 x_3\n}\n");
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(Pdf(*set, "^x-a+y="), 1);
+  EXPECT_EQ(Pdf(*set, "^x-b+y="), 3);
+  EXPECT_EQ(Pdf(*set, "^x-c+y="), 2);
+}
+
 TEST(RegularDecisionTreeTest, DuplicateQuestionKeepsTheFirst) {
   ScopedLogCapture log;
   auto set = Read("QS Q1 { \"*-a+*\" }\nQS Q1 { \"*-i+*\" }\n"
@@ -167,6 +178,9 @@ TEST(RegularDecisionTreeTest, MalformedInputFailsWithOneError) {
       {"QS Q { * } {*}[2] { 0 Q a_1 b_2 -1 Q c_3 d_4 }", 2},  // no node -1
       {"QS Q { * } {*}[2] { 0 R a_1 b_2 }", 2},    // undefined question
       {"QS Q { * } {*}[2] { 0 Q -1 b_2 }", 2},     // node -1 has no line
+      // Two children -1: the line names the newer, the older has none.
+      {"QS Q { * } {*}[2] { 0 Q -1 -1 -1 Q a_1 b_2 }", 2},
+      {"QS Q { * } {*}[2] { 0 Q -1 -1 -1 Q a_1 b_2 -1 Q c_3 d_4 }", 2},
       {"{*}[2] leaf", 2},                          // no PDF number
       {"{*}[2] mcp_s2_0", 2},                      // PDF below 1
       {"QS Q { * } {*}[2] { 0 Q a_1 mcp_s2_-1 }", 2},

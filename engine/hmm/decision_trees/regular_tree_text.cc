@@ -1,6 +1,7 @@
 // The text form of a RegularDecisionTreeSet: Load and Save.
 
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "engine/common/core/logger.h"
@@ -164,14 +165,19 @@ HeaderStatus ParseTreeHeader(FileResource* resource, const std::string& first,
   return HeaderStatus::kHeader;
 }
 
+// The question nodes waiting for their line, by number: a number given to
+// several children names the newest of them.
+using PendingNodes = std::map<int32_t, RegularTreeNode*>;
+
 RegularTreeNode* NewChild(const std::string& token, RegularTreeNode* parent,
-                          RegularDecisionTree* tree) {
+                          RegularDecisionTree* tree, PendingNodes* pending) {
   auto* child = new RegularTreeNode;
   child->depth = parent->depth + 1;
   child->next = tree->nodes;
   tree->nodes = child;
   if (IsNodeNumber(token)) {
     child->number = DecimalValue(token);
+    (*pending)[child->number] = child;
   } else if (!FillLeaf(token, child)) {
     return nullptr;
   }
@@ -186,19 +192,18 @@ bool ReadTreeBody(FileResource* resource, const QuestionList& questions,
   tree->set_root(root);
   tree->nodes = root;
   if (token != "{") return FillLeaf(token, root);
+  // The root is node 0 until a child takes that number too.
+  PendingNodes pending = {{0, root}};
   for (;;) {
     if (!ReadRequiredToken(resource, "a tree", &token)) return false;
     if (token == "}") break;
     const int32_t number = DecimalValue(token);
-    // Leaves carry 0 too: only question nodes are looked up.
-    RegularTreeNode* node = tree->nodes;
-    while (node != nullptr && (node->number != number || !node->name.empty())) {
-      node = node->next;
-    }
-    if (node == nullptr) {
+    const auto found = pending.find(number);
+    if (found == pending.end()) {
       LYRRA_LOG_ERROR("Tree node %d is not defined", number);
       return false;
     }
+    RegularTreeNode* node = found->second;
     // A second line for a node would orphan the children of the first.
     if (!node->IsLeaf()) {
       LYRRA_LOG_ERROR("Tree node %d is defined twice", number);
@@ -217,14 +222,14 @@ bool ReadTreeBody(FileResource* resource, const QuestionList& questions,
     }
     node->set_question(question);
     if (!ReadRequiredToken(resource, "a tree", &token)) return false;
-    RegularTreeNode* no = NewChild(token, node, tree);
+    RegularTreeNode* no = NewChild(token, node, tree, &pending);
     node->set_no(tree->nodes);
     if (no == nullptr) return false;
     if (no->IsLeaf() && !no->name.empty() && tree->leaf_prefix.empty()) {
       tree->leaf_prefix = SubstringBefore(no->name, "_");
     }
     if (!ReadRequiredToken(resource, "a tree", &token)) return false;
-    RegularTreeNode* yes = NewChild(token, node, tree);
+    RegularTreeNode* yes = NewChild(token, node, tree, &pending);
     node->set_yes(tree->nodes);
     if (yes == nullptr) return false;
   }
