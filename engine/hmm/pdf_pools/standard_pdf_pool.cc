@@ -12,8 +12,13 @@ bool ReadU32(FileResource* resource, uint32_t* value) {
   return ReadValues32(resource, value, 1, false) == 1;
 }
 
-bool ReadF32(FileResource* resource, float* value) {
-  return ReadValues32(resource, value, 1, false) == 1;
+// Reads `count` floats in one call into *row, which is resized to them.
+// The loaders have checked that the resource holds them.
+bool ReadRow(FileResource* resource, uint64_t count, std::vector<float>* row) {
+  row->resize(count);
+  return count == 0 ||
+         ReadValues32(resource, row->data(), static_cast<int64_t>(count),
+                      false) == static_cast<int64_t>(count);
 }
 
 bool WriteU32(FileResource* resource, uint32_t value) {
@@ -70,16 +75,18 @@ bool StandardPdfPool::LoadRegular(FileResource* resource,
     return false;
   }
   pdfs.resize(state_count);
+  // One read per state: its PDFs' D means and D variances, PDF by PDF.
+  std::vector<float> row;
   for (uint32_t s = 0; s < state_count; ++s) {
+    if (!ReadRow(resource, uint64_t{counts[s]} * 2 * dimension, &row)) {
+      return false;
+    }
     pdfs[s].resize(counts[s]);
+    const float* value = row.data();
     for (Gaussian& gaussian : pdfs[s]) {
       gaussian.resize(dimension);
-      for (GaussianPair& pair : gaussian) {
-        if (!ReadF32(resource, &pair.mean)) return false;
-      }
-      for (GaussianPair& pair : gaussian) {
-        if (!ReadF32(resource, &pair.variance)) return false;
-      }
+      for (GaussianPair& pair : gaussian) pair.mean = *value++;
+      for (GaussianPair& pair : gaussian) pair.variance = *value++;
     }
   }
   return true;
@@ -103,12 +110,12 @@ bool StandardPdfPool::LoadDuration(FileResource* resource,
     state.resize(pdf_count);
     for (Gaussian& gaussian : state) gaussian.resize(1);
   }
+  // One read per PDF: the means of every state, then their variances.
+  std::vector<float> row;
   for (uint32_t p = 0; p < pdf_count; ++p) {
+    if (!ReadRow(resource, 2 * uint64_t{state_count}, &row)) return false;
     for (uint32_t s = 0; s < state_count; ++s) {
-      if (!ReadF32(resource, &pdfs[s][p][0].mean)) return false;
-    }
-    for (uint32_t s = 0; s < state_count; ++s) {
-      if (!ReadF32(resource, &pdfs[s][p][0].variance)) return false;
+      pdfs[s][p][0] = {row[s], row[state_count + s]};
     }
   }
   return true;
@@ -170,21 +177,21 @@ bool StandardF0PdfPool::Load(FileResource* resource, uint32_t state_count,
 
 bool StandardF0PdfPool::ReadGtdRecords(FileResource* resource,
                                        const std::vector<uint32_t>& counts) {
+  // One read per state: per PDF, D means, D variances and two weights.
+  std::vector<float> row;
   for (size_t s = 0; s < counts.size(); ++s) {
+    if (!ReadRow(resource, uint64_t{counts[s]} * (2 * dimension + 2), &row)) {
+      return false;
+    }
     records[s].resize(counts[s]);
+    const float* value = row.data();
     for (StandardF0Pdf& record : records[s]) {
       record.gaussian.resize(dimension);
-      for (GaussianPair& pair : record.gaussian) {
-        if (!ReadF32(resource, &pair.mean)) return false;
-      }
-      for (GaussianPair& pair : record.gaussian) {
-        if (!ReadF32(resource, &pair.variance)) return false;
-      }
-      float weight_a = 0.0f;
-      float weight_b = 0.0f;
-      if (!ReadF32(resource, &weight_a) || !ReadF32(resource, &weight_b)) {
-        return false;
-      }
+      for (GaussianPair& pair : record.gaussian) pair.mean = *value++;
+      for (GaussianPair& pair : record.gaussian) pair.variance = *value++;
+      // The first weight is not used.
+      const float weight_b = value[1];
+      value += 2;
       record.voiced = weight_b <= 0.5f;
     }
   }
@@ -193,19 +200,22 @@ bool StandardF0PdfPool::ReadGtdRecords(FileResource* resource,
 
 bool StandardF0PdfPool::ReadPerDimensionRecords(
     FileResource* resource, const std::vector<uint32_t>& counts) {
+  // One read per state: per PDF and dimension, mean, variance, voiced and
+  // unvoiced weight.
+  std::vector<float> row;
   for (size_t s = 0; s < counts.size(); ++s) {
+    if (!ReadRow(resource, uint64_t{counts[s]} * 4 * dimension, &row)) {
+      return false;
+    }
     records[s].resize(counts[s]);
+    const float* value = row.data();
     for (StandardF0Pdf& record : records[s]) {
       record.gaussian.resize(dimension);
       for (uint32_t k = 0; k < dimension; ++k) {
-        float voiced_weight = 0.0f;
-        float unvoiced_weight = 0.0f;
-        if (!ReadF32(resource, &record.gaussian[k].mean) ||
-            !ReadF32(resource, &record.gaussian[k].variance) ||
-            !ReadF32(resource, &voiced_weight) ||
-            !ReadF32(resource, &unvoiced_weight)) {
-          return false;
-        }
+        record.gaussian[k] = {value[0], value[1]};
+        const float voiced_weight = value[2];
+        const float unvoiced_weight = value[3];
+        value += 4;
         const float sum = voiced_weight + unvoiced_weight;
         // Written with negations so that NaN weights fail too.
         if (!(voiced_weight >= 0.0f) || !(unvoiced_weight >= 0.0f) ||
