@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/common/core/logger.h"
 
@@ -22,105 +24,8 @@ using mmi::Stream;
 using mmi::Transition;
 using mmi::Variance;
 
-// Checks a ModelProto before anything is built from it. With a set, the
-// parts the merge would take from the set, or from earlier in the message,
-// are not read and so not checked; their lengths are those of the parts
-// taken.
-class ModelChecker {
- public:
-  explicit ModelChecker(const ModelSet* set) : set_(set) {}
-
-  bool Check(const ModelProto& in) {
-    const TransitionMatrixProto& tm = in.tm();
-    uint64_t n;
-    const Transition* known =
-        Shared(tm.name()) ? set_->transitions.Find(tm.name()) : nullptr;
-    if (known != nullptr) {
-      n = known->num_states;
-    } else {
-      n = tm.num_states();
-      if (n > 65535 || static_cast<uint64_t>(tm.a_size()) < n * n) {
-        LYRRA_LOG_ERROR(
-            "mmi_proto: model \"%s\": %d transition values for %llu states",
-            in.name().c_str(), tm.a_size(), static_cast<unsigned long long>(n));
-        return false;
-      }
-    }
-    if (n != 0 && n != static_cast<uint64_t>(in.states_size()) + 2) {
-      LYRRA_LOG_ERROR("mmi_proto: model \"%s\": %llu transition states for %d "
-                      "states",
-                      in.name().c_str(), static_cast<unsigned long long>(n),
-                      in.states_size());
-      return false;
-    }
-    for (const StateProto& state : in.states()) {
-      if (Taken(&states_, set_ ? set_->states.Find(state.name()) : nullptr,
-                state.name())) {
-        continue;
-      }
-      for (const StreamProto& stream : state.streams()) {
-        if (Taken(&streams_,
-                  set_ ? set_->streams.Find(stream.name()) : nullptr,
-                  stream.name())) {
-          continue;
-        }
-        for (const MixtureProto& mixture : stream.mixtures()) {
-          if (Taken(&mixtures_,
-                    set_ ? set_->mixtures.Find(mixture.name()) : nullptr,
-                    mixture.name())) {
-            continue;
-          }
-          const int mean = Length(&mean_lengths_,
-                                  set_ ? set_->means.Find(mixture.mean().name())
-                                       : nullptr,
-                                  mixture.mean());
-          const int covar = Length(
-              &covar_lengths_,
-              set_ ? set_->variances.Find(mixture.covar().name()) : nullptr,
-              mixture.covar());
-          if (mean != covar) {
-            LYRRA_LOG_ERROR("mmi_proto: model \"%s\": mixture of mean length "
-                            "%d and covariance length %d",
-                            in.name().c_str(), mean, covar);
-            return false;
-          }
-        }
-      }
-    }
-    return true;
-  }
-
- private:
-  bool Shared(const std::string& name) const {
-    return set_ != nullptr && !name.empty();
-  }
-
-  // True when the merge takes the part instead of reading its message.
-  bool Taken(std::map<std::string, bool>* seen, const void* known,
-             const std::string& name) {
-    if (!Shared(name)) return false;
-    if (known != nullptr) return true;
-    return !seen->emplace(name, true).second;
-  }
-
-  template <typename Vector>
-  int Length(std::map<std::string, int>* seen, const Vector* known,
-             const NamedVectorProto& in) {
-    if (!Shared(in.name())) return in.vals_size();
-    if (known != nullptr) return static_cast<int>(known->size());
-    return seen->emplace(in.name(), in.vals_size()).first->second;
-  }
-
-  const ModelSet* set_;
-  std::map<std::string, bool> states_;
-  std::map<std::string, bool> streams_;
-  std::map<std::string, bool> mixtures_;
-  std::map<std::string, int> mean_lengths_;
-  std::map<std::string, int> covar_lengths_;
-};
-
 // The parts, filled from their messages without their sub-messages.
-Transition* NewTransition(const TransitionMatrixProto& in) {
+std::unique_ptr<Transition> NewTransition(const TransitionMatrixProto& in) {
   auto transition = std::make_unique<Transition>();
   transition->name = in.name();
   transition->macro_id = in.macro_id();
@@ -132,27 +37,27 @@ Transition* NewTransition(const TransitionMatrixProto& in) {
       transition->values(i, j) = in.a(static_cast<int>(n * i + j));
     }
   }
-  return transition.release();
+  return transition;
 }
 
 template <typename Vector>
-Vector* NewVector(const NamedVectorProto& in) {
+std::unique_ptr<Vector> NewVector(const NamedVectorProto& in) {
   auto vector = std::make_unique<Vector>();
   vector->name = in.name();
   vector->macro_id = in.macro_id();
   vector->values.assign(in.vals().begin(), in.vals().end());
-  return vector.release();
+  return vector;
 }
 
-Mixture* NewMixture(const MixtureProto& in) {
+std::unique_ptr<Mixture> NewMixture(const MixtureProto& in) {
   auto mixture = std::make_unique<Mixture>();
   mixture->name = in.name();
   mixture->macro_id = in.macro_id();
   mixture->gconst = in.gconst();
-  return mixture.release();
+  return mixture;
 }
 
-Stream* NewStream(const StreamProto& in) {
+std::unique_ptr<Stream> NewStream(const StreamProto& in) {
   auto stream = std::make_unique<Stream>();
   stream->name = in.name();
   stream->macro_id = in.macro_id();
@@ -160,88 +65,224 @@ Stream* NewStream(const StreamProto& in) {
   stream->offset = static_cast<uint16_t>(in.offset());
   stream->mixtures.reserve(in.mixtures_size());
   stream->weights.reserve(in.mixtures_size());
-  return stream.release();
+  return stream;
 }
 
-State* NewState(const StateProto& in) {
+std::unique_ptr<State> NewState(const StateProto& in) {
   auto state = std::make_unique<State>();
   state->name = in.name();
   state->macro_id = in.macro_id();
   state->id = static_cast<int16_t>(in.id());
   state->streams.reserve(in.streams_size());
   state->weights.reserve(in.streams_size());
-  return state.release();
-}
-
-// Standalone parts: the model owns every one.
-State* BuildState(const StateProto& in) {
-  State* state = NewState(in);
-  for (const StreamProto& stream_in : in.streams()) {
-    state->weights.push_back(stream_in.weight());
-    Stream* stream = NewStream(stream_in);
-    state->streams.push_back(stream);
-    for (const MixtureProto& mixture_in : stream_in.mixtures()) {
-      stream->weights.push_back(mixture_in.weight());
-      Mixture* mixture = NewMixture(mixture_in);
-      mixture->mean = NewVector<Mean>(mixture_in.mean());
-      mixture->variance = NewVector<Variance>(mixture_in.covar());
-      stream->mixtures.push_back(mixture);
-    }
-  }
   return state;
 }
 
-// The merge rule: a named part the registry holds is taken as it is;
-// otherwise the part is made, registered (named when it has a name), given
-// the message's id, and filled by `fill`.
-template <typename T, typename Make, typename Fill>
-T* Merge(mmi::MacroRegistry<T>* registry, const std::string& name,
-         uint32_t macro_id, Make make, Fill fill) {
-  if (!name.empty()) {
-    T* known = registry->Find(name);
-    if (known != nullptr) return known;
+// The parts of one kind that a model made, held back from the set until
+// the model is accepted: in the order made, the named ones also by name.
+template <typename T>
+class Scratch {
+ public:
+  T* Find(const std::string& name) const {
+    const auto known = names_.find(name);
+    return known == names_.end() ? nullptr : known->second;
   }
-  T* item = make();
-  registry->Add(item, !name.empty());
-  item->macro_id = macro_id;
-  fill(item);
-  return item;
-}
 
-template <typename Vector>
-Vector* MergeVector(mmi::MacroRegistry<Vector>* registry,
-                    const NamedVectorProto& in) {
-  return Merge(
-      registry, in.name(), in.macro_id(), [&] { return NewVector<Vector>(in); },
-      [](Vector*) {});
-}
+  T* Keep(std::unique_ptr<T> item, bool named) {
+    T* kept = item.get();
+    items_.push_back(std::move(item));
+    if (named) names_.emplace(kept->name, kept);
+    return kept;
+  }
 
-State* MergeState(ModelSet* set, const StateProto& in) {
-  return Merge(
-      &set->states, in.name(), in.macro_id(), [&] { return NewState(in); },
-      [&](State* state) {
-        for (const StreamProto& stream_in : in.streams()) {
-          state->weights.push_back(stream_in.weight());
-          state->streams.push_back(Merge(
-              &set->streams, stream_in.name(), stream_in.macro_id(),
-              [&] { return NewStream(stream_in); },
-              [&](Stream* stream) {
-                for (const MixtureProto& mixture_in : stream_in.mixtures()) {
-                  stream->weights.push_back(mixture_in.weight());
-                  stream->mixtures.push_back(Merge(
-                      &set->mixtures, mixture_in.name(), mixture_in.macro_id(),
-                      [&] { return NewMixture(mixture_in); },
-                      [&](Mixture* mixture) {
-                        mixture->mean =
-                            MergeVector(&set->means, mixture_in.mean());
-                        mixture->variance =
-                            MergeVector(&set->variances, mixture_in.covar());
-                      }));
-                }
-              }));
-        }
-      });
-}
+  bool empty() const { return items_.empty(); }
+
+  // Registers the parts in the order made, each keeping its message's id.
+  void CommitTo(mmi::MacroRegistry<T>* registry) {
+    for (std::unique_ptr<T>& item : items_) {
+      const int32_t macro_id = item->macro_id;
+      T* added = item.release();
+      registry->Add(added, !added->name.empty());
+      added->macro_id = macro_id;
+    }
+    Clear();
+  }
+
+  // Leaves the parts to whatever points at them.
+  void Release() {
+    for (std::unique_ptr<T>& item : items_) static_cast<void>(item.release());
+    Clear();
+  }
+
+ private:
+  void Clear() {
+    items_.clear();
+    names_.clear();
+  }
+
+  std::vector<std::unique_ptr<T>> items_;
+  std::map<std::string, T*> names_;
+};
+
+// Builds the transition and states of one ModelProto in one walk. With a
+// set, the merge rule applies: a named part the set holds, or the model
+// made before, is taken and its message not read (the first definition
+// wins); weights always come from the message read. Without a set every
+// part is made. The parts made stay in the builder until Commit or
+// Release; a refused model logs one error and they go with the builder.
+class ModelBuilder {
+ public:
+  ModelBuilder(const ModelProto& in, ModelSet* set)
+      : in_(in), set_(set) {}
+
+  // Fills `model`'s transition and state slots; false, with `model`
+  // untouched, when the message is refused.
+  bool Build(Model* model) {
+    Transition* transition = TakeTransition(in_.tm());
+    if (transition == nullptr) return false;
+    const uint64_t n = transition->num_states;
+    if (n != 0 && n != static_cast<uint64_t>(in_.states_size()) + 2) {
+      LYRRA_LOG_ERROR("mmi_proto: model \"%s\": %llu transition states for %d "
+                      "states",
+                      in_.name().c_str(), static_cast<unsigned long long>(n),
+                      in_.states_size());
+      return false;
+    }
+    std::vector<State*> states(in_.states_size() + 2, nullptr);
+    for (int d = 0; d < in_.states_size(); ++d) {
+      states[d + 1] = TakeState(in_.states(d));
+      if (states[d + 1] == nullptr) return false;
+    }
+    model->transition = transition;
+    model->states = std::move(states);
+    return true;
+  }
+
+  // Registers the parts made in the builder's set.
+  void Commit() {
+    if (!transitions_.empty()) {
+      set_->transitions.in_log_domain = in_.tm_log_domain();
+    }
+    transitions_.CommitTo(&set_->transitions);
+    states_.CommitTo(&set_->states);
+    streams_.CommitTo(&set_->streams);
+    mixtures_.CommitTo(&set_->mixtures);
+    means_.CommitTo(&set_->means);
+    variances_.CommitTo(&set_->variances);
+  }
+
+  // For a standalone model, which now owns the parts made.
+  void Release() {
+    transitions_.Release();
+    states_.Release();
+    streams_.Release();
+    mixtures_.Release();
+    means_.Release();
+    variances_.Release();
+  }
+
+ private:
+  // A named part of `registry` or `scratch` as it is; otherwise the part
+  // `make` builds (null when refused), kept in `scratch`.
+  template <typename T, typename Make>
+  T* Take(const mmi::MacroRegistry<T>* registry, Scratch<T>* scratch,
+          const std::string& name, Make make) {
+    const bool shared = set_ != nullptr && !name.empty();
+    if (shared) {
+      T* known = registry->Find(name);
+      if (known == nullptr) known = scratch->Find(name);
+      if (known != nullptr) return known;
+    }
+    std::unique_ptr<T> item = make();
+    return item == nullptr ? nullptr : scratch->Keep(std::move(item), shared);
+  }
+
+  Transition* TakeTransition(const TransitionMatrixProto& tm) {
+    return Take(Of(&ModelSet::transitions), &transitions_, tm.name(),
+                [&]() -> std::unique_ptr<Transition> {
+                  const uint64_t n = tm.num_states();
+                  if (n > 65535 ||
+                      static_cast<uint64_t>(tm.a_size()) < n * n) {
+                    LYRRA_LOG_ERROR("mmi_proto: model \"%s\": %d transition "
+                                    "values for %llu states",
+                                    in_.name().c_str(), tm.a_size(),
+                                    static_cast<unsigned long long>(n));
+                    return nullptr;
+                  }
+                  return NewTransition(tm);
+                });
+  }
+
+  State* TakeState(const StateProto& in) {
+    return Take(Of(&ModelSet::states), &states_, in.name(),
+                [&]() -> std::unique_ptr<State> {
+                  std::unique_ptr<State> state = NewState(in);
+                  for (const StreamProto& stream_in : in.streams()) {
+                    state->weights.push_back(stream_in.weight());
+                    state->streams.push_back(TakeStream(stream_in));
+                    if (state->streams.back() == nullptr) return nullptr;
+                  }
+                  return state;
+                });
+  }
+
+  Stream* TakeStream(const StreamProto& in) {
+    return Take(Of(&ModelSet::streams), &streams_, in.name(),
+                [&]() -> std::unique_ptr<Stream> {
+                  std::unique_ptr<Stream> stream = NewStream(in);
+                  for (const MixtureProto& mixture_in : in.mixtures()) {
+                    stream->weights.push_back(mixture_in.weight());
+                    stream->mixtures.push_back(TakeMixture(mixture_in));
+                    if (stream->mixtures.back() == nullptr) return nullptr;
+                  }
+                  return stream;
+                });
+  }
+
+  Mixture* TakeMixture(const MixtureProto& in) {
+    return Take(
+        Of(&ModelSet::mixtures), &mixtures_, in.name(),
+        [&]() -> std::unique_ptr<Mixture> {
+          std::unique_ptr<Mixture> mixture = NewMixture(in);
+          mixture->mean = TakeVector(Of(&ModelSet::means), &means_,
+                                     in.mean());
+          mixture->variance = TakeVector(Of(&ModelSet::variances),
+                                         &variances_, in.covar());
+          const size_t mean = mixture->mean->size();
+          const size_t covar = mixture->variance->size();
+          if (mean != covar) {
+            LYRRA_LOG_ERROR("mmi_proto: model \"%s\": mixture of mean length "
+                            "%d and covariance length %d",
+                            in_.name().c_str(), static_cast<int>(mean),
+                            static_cast<int>(covar));
+            return nullptr;
+          }
+          return mixture;
+        });
+  }
+
+  template <typename Vector>
+  Vector* TakeVector(const mmi::MacroRegistry<Vector>* registry,
+                     Scratch<Vector>* scratch, const NamedVectorProto& in) {
+    return Take(registry, scratch, in.name(),
+                [&] { return NewVector<Vector>(in); });
+  }
+
+  // The set's registry of one kind; null without a set.
+  template <typename R>
+  const R* Of(R ModelSet::*member) const {
+    return set_ == nullptr ? nullptr : &(set_->*member);
+  }
+
+  const ModelProto& in_;
+  ModelSet* set_;
+  Scratch<Transition> transitions_;
+  Scratch<State> states_;
+  Scratch<Stream> streams_;
+  Scratch<Mixture> mixtures_;
+  Scratch<Mean> means_;
+  Scratch<Variance> variances_;
+};
 
 void VectorToProto(const std::string& name, int32_t id,
                    const std::vector<double>& values, NamedVectorProto* out) {
@@ -315,15 +356,12 @@ bool ConvertModelToProto(const ModelSet& set, const Model& model,
 }
 
 bool ConvertProtoToModel(const ModelProto& in, Model* model) {
-  if (!ModelChecker(nullptr).Check(in)) return false;
+  ModelBuilder builder(in, nullptr);
+  if (!builder.Build(model)) return false;
+  builder.Release();
   model->name = in.name();
   model->ignore = in.ignore();
   model->macro_id = in.macro_id();
-  model->transition = NewTransition(in.tm());
-  model->states.assign(in.states_size() + 2, nullptr);
-  for (int d = 0; d < in.states_size(); ++d) {
-    model->states[d + 1] = BuildState(in.states(d));
-  }
   return true;
 }
 
@@ -339,28 +377,20 @@ bool ConvertModelSetToMasterModelInfo(const ModelSet& set,
 
 bool ConvertMasterModelInfoToModelSet(const MasterModelInfoProto& in,
                                       ModelSet* set) {
-  ConvertProtoToOptions(in.global_options(), &set->options);
-  ConvertProtoToStats(in.stats(), &set->stats);
   for (const ModelProto& model_in : in.models()) {
-    if (!ModelChecker(set).Check(model_in)) return false;
     auto model = std::make_unique<Model>();
+    ModelBuilder builder(model_in, set);
+    if (!builder.Build(model.get())) return false;
+    builder.Commit();
     model->name = model_in.name();
     model->ignore = model_in.ignore();
     Model* added = model.release();
     set->models.Add(added, !added->name.empty());
     added->macro_id = model_in.macro_id();
-    const TransitionMatrixProto& tm = model_in.tm();
-    added->transition = Merge(
-        &set->transitions, tm.name(), tm.macro_id(),
-        [&] { return NewTransition(tm); },
-        [&](Transition*) {
-          set->transitions.in_log_domain = model_in.tm_log_domain();
-        });
-    added->states.assign(model_in.states_size() + 2, nullptr);
-    for (int d = 0; d < model_in.states_size(); ++d) {
-      added->states[d + 1] = MergeState(set, model_in.states(d));
-    }
   }
+  // Last, so that a refused model leaves them as they were.
+  ConvertProtoToOptions(in.global_options(), &set->options);
+  ConvertProtoToStats(in.stats(), &set->stats);
   return true;
 }
 
@@ -404,26 +434,36 @@ bool ConvertProtoToOptions(const GlobalOptionsProto& in,
   options->is_discrete = in.is_discrete();
   options->vector_size = static_cast<uint16_t>(in.total_vector_size());
   switch (in.cov_type()) {
-    case GlobalOptionsProto::COV_DIAG: options->covariance_kind = mmi::kDiagC; break;
+    case GlobalOptionsProto::COV_DIAG:
+      options->covariance_kind = mmi::kDiagC;
+      break;
     case GlobalOptionsProto::COV_INV_DIAG:
       options->covariance_kind = mmi::kInvDiagC;
       break;
-    case GlobalOptionsProto::COV_FULL: options->covariance_kind = mmi::kFullC; break;
+    case GlobalOptionsProto::COV_FULL:
+      options->covariance_kind = mmi::kFullC;
+      break;
     case GlobalOptionsProto::COV_XFORM:
       options->covariance_kind = mmi::kXformC;
       break;
-    case GlobalOptionsProto::COV_LLT: options->covariance_kind = mmi::kLltC; break;
+    case GlobalOptionsProto::COV_LLT:
+      options->covariance_kind = mmi::kLltC;
+      break;
     default: options->covariance_kind = mmi::kNullKind;
   }
   switch (in.dur_type()) {
-    case GlobalOptionsProto::DUR_NULL: options->duration_kind = mmi::kNullD; break;
+    case GlobalOptionsProto::DUR_NULL:
+      options->duration_kind = mmi::kNullD;
+      break;
     case GlobalOptionsProto::DUR_POISSON:
       options->duration_kind = mmi::kPoissonD;
       break;
     case GlobalOptionsProto::DUR_GAMMA:
       options->duration_kind = mmi::kGammaD;
       break;
-    case GlobalOptionsProto::DUR_REL: options->duration_kind = mmi::kRelD; break;
+    case GlobalOptionsProto::DUR_REL:
+      options->duration_kind = mmi::kRelD;
+      break;
     default: options->duration_kind = mmi::kGenD;
   }
   options->parameter_kind = static_cast<uint16_t>(in.acoustic_param_type());
@@ -453,7 +493,9 @@ bool ConvertStatsToProto(const mmi::GlobalStats& stats, GlobalStatsProto* out) {
   out->set_total_num_vars(stats.total_num_vars);
   out->set_num_shared_vars(stats.num_shared_vars);
   out->set_max_num_mixtures(stats.max_num_mixtures);
-  for (uint32_t n : stats.max_mixes_per_stream) out->add_max_mixes_per_stream(n);
+  for (uint32_t n : stats.max_mixes_per_stream) {
+    out->add_max_mixes_per_stream(n);
+  }
   out->set_total_num_trans_mat(stats.total_num_trans_mat);
   out->set_num_shared_trans_mat(stats.num_shared_trans_mat);
   return true;

@@ -36,9 +36,10 @@ bool ConvertModelSetToMasterModelInfo(const mmi::ModelSet& set,
 
 // Merges the message into `set`: named parts already in the set (or made
 // earlier from the message) are shared, the first definition winning; a
-// model name seen before replaces the earlier model. A refused ModelProto
-// stops the conversion (false) before it changes the set; the models before
-// it stay.
+// model name seen before replaces the earlier model. The options and
+// statistics are taken once every model is in. A refused ModelProto stops
+// the conversion (false): nothing of it is registered, the models before it
+// stay, and the set's options and statistics are left as they were.
 bool ConvertMasterModelInfoToModelSet(const MasterModelInfoProto& in,
                                       mmi::ModelSet* set);
 

@@ -1,6 +1,7 @@
 #include "voice_building/hmm/odran/mmi/model_set_proto.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/testing/log_capture.h"
@@ -167,6 +168,8 @@ TEST(ModelSetProtoTest, RefusedModelChangesNothing) {
   bad.mutable_states(0)->mutable_streams(0)->mutable_mixtures(0)
       ->mutable_covar()->add_vals(1);
   *in.add_models() = bad;
+  in.mutable_global_options()->set_total_vector_size(40);
+  in.mutable_stats()->set_total_num_models(3);
   mmi::ModelSet set;
   ScopedLogCapture log;
   EXPECT_FALSE(ConvertMasterModelInfoToModelSet(in, &set));
@@ -178,6 +181,97 @@ TEST(ModelSetProtoTest, RefusedModelChangesNothing) {
   EXPECT_EQ(set.models.Find("bad"), nullptr);
   // m: two inline mixtures and "mx"; reuses: its two inline ones.
   EXPECT_EQ(set.mixtures.size(), 5u);
+  EXPECT_EQ(set.options.vector_size, 0);
+  EXPECT_EQ(set.stats.total_num_models, 0u);
+}
+
+// What a refused conversion must leave as it was.
+struct SetSnapshot {
+  explicit SetSnapshot(const mmi::ModelSet& set)
+      : models(set.models.items()),
+        sizes{set.transitions.size(), set.states.size(), set.streams.size(),
+              set.mixtures.size(), set.means.size(), set.variances.size()},
+        in_log_domain(set.transitions.in_log_domain) {
+    ConvertOptionsToProto(set.options, &options);
+    ConvertStatsToProto(set.stats, &stats);
+  }
+
+  std::vector<mmi::Model*> models;
+  std::vector<size_t> sizes;
+  bool in_log_domain;
+  GlobalOptionsProto options;
+  GlobalStatsProto stats;
+};
+
+void ExpectSameSet(const SetSnapshot& before, const mmi::ModelSet& set) {
+  const SetSnapshot after(set);
+  EXPECT_EQ(after.models, before.models);
+  EXPECT_EQ(after.sizes, before.sizes);
+  EXPECT_EQ(after.in_log_domain, before.in_log_domain);
+  EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(
+      after.options, before.options))
+      << after.options.DebugString();
+  EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(
+      after.stats, before.stats))
+      << after.stats.DebugString();
+}
+
+TEST(ModelSetProtoTest, RefusedModelAfterAcceptedOneKeepsTheSet) {
+  MasterModelInfoProto first;
+  *first.add_models() = Parse<ModelProto>(kModel);
+  first.mutable_global_options()->set_total_vector_size(40);
+  first.mutable_global_options()->add_streaminfo()->set_width(3);
+  first.mutable_stats()->set_total_num_models(1);
+  first.mutable_stats()->add_max_mixes_per_stream(2);
+  mmi::ModelSet set;
+  ASSERT_TRUE(ConvertMasterModelInfoToModelSet(first, &set));
+  ASSERT_EQ(set.options.vector_size, 40);
+  const SetSnapshot before(set);
+
+  // Faults found deep in the walk, after new named parts were made, in a
+  // model whose name would replace "m"; each comes with new options.
+  ModelProto deep = Parse<ModelProto>(kModel);
+  deep.set_tm_log_domain(true);
+  deep.mutable_tm()->set_name("t2");
+  deep.mutable_states(0)->set_name("fresh");
+  deep.mutable_states(1)->set_name("fresh too");
+  deep.mutable_states(1)->mutable_streams(0)->mutable_mixtures(0)
+      ->set_name("mx2");
+  deep.mutable_states(1)->mutable_streams(0)->mutable_mixtures(0)
+      ->mutable_mean()->set_name("nu");
+  ModelProto short_mean = deep;
+  short_mean.mutable_states(2)->mutable_streams(0)->mutable_mixtures(0)
+      ->mutable_covar()->add_vals(1);
+  ModelProto known_mean = deep;  // "mu" is one long, so the covar must be
+  known_mean.mutable_states(1)->mutable_streams(0)->mutable_mixtures(0)
+      ->mutable_mean()->set_name("mu");
+  known_mean.mutable_states(1)->mutable_streams(0)->mutable_mixtures(0)
+      ->mutable_covar()->add_vals(7);
+  ModelProto known_tm = Parse<ModelProto>(kModel);  // "t" has 5 states
+  known_tm.mutable_tm()->clear_a();
+  known_tm.mutable_states()->RemoveLast();
+  const struct {
+    const char* name;
+    ModelProto model;
+    const char* error;
+  } cases[] = {
+      {"last mixture", short_mean, "mean length 0 and covariance length 1"},
+      {"set's mean", known_mean, "mean length 1 and covariance length 2"},
+      {"set's transition", known_tm, "5 transition states for 2 states"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MasterModelInfoProto second;
+    *second.add_models() = c.model;
+    second.mutable_global_options()->set_total_vector_size(7);
+    second.mutable_stats()->set_total_num_models(9);
+    ScopedLogCapture log;
+    EXPECT_FALSE(ConvertMasterModelInfoToModelSet(second, &set));
+    EXPECT_THAT(log.Texts(kLogLevelError), ElementsAre(HasSubstr(c.error)));
+    ExpectSameSet(before, set);
+    EXPECT_EQ(set.states.Find("fresh"), nullptr);
+    EXPECT_EQ(set.means.Find("nu"), nullptr);
+  }
 }
 
 TEST(OptionsProtoTest, Tables) {
