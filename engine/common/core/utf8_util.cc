@@ -4,7 +4,7 @@
 #include <wctype.h>
 
 #include "engine/common/core/logger.h"
-#include "plugin/utf8/utf8_code_points.h"
+#include "engine/common/core/utf8_code_points.h"
 
 namespace speech {
 namespace lyrra {

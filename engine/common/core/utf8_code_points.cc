@@ -1,4 +1,4 @@
-#include "plugin/utf8/utf8_code_points.h"
+#include "engine/common/core/utf8_code_points.h"
 
 namespace speech {
 namespace lyrra {

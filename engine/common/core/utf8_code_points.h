@@ -5,8 +5,8 @@
 // the decoder checks only for overlong forms; surrogates and values above
 // U+10FFFF pass through in both directions.
 
-#ifndef PLUGIN_UTF8_UTF8_CODE_POINTS_H_
-#define PLUGIN_UTF8_UTF8_CODE_POINTS_H_
+#ifndef ENGINE_COMMON_CORE_UTF8_CODE_POINTS_H_
+#define ENGINE_COMMON_CORE_UTF8_CODE_POINTS_H_
 
 #include <cstdint>
 #include <string>
@@ -34,4 +34,4 @@ std::string EncodeUtf8(const std::vector<int32_t>& code_points);
 }  // namespace lyrra
 }  // namespace speech
 
-#endif  // PLUGIN_UTF8_UTF8_CODE_POINTS_H_
+#endif  // ENGINE_COMMON_CORE_UTF8_CODE_POINTS_H_
