@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "client/synthesis_service/testing/fake_tts_engine.h"
+#include "client/synthesis_service/testing/recording_fake_engine.h"
 #include "gtest/gtest.h"
 
 namespace speech_client_synthesis_service {
@@ -26,9 +26,9 @@ std::vector<TtsVoice> Voices(int count, int rate) {
 
 TEST(TtsEngineSetTest, VoicesRunThroughTheEnginesInOrder) {
   TtsEngineSet set;
-  auto a = std::make_unique<FakeTtsEngine>(Voices(2, 8000));
-  auto b = std::make_unique<FakeTtsEngine>(Voices(3, 22050));
-  FakeTtsEngine* engine_b = b.get();
+  auto a = std::make_unique<RecordingFakeEngine>(Voices(2, 8000));
+  auto b = std::make_unique<RecordingFakeEngine>(Voices(3, 22050));
+  RecordingFakeEngine* engine_b = b.get();
   engine_b->samples_per_utterance = 10;
   set.AddEngine(std::move(a));
   set.AddEngine(std::move(b));
@@ -75,8 +75,8 @@ TEST(TtsEngineSetTest, VoicesRunThroughTheEnginesInOrder) {
 
 TEST(TtsEngineSetTest, EnginesWithoutVoicesArePassedOver) {
   TtsEngineSet set;
-  set.AddEngine(std::make_unique<FakeTtsEngine>(Voices(0, 8000)));
-  set.AddEngine(std::make_unique<FakeTtsEngine>(Voices(1, 11025)));
+  set.AddEngine(std::make_unique<RecordingFakeEngine>(Voices(0, 8000)));
+  set.AddEngine(std::make_unique<RecordingFakeEngine>(Voices(1, 11025)));
   int index = 0, engine = -1;
   EXPECT_EQ(set.MapVoiceIndex(&index, &engine), kTtsOk);
   EXPECT_EQ(engine, 1);
@@ -100,11 +100,11 @@ TEST(TtsEngineSetTest, InitReachesEveryEngineAndAnswersTheLastFailure) {
   } cases[] = {{-1, 0, -1}, {-1, -2, -2}, {0, 0, 0}, {0, 3, 3}};
   for (const Case& c : cases) {
     TtsEngineSet set;
-    auto a = std::make_unique<FakeTtsEngine>();
-    auto b = std::make_unique<FakeTtsEngine>();
+    auto a = std::make_unique<RecordingFakeEngine>();
+    auto b = std::make_unique<RecordingFakeEngine>();
     a->init_result = c.a;
     b->init_result = c.b;
-    FakeTtsEngine* engine_b = b.get();
+    RecordingFakeEngine* engine_b = b.get();
     set.AddEngine(std::move(a));
     set.AddEngine(std::move(b));
     EXPECT_EQ(set.Init(), c.want) << c.a << " " << c.b;

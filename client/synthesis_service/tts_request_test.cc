@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "client/synthesis_service/testing/fake_tts_engine.h"
+#include "client/synthesis_service/testing/recording_fake_engine.h"
 #include "gtest/gtest.h"
 #include "speech/synthesizer/vessa2/proto/engine_specific.pb.h"
 
@@ -74,7 +74,7 @@ TEST(TtsRequestTest, RangeChecksRefuseOutsideValuesAndNaN) {
 }
 
 TEST(TtsRequestTest, VoiceIndexOutsideTheEngineKeepsTheOldOne) {
-  FakeTtsEngine engine;
+  RecordingFakeEngine engine;
   TtsRequest request;
   EXPECT_EQ(request.SetVoice(engine, 1), kTtsFailed);
   EXPECT_EQ(request.voice_index(), 0);
@@ -84,7 +84,7 @@ TEST(TtsRequestTest, VoiceIndexOutsideTheEngineKeepsTheOldOne) {
 }
 
 TEST(TtsRequestTest, CopyToReplaysInOrderAndStopsAtTheFirstRefusal) {
-  FakeTtsEngine engine(std::vector<TtsVoice>(3));
+  RecordingFakeEngine engine(std::vector<TtsVoice>(3));
   speech::SynthesisEngineSpecificRequest markup;
   NullListener listener;
   TtsRequest request;
@@ -130,7 +130,7 @@ TEST(TtsRequestTest, CopyToReplaysInOrderAndStopsAtTheFirstRefusal) {
 }
 
 TEST(TtsRequestTest, ResetKeepsEngineTextAndListener) {
-  FakeTtsEngine engine(std::vector<TtsVoice>(2));
+  RecordingFakeEngine engine(std::vector<TtsVoice>(2));
   speech::SynthesisEngineSpecificRequest markup;
   NullListener listener;
   TtsRequest request;
@@ -161,7 +161,7 @@ TEST(TtsRequestTest, FindVoiceMatchesTheSetFields) {
   voices[2].language = "de-DE";
   voices[2].quality = kQualityUnitSelection;
   voices[2].region = "CH";
-  FakeTtsEngine engine(voices);
+  RecordingFakeEngine engine(voices);
 
   struct Case {
     const char* what;

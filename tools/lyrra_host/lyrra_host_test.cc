@@ -30,7 +30,7 @@
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "plugin/memory_file/capsa_memory_file_resource.h"
-#include "plugin/testing/fake_tts_engine.h"
+#include "plugin/testing/project_file_fake_engine.h"
 #include "portable/compat/md5.h"
 
 extern char** environ;
@@ -191,7 +191,7 @@ class LyrraHostTest : public ::testing::Test {
 std::vector<int16_t> EngineAudio(int words) {
   std::vector<int16_t> samples(words * kSamplesPerWord);
   for (size_t i = 0; i < samples.size(); ++i) {
-    samples[i] = speech_lyrra_vitrel_capsa::FakeTtsEngine::SampleAt(i);
+    samples[i] = speech_lyrra_vitrel_capsa::ProjectFileFakeEngine::SampleAt(i);
   }
   return samples;
 }

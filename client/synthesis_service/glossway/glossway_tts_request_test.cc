@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "client/synthesis_service/testing/fake_tts_engine.h"
+#include "client/synthesis_service/testing/recording_fake_engine.h"
 #include "client/synthesis_service/tts_request.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -83,7 +83,7 @@ TEST(GlosswayTtsRequestTest, TextBecomesOneSay) {
 TEST(GlosswayTtsRequestTest, CopyToStopsAtTheVoiceAndAtKeyValues) {
   TtsVoice voice;
   voice.language = "en-US";
-  FakeTtsEngine engine({voice, voice});
+  RecordingFakeEngine engine({voice, voice});
   TtsRequest request;
   request.SetText("hello");
   ASSERT_EQ(request.SetVoice(engine, 1), kTtsOk);
@@ -179,7 +179,7 @@ TEST(GlosswayTtsRequestTest, RefusedExtensionsKeepTheText) {
 
 TEST(GlosswayTtsRequestTest, PlainSettersAndUnsupportedPairs) {
   GlosswayTtsRequest request;
-  FakeTtsEngine engine;
+  RecordingFakeEngine engine;
   EXPECT_EQ(request.SetVoice(engine, 0), kTtsOk);
   EXPECT_EQ(request.volume(), 1.0f);
   // The engine's gain clamps; the request takes any volume.

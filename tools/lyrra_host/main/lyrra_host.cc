@@ -12,7 +12,7 @@
 #include "base/flags.h"
 #include "plugin/capsa/engine_factory.h"
 #include "plugin/cm/host_config.h"
-#include "plugin/testing/fake_tts_engine.h"
+#include "plugin/testing/project_file_fake_engine.h"
 #include "tools/lyrra_host/host_runner.h"
 
 DEFINE_string(script, "", "script of page messages and host directives ('-': standard input)");
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   }
   if (FLAGS_fake_engine) {
     speech_lyrra_vitrel_capsa::SetEngineFactory(
-        &speech_lyrra_vitrel_capsa::CreateFakeTtsEngine);
+        &speech_lyrra_vitrel_capsa::CreateProjectFileFakeEngine);
   }
   return lyrra_host::RunHost(options);
 }

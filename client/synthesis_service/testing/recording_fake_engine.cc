@@ -1,17 +1,17 @@
-#include "client/synthesis_service/testing/fake_tts_engine.h"
+#include "client/synthesis_service/testing/recording_fake_engine.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace speech_client_synthesis_service {
 
-int16_t FakeTtsEngine::Signal(int i) {
+int16_t RecordingFakeEngine::Signal(int i) {
   // 500 Hz at 16000 Hz, with a slow ramp so that shifts show.
   return static_cast<int16_t>(8000 * std::sin(2 * M_PI * 500 * i / 16000.0) +
                               (i % 1000));
 }
 
-FakeTtsEngine::FakeTtsEngine() {
+RecordingFakeEngine::RecordingFakeEngine() {
   TtsVoice voice;
   voice.name = "fake";
   voice.language = "en-GB";
@@ -20,33 +20,33 @@ FakeTtsEngine::FakeTtsEngine() {
   voices_.push_back(voice);
 }
 
-FakeTtsEngine::FakeTtsEngine(std::vector<TtsVoice> voices)
+RecordingFakeEngine::RecordingFakeEngine(std::vector<TtsVoice> voices)
     : voices_(std::move(voices)) {}
 
-int FakeTtsEngine::Init() {
+int RecordingFakeEngine::Init() {
   ++inits;
   return init_result;
 }
 
-int FakeTtsEngine::StopSynthesis() {
+int RecordingFakeEngine::StopSynthesis() {
   ++stops;
   return 0;
 }
 
-const TtsVoice* FakeTtsEngine::GetVoice(int index) {
+const TtsVoice* RecordingFakeEngine::GetVoice(int index) {
   if (index < 0 || index >= GetVoiceCount()) return nullptr;
   return &voices_[index];
 }
 
-int FakeTtsEngine::GetSampleRate(int voice_index) {
+int RecordingFakeEngine::GetSampleRate(int voice_index) {
   const TtsVoice* voice = GetVoice(voice_index);
   return voice != nullptr ? voice->sample_rate : 0;
 }
 
-int FakeTtsEngine::SynthesizeText(TtsRequest& request,
-                                  TtsGenericDataReceiver<short>& receiver,
-                                  int16_t buffer[], int buffer_size,
-                                  int* samples_out) {
+int RecordingFakeEngine::SynthesizeText(TtsRequest& request,
+                                        TtsGenericDataReceiver<short>& receiver,
+                                        int16_t buffer[], int buffer_size,
+                                        int* samples_out) {
   ++syntheses;
   requests.push_back(request);
   const int rate = GetSampleRate(request.voice_index());

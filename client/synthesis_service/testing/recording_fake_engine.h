@@ -1,8 +1,9 @@
-// A test engine: voices of given rates that speak a known signal in chunks,
-// with optional timepoints and an injectable failure.
+// A test engine set up in code: voices of given rates that speak a known
+// signal in chunks, with optional timepoints and an injectable failure. It
+// records the calls and requests it receives.
 
-#ifndef CLIENT_SYNTHESIS_SERVICE_TESTING_FAKE_TTS_ENGINE_H_
-#define CLIENT_SYNTHESIS_SERVICE_TESTING_FAKE_TTS_ENGINE_H_
+#ifndef CLIENT_SYNTHESIS_SERVICE_TESTING_RECORDING_FAKE_ENGINE_H_
+#define CLIENT_SYNTHESIS_SERVICE_TESTING_RECORDING_FAKE_ENGINE_H_
 
 #include <atomic>
 #include <cstdint>
@@ -15,14 +16,14 @@
 
 namespace speech_client_synthesis_service {
 
-class FakeTtsEngine : public TtsEngine {
+class RecordingFakeEngine : public TtsEngine {
  public:
   // The utterance's signal: sample i of every utterance, whatever its text.
   static int16_t Signal(int i);
 
   // One voice at 16000 Hz.
-  FakeTtsEngine();
-  explicit FakeTtsEngine(std::vector<TtsVoice> voices);
+  RecordingFakeEngine();
+  explicit RecordingFakeEngine(std::vector<TtsVoice> voices);
 
   // Settings; set before the service runs.
   int samples_per_utterance = 3000;
@@ -56,4 +57,4 @@ class FakeTtsEngine : public TtsEngine {
 
 }  // namespace speech_client_synthesis_service
 
-#endif  // CLIENT_SYNTHESIS_SERVICE_TESTING_FAKE_TTS_ENGINE_H_
+#endif  // CLIENT_SYNTHESIS_SERVICE_TESTING_RECORDING_FAKE_ENGINE_H_

@@ -1,23 +1,23 @@
-#include "plugin/testing/fake_tts_engine.h"
+#include "plugin/testing/project_file_fake_engine.h"
 
 #include <algorithm>
 #include <sstream>
 #include <vector>
 
 #include "client/synthesis_service/tts_request.h"
+#include "engine/common/core/utf8_code_points.h"
 #include "plugin/memory_file/capsa_memory_file_resource.h"
-#include "plugin/utf8/utf8_code_points.h"
 
 namespace speech_lyrra_vitrel_capsa {
 
 namespace scs = speech_client_synthesis_service;
 
-int16_t FakeTtsEngine::SampleAt(int64_t i) {
+int16_t ProjectFileFakeEngine::SampleAt(int64_t i) {
   return static_cast<int16_t>((i * 37) % 20011 - 10005);
 }
 
-FakeTtsEngine::FakeTtsEngine(const std::string& project_file,
-                             const std::string& /*prefix*/)
+ProjectFileFakeEngine::ProjectFileFakeEngine(
+    const std::string& project_file, const std::string& /*prefix*/)
     : project_file_(project_file) {
   voice_.name = "Fake";
   voice_.engine = "Fake";
@@ -25,7 +25,7 @@ FakeTtsEngine::FakeTtsEngine(const std::string& project_file,
   voice_.sample_rate = 44100;
 }
 
-int FakeTtsEngine::Init() {
+int ProjectFileFakeEngine::Init() {
   std::unique_ptr<speech::lyrra::CapsaMemoryFileResource> file =
       speech::lyrra::OpenMemoryFile(project_file_, false);
   std::string text;
@@ -42,14 +42,13 @@ int FakeTtsEngine::Init() {
   return 0;
 }
 
-const scs::TtsVoice* FakeTtsEngine::GetVoice(int index) {
+const scs::TtsVoice* ProjectFileFakeEngine::GetVoice(int index) {
   return initialised_ && index == 0 ? &voice_ : nullptr;
 }
 
-int FakeTtsEngine::SynthesizeText(scs::TtsRequest& request,
-                                  scs::TtsGenericDataReceiver<short>& receiver,
-                                  int16_t buffer[], int buffer_size,
-                                  int* samples_out) {
+int ProjectFileFakeEngine::SynthesizeText(
+    scs::TtsRequest& request, scs::TtsGenericDataReceiver<short>& receiver,
+    int16_t buffer[], int buffer_size, int* samples_out) {
   if (samples_out != nullptr) *samples_out = 0;
   // Word ends as code point positions.
   std::vector<int32_t> code_points;
@@ -83,9 +82,9 @@ int FakeTtsEngine::SynthesizeText(scs::TtsRequest& request,
   return result;
 }
 
-std::unique_ptr<scs::TtsEngine> CreateFakeTtsEngine(
+std::unique_ptr<scs::TtsEngine> CreateProjectFileFakeEngine(
     const std::string& project_file, const std::string& path_prefix) {
-  return std::make_unique<FakeTtsEngine>(project_file, path_prefix);
+  return std::make_unique<ProjectFileFakeEngine>(project_file, path_prefix);
 }
 
 }  // namespace speech_lyrra_vitrel_capsa

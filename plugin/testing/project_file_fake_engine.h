@@ -11,8 +11,8 @@
 // timepoint, told before any audio: the word's end in seconds and the code
 // point position where the word ends.
 
-#ifndef PLUGIN_TESTING_FAKE_TTS_ENGINE_H_
-#define PLUGIN_TESTING_FAKE_TTS_ENGINE_H_
+#ifndef PLUGIN_TESTING_PROJECT_FILE_FAKE_ENGINE_H_
+#define PLUGIN_TESTING_PROJECT_FILE_FAKE_ENGINE_H_
 
 #include <cstdint>
 #include <memory>
@@ -23,12 +23,14 @@
 
 namespace speech_lyrra_vitrel_capsa {
 
-class FakeTtsEngine : public speech_client_synthesis_service::TtsEngine {
+class ProjectFileFakeEngine
+    : public speech_client_synthesis_service::TtsEngine {
  public:
   // The i-th sample of every utterance.
   static int16_t SampleAt(int64_t i);
 
-  FakeTtsEngine(const std::string& project_file, const std::string& prefix);
+  ProjectFileFakeEngine(const std::string& project_file,
+                        const std::string& prefix);
 
   int Init() override;
   int Shutdown() override { return 0; }
@@ -50,10 +52,12 @@ class FakeTtsEngine : public speech_client_synthesis_service::TtsEngine {
   bool initialised_ = false;
 };
 
-// An EngineFactory (see plugin/capsa/engine_factory.h) for FakeTtsEngine.
-std::unique_ptr<speech_client_synthesis_service::TtsEngine> CreateFakeTtsEngine(
-    const std::string& project_file, const std::string& path_prefix);
+// An EngineFactory (see plugin/capsa/engine_factory.h) for
+// ProjectFileFakeEngine.
+std::unique_ptr<speech_client_synthesis_service::TtsEngine>
+CreateProjectFileFakeEngine(const std::string& project_file,
+                            const std::string& path_prefix);
 
 }  // namespace speech_lyrra_vitrel_capsa
 
-#endif  // PLUGIN_TESTING_FAKE_TTS_ENGINE_H_
+#endif  // PLUGIN_TESTING_PROJECT_FILE_FAKE_ENGINE_H_
