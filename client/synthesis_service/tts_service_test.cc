@@ -14,7 +14,7 @@
 #include "client/synthesis_service/earcon_wav.h"
 #include "client/synthesis_service/resampler.h"
 #include "client/synthesis_service/testing/fake_audio_output.h"
-#include "client/synthesis_service/testing/fake_tts_engine.h"
+#include "client/synthesis_service/testing/recording_fake_engine.h"
 #include "gtest/gtest.h"
 
 namespace speech_client_synthesis_service {
@@ -111,7 +111,7 @@ std::vector<int16_t> ResampledSignal(int samples, int chunk, int from,
   for (int start = 0; start < samples; start += chunk) {
     piece.clear();
     for (int i = start; i < std::min(samples, start + chunk); ++i) {
-      piece.push_back(FakeTtsEngine::Signal(i));
+      piece.push_back(RecordingFakeEngine::Signal(i));
     }
     resampler.Receive(from, 1, piece.data(), static_cast<int>(piece.size()));
   }
@@ -164,7 +164,7 @@ class TtsServiceTest : public testing::Test {
   }
 
   Threading threading_;
-  FakeTtsEngine engine_;
+  RecordingFakeEngine engine_;
   FakeAudioOutput output_;
   TtsService service_;
   Ends ends_;
@@ -195,7 +195,7 @@ TEST(TtsServiceRateTest, EqualRatesPlayTheEngineSamplesAsTheyAre) {
   Threading threading;
   TtsVoice voice;
   voice.sample_rate = 44100;
-  FakeTtsEngine engine({voice});
+  RecordingFakeEngine engine({voice});
   FakeAudioOutput output(44100, 2, 128, 32);
   TtsService service(engine, output, threading);
   testing::internal::CaptureStdout();
@@ -210,14 +210,14 @@ TEST(TtsServiceRateTest, EqualRatesPlayTheEngineSamplesAsTheyAre) {
   testing::internal::GetCapturedStdout();
   std::vector<int16_t> signal;
   for (int i = 0; i < engine.samples_per_utterance; ++i) {
-    signal.push_back(FakeTtsEngine::Signal(i));
+    signal.push_back(RecordingFakeEngine::Signal(i));
   }
   ExpectPlayed(played, signal, 128);
 }
 
 TEST(TtsServiceStopTest, StopDuringSynthesisAbandonsItAndReportsTheEnd) {
   Threading threading;
-  FakeTtsEngine engine;
+  RecordingFakeEngine engine;
   FakeAudioOutput output(44100, 2, 256);
   TtsService service(engine, output, threading);
   Ends ends;
@@ -319,7 +319,7 @@ TEST_F(TtsServiceTest, RestartBuildsANewServiceThread) {
 
 TEST(TtsServiceStartTest, FailuresToStart) {
   Threading threading;
-  FakeTtsEngine engine;
+  RecordingFakeEngine engine;
   FakeAudioOutput output(44100, 2, 256);
   TtsService service(engine, output, threading);
   output.init_result = false;
@@ -350,7 +350,7 @@ class NoThreads : public Threading {
 
 TEST(TtsServiceStartTest, AThreadThatDoesNotStartFailsTheStart) {
   NoThreads threading;
-  FakeTtsEngine engine;
+  RecordingFakeEngine engine;
   FakeAudioOutput output(44100, 2, 256);
   TtsService service(engine, output, threading);
   testing::internal::CaptureStdout();
@@ -376,7 +376,7 @@ TEST_F(TtsServiceTest, RequestCarriesTheParametersAndTheVoice) {
   std::vector<TtsVoice> voices(2);
   voices[0].sample_rate = voices[1].sample_rate = 16000;
   voices[1].language = "de-DE";
-  FakeTtsEngine engine(voices);
+  RecordingFakeEngine engine(voices);
   FakeAudioOutput output(44100, 2, 256);
   TtsService service(engine, output, threading_);
   testing::internal::CaptureStdout();
@@ -492,7 +492,7 @@ TEST_F(TtsServiceTest, EarconsMixIntoTheOutput) {
 
 TEST(TtsServiceDeathTest, EarconsBeforeTheServiceRunsEndTheProcess) {
   Threading threading;
-  FakeTtsEngine engine;
+  RecordingFakeEngine engine;
   FakeAudioOutput output(44100, 2, 256);
   TtsService service(engine, output, threading);
   EXPECT_EXIT(service.LoadEarcon("any.wav"), testing::ExitedWithCode(0),
@@ -503,7 +503,7 @@ TEST(TtsServiceDeathTest, EarconsBeforeTheServiceRunsEndTheProcess) {
 // utterance ends or is dropped exactly once, and nothing deadlocks.
 TEST(TtsServiceSoakTest, SpeakAndStopFromTwoThreads) {
   Threading threading;
-  FakeTtsEngine engine;
+  RecordingFakeEngine engine;
   engine.samples_per_utterance = 200;
   FakeAudioOutput output(44100, 2, 64);
   TtsService service(engine, output, threading);
