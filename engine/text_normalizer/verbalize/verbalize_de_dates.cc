@@ -13,13 +13,16 @@ namespace {
 
 const char kDefaultTag[] = ". __MAS,NOM,WK";
 
-// Clock fields are 32-bit, so the arithmetic on them cannot overflow.
-bool ParseClock(const LinguisticItem* token, int64_t* h, int64_t* m) {
-  if (!ParseInt(token, "hours", h) || !ParseInt(token, "minutes", m)) {
-    return false;
-  }
-  *h = static_cast<int32_t>(*h);
-  *m = static_cast<int32_t>(*m);
+// The time of the 12-hour styles: false when the parse lacks the hours or
+// the minutes; an hour after noon is brought onto the 12-hour clock, and
+// *morning tells which half of the day it was.
+bool ParseTwelveHourClock(const LinguisticItem* token, int64_t* h,
+                          int64_t* m, bool* morning) {
+  ClockTime time;
+  if (!ParseClockTime(token, &time) || !time.has_minutes) return false;
+  *morning = time.hours <= 12;
+  *h = *morning ? time.hours : time.hours - 12;
+  *m = time.minutes;
   return true;
 }
 
@@ -174,18 +177,20 @@ void VerbalizeDe::VerbalizeTime(LinguisticUtterance* utterance,
 
 void VerbalizeDe::TimeStyle1(LinguisticUtterance* utterance,
                              LinguisticItem* token) {
-  int64_t hours = 0, minutes = 0;
-  if (!ParseClock(token, &hours, &minutes)) return;
-  AppendWords(utterance, token, CardinalWords(hours, false));
+  ClockTime time;
+  if (!ParseClockTime(token, &time) || !time.has_minutes) return;
+  AppendWords(utterance, token, CardinalWords(time.hours, false));
   AppendWords(utterance, token, "uhr");
-  if (minutes > 0) AppendWords(utterance, token, CardinalWords(minutes, true));
+  if (time.minutes > 0) {
+    AppendWords(utterance, token, CardinalWords(time.minutes, true));
+  }
 }
 
 void VerbalizeDe::TimeStyle2(LinguisticUtterance* utterance,
                              LinguisticItem* token) {
   int64_t h = 0, m = 0;
-  if (!ParseClock(token, &h, &m)) return;
-  if (h >= 13) h -= 12;
+  bool morning = true;
+  if (!ParseTwelveHourClock(token, &h, &m, &morning)) return;
   if (m == 0) {
     AppendWords(utterance, token, CardinalWords(h, false));
     AppendWords(utterance, token, "uhr");
@@ -225,12 +230,8 @@ int64_t VerbalizeDe::ColloquialTime(LinguisticUtterance* utterance,
 void VerbalizeDe::TimeStyle3(LinguisticUtterance* utterance,
                              LinguisticItem* token) {
   int64_t h = 0, m = 0;
-  if (!ParseClock(token, &h, &m)) return;
   bool morning = true;
-  if (h > 12) {
-    h -= 12;
-    morning = false;
-  }
+  if (!ParseTwelveHourClock(token, &h, &m, &morning)) return;
   int64_t r = 5 * ((m + 2) / 5);
   if (r > 59) {
     r -= 60;
@@ -251,12 +252,8 @@ void VerbalizeDe::TimeStyle3(LinguisticUtterance* utterance,
 void VerbalizeDe::TimeStyle4(LinguisticUtterance* utterance,
                              LinguisticItem* token) {
   int64_t h = 0, m = 0;
-  if (!ParseClock(token, &h, &m)) return;
   bool morning = true;
-  if (h > 12) {
-    h -= 12;
-    morning = false;
-  }
+  if (!ParseTwelveHourClock(token, &h, &m, &morning)) return;
   AppendWords(utterance, token, CardinalWords(h, false));
   AppendWords(utterance, token, "uhr");
   if (m > 0) AppendWords(utterance, token, CardinalWords(m, true));

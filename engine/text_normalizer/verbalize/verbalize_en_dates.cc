@@ -19,14 +19,15 @@ struct Clock {
   int64_t minutes = 0;
 };
 
-// Clock fields are 32-bit, so the arithmetic on them cannot overflow.
-bool ReadClock(const LinguisticItem* token, bool am_suffix_reduces,
-               Clock* clock) {
-  int64_t hours = 0;
-  if (!ParseInt(token, "hours", &hours)) return false;
-  hours = static_cast<int32_t>(hours);
-  clock->has_minutes = OptionalParseInt(token, "minutes", &clock->minutes);
-  clock->minutes = static_cast<int32_t>(clock->minutes);
+// The token's time read on a 12-hour clock; an "a" suffix keeps the hour
+// as written unless `am_suffix_reduces`.
+bool ReadTwelveHourClock(const LinguisticItem* token, bool am_suffix_reduces,
+                         Clock* clock) {
+  ClockTime time;
+  if (!ParseClockTime(token, &time)) return false;
+  const int64_t hours = time.hours;
+  clock->has_minutes = time.has_minutes;
+  clock->minutes = time.minutes;
   std::string suffix;
   const bool has_suffix = OptionalParseString(token, "suffix", &suffix);
   const bool am =
@@ -71,18 +72,18 @@ void VerbalizeEn::VerbalizeTime(LinguisticUtterance* utterance,
 
 void VerbalizeEn::TimeTwentyFourHour(LinguisticUtterance* utterance,
                                      LinguisticItem* token) {
-  int64_t hours = 0, minutes = 0;
-  if (!ParseInt(token, "hours", &hours)) return;
-  hours = static_cast<int32_t>(hours);
+  ClockTime time;
+  if (!ParseClockTime(token, &time)) return;
   std::string suffix;
   if (OptionalParseString(token, "suffix", &suffix) &&
-      FirstChar(suffix) != 'a' && FirstChar(suffix) != 'A' && hours <= 11) {
-    hours += 12;
+      FirstChar(suffix) != 'a' && FirstChar(suffix) != 'A' &&
+      time.hours <= 11) {
+    time.hours += 12;
   }
-  AppendWords(utterance, token, CardinalWords(hours));
-  if (OptionalParseInt(token, "minutes", &minutes) && minutes > 0) {
-    if (minutes <= 9) AppendWords(utterance, token, "oh");
-    AppendWords(utterance, token, CardinalWords(minutes));
+  AppendWords(utterance, token, CardinalWords(time.hours));
+  if (time.minutes > 0) {
+    if (time.minutes <= 9) AppendWords(utterance, token, "oh");
+    AppendWords(utterance, token, CardinalWords(time.minutes));
   } else {
     AppendWords(utterance, token, "hundred hours");
   }
@@ -92,7 +93,7 @@ void VerbalizeEn::TimeTwentyFourHour(LinguisticUtterance* utterance,
 void VerbalizeEn::TimeTwelveHour(LinguisticUtterance* utterance,
                                  LinguisticItem* token) {
   Clock clock;
-  if (!ReadClock(token, false, &clock)) return;
+  if (!ReadTwelveHourClock(token, false, &clock)) return;
   AppendWords(utterance, token, CardinalWords(clock.hour));
   if (clock.has_minutes && clock.minutes > 0) {
     if (clock.minutes <= 9) AppendWords(utterance, token, "oh");
@@ -106,7 +107,7 @@ void VerbalizeEn::TimeTwelveHour(LinguisticUtterance* utterance,
 void VerbalizeEn::TimePastTo(LinguisticUtterance* utterance,
                              LinguisticItem* token) {
   Clock clock;
-  if (!ReadClock(token, true, &clock)) return;
+  if (!ReadTwelveHourClock(token, true, &clock)) return;
   const int64_t h = clock.hour;
   const int64_t m = clock.has_minutes ? clock.minutes : 0;
   if (m == 0) {
@@ -135,7 +136,7 @@ void VerbalizeEn::TimePastTo(LinguisticUtterance* utterance,
 void VerbalizeEn::TimeRounded(LinguisticUtterance* utterance,
                               LinguisticItem* token) {
   Clock clock;
-  if (!ReadClock(token, true, &clock)) return;
+  if (!ReadTwelveHourClock(token, true, &clock)) return;
   int64_t h = clock.hour;
   int64_t spoken = h;
   if (!clock.has_minutes) {

@@ -7,23 +7,13 @@
 
 #include "engine/common/core/logger.h"
 #include "engine/text_normalizer/verbalize/number_digits.h"
+#include "engine/text_normalizer/verbalize/parse_readings.h"
 #include "engine/text_normalizer/verbalize/verbalize_en.h"
 
 namespace speech {
 namespace lyrra {
 
 namespace {
-
-// The INT field `name` of a nested map; false, logged, when it has none.
-bool NestedInt(const TreeMap& map, const std::string& name, int64_t* value) {
-  auto it = map.features().find(name);
-  if (it == map.features().end() || it->second->type() != Val::INT) {
-    LYRRA_LOG_ERROR("Telephone group has no int field \"%s\"", name.c_str());
-    return false;
-  }
-  *value = it->second->GetInt();
-  return true;
-}
 
 // The group maps of "part" in reading order; false, logged, when a group
 // is missing or lacks its "zeros" or "number".
@@ -39,8 +29,8 @@ bool ReadGroups(const LinguisticItem* token,
       return false;
     }
     int64_t zeros = 0, number = 0;
-    if (!NestedInt(*it->second->GetFeats(), "zeros", &zeros) ||
-        !NestedInt(*it->second->GetFeats(), "number", &number)) {
+    if (!NestedParseInt(*it->second->GetFeats(), "zeros", &zeros) ||
+        !NestedParseInt(*it->second->GetFeats(), "number", &number)) {
       return false;
     }
     groups->emplace_back(zeros, number);

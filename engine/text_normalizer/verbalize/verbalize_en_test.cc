@@ -222,6 +222,14 @@ TEST_F(VerbalizeEnTest, TimeTokens) {
        "twelve oh five a_letter m_letter g_letter m_letter t_letter"},
       {"time", "hours 12 ; style \"s5\" ;", ""},
   });
+  // Clock fields are 32-bit: 2^32 + 5 minutes are 5.
+  EXPECT_EQ(fixture_->Words([](LinguisticItem* token) {
+    token->features().SetString("semiotic_class", "time");
+    TreeMap* parse = token->features().AddFeats("parse");
+    parse->Set("hours", Val::NewInt(14));
+    parse->Set("minutes", Val::NewInt((int64_t{1} << 32) + 5));
+  }),
+            "fourteen oh five");
 }
 
 TEST_F(VerbalizeEnTest, DateTokens) {
@@ -307,9 +315,11 @@ TEST_F(VerbalizeEnTest, TelephoneLettersScoreAndRange) {
             "");
   EXPECT_EQ(fixture_->Words("telephone", "part.1.zeros 0 ; part.1.number 5 ;"),
             "");
-  EXPECT_THAT(
-      log.Texts(kLogLevelError),
-      ElementsAre(HasSubstr("style name error"), HasSubstr("no group 0")));
+  EXPECT_EQ(fixture_->Words("telephone", "part.0.number 5 ;"), "");
+  EXPECT_THAT(log.Texts(kLogLevelError),
+              ElementsAre(HasSubstr("style name error"),
+                          HasSubstr("no group 0"),
+                          HasSubstr("Feature 'zeros' not defined!")));
 }
 
 TEST(VerbalizeEnNormalizeTextTest, MarkupTokensOfEachClass) {

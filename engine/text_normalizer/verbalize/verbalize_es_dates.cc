@@ -10,17 +10,6 @@ namespace lyrra {
 
 namespace {
 
-// The hours and minutes as 32-bit values; markup leaves the minutes out
-// of a full hour, which reads as minute 0.
-bool ReadClock(const LinguisticItem* token, int64_t* hours, int64_t* minutes) {
-  if (!ParseInt(token, "hours", hours)) return false;
-  *minutes = 0;
-  OptionalParseInt(token, "minutes", minutes);
-  *hours = static_cast<int32_t>(*hours);
-  *minutes = static_cast<int32_t>(*minutes);
-  return true;
-}
-
 // The 12-hour reading: the hour spoken and whether it is afternoon.
 void TwelveHour(int64_t hours, int64_t* h, bool* afternoon) {
   *afternoon = hours > 12;
@@ -45,35 +34,38 @@ void VerbalizeEs::VerbalizeTime(LinguisticUtterance* utterance,
 
 void VerbalizeEs::TimeTwentyFourHour(LinguisticUtterance* utterance,
                                      LinguisticItem* token) {
-  int64_t hours = 0, minutes = 0;
-  if (!ReadClock(token, &hours, &minutes)) return;
-  const std::string words = CardinalWords(hours);
+  ClockTime time;
+  if (!ParseClockTime(token, &time)) return;
+  const std::string words = CardinalWords(time.hours);
   AppendWords(utterance, token, words == "uno" ? "una" : words);
-  if (minutes > 0) {
+  if (time.minutes > 0) {
     AppendWords(utterance, token, "y");
-    AppendWords(utterance, token, CardinalWords(minutes));
+    AppendWords(utterance, token, CardinalWords(time.minutes));
   }
 }
 
 void VerbalizeEs::TimeTwelveHour(LinguisticUtterance* utterance,
                                  LinguisticItem* token) {
-  int64_t hours = 0, minutes = 0, h = 0;
+  ClockTime time;
+  if (!ParseClockTime(token, &time)) return;
+  int64_t h = 0;
   bool afternoon = false;
-  if (!ReadClock(token, &hours, &minutes)) return;
-  TwelveHour(hours, &h, &afternoon);
+  TwelveHour(time.hours, &h, &afternoon);
   AppendWords(utterance, token, CardinalWords(h));
   AppendWords(utterance, token, "y");
-  AppendWords(utterance, token, CardinalWords(minutes));
+  AppendWords(utterance, token, CardinalWords(time.minutes));
   AppendWords(utterance, token, afternoon ? "p" : "a");
   AppendWords(utterance, token, "m");
 }
 
 void VerbalizeEs::TimePastTo(LinguisticUtterance* utterance,
                              LinguisticItem* token) {
-  int64_t hours = 0, m = 0, h = 0;
+  ClockTime time;
+  if (!ParseClockTime(token, &time)) return;
+  const int64_t m = time.minutes;
+  int64_t h = 0;
   bool afternoon = false;
-  if (!ReadClock(token, &hours, &m)) return;
-  TwelveHour(hours, &h, &afternoon);
+  TwelveHour(time.hours, &h, &afternoon);
   if (m == 0) {
     AppendWords(utterance, token, CardinalWords(h));
   } else if (m == 15) {
@@ -98,10 +90,12 @@ void VerbalizeEs::TimePastTo(LinguisticUtterance* utterance,
 
 void VerbalizeEs::TimeRounded(LinguisticUtterance* utterance,
                               LinguisticItem* token) {
-  int64_t hours = 0, m = 0, h = 0;
+  ClockTime time;
+  if (!ParseClockTime(token, &time)) return;
+  const int64_t m = time.minutes;
+  int64_t h = 0;
   bool afternoon = false;
-  if (!ReadClock(token, &hours, &m)) return;
-  TwelveHour(hours, &h, &afternoon);
+  TwelveHour(time.hours, &h, &afternoon);
   int64_t r = 5 * ((m + 2) / 5);
   if (r > 59) {
     r -= 60;

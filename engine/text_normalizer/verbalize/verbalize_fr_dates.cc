@@ -14,14 +14,6 @@ namespace {
 
 const char kFeminine[] = " __FEM";
 
-// An optional clock or calendar field as a 32-bit value.
-bool OptionalField32(const LinguisticItem* token, const char* name,
-                     int64_t* value) {
-  if (!OptionalParseInt(token, name, value)) return false;
-  *value = static_cast<int32_t>(*value);
-  return true;
-}
-
 }  // namespace
 
 std::string VerbalizeFr::DayWords(int64_t day) const {
@@ -58,9 +50,11 @@ void VerbalizeFr::VerbalizeDate(LinguisticUtterance* utterance,
                                 LinguisticItem* token) {
   std::string words;
   int64_t value = 0;
-  if (OptionalField32(token, "day", &value)) words = DayWords(value);
-  if (OptionalField32(token, "month", &value)) words += " " + MonthName(value);
-  if (OptionalField32(token, "year", &value)) {
+  if (OptionalParseInt32(token, "day", &value)) words = DayWords(value);
+  if (OptionalParseInt32(token, "month", &value)) {
+    words += " " + MonthName(value);
+  }
+  if (OptionalParseInt32(token, "year", &value)) {
     words += " " + YearWords(value, StyleOrDefault(token));
   }
   AppendWords(utterance, token, words);
@@ -85,14 +79,13 @@ void VerbalizeFr::VerbalizeTime(LinguisticUtterance* utterance,
 void VerbalizeFr::TimeWithUnits(LinguisticUtterance* utterance,
                                 LinguisticItem* token) {
   int64_t h = 0, m = 0, s = 0;
-  if (!ParseInt(token, "hours", &h)) return;
-  h = static_cast<int32_t>(h);
-  const bool has_seconds = OptionalField32(token, "seconds", &s);
+  if (!ParseInt32(token, "hours", &h)) return;
+  const bool has_seconds = OptionalParseInt32(token, "seconds", &s);
   std::string words = h == 0 ? "ze>ro heure "
                       : h == 1
                           ? "une heure "
                           : InflectedCardinalWords(h, kFeminine) + " heures ";
-  if (OptionalField32(token, "minutes", &m)) {
+  if (OptionalParseInt32(token, "minutes", &m)) {
     if (!has_seconds) words += "et ";
     words += m == 0   ? "ze>ro minute "
              : m == 1 ? "une minute "
@@ -110,14 +103,13 @@ void VerbalizeFr::TimeWithUnits(LinguisticUtterance* utterance,
 void VerbalizeFr::TimeTwentyFourHour(LinguisticUtterance* utterance,
                                      LinguisticItem* token) {
   int64_t h = 0, m = 0;
-  if (!ParseInt(token, "hours", &h)) return;
-  h = static_cast<int32_t>(h);
+  if (!ParseInt32(token, "hours", &h)) return;
   std::string words = h == 24 || h == 0 ? "minuit"
                       : h == 1          ? "une heure"
                       : h == 12
                           ? "midi"
                           : InflectedCardinalWords(h, kFeminine) + " heures";
-  if (OptionalField32(token, "minutes", &m) && m > 0) {
+  if (OptionalParseInt32(token, "minutes", &m) && m > 0) {
     words += " " + InflectedCardinalWords(m, kFeminine);
   }
   AppendWords(utterance, token, words);
@@ -126,8 +118,7 @@ void VerbalizeFr::TimeTwentyFourHour(LinguisticUtterance* utterance,
 void VerbalizeFr::TimeTwelveHour(LinguisticUtterance* utterance,
                                  LinguisticItem* token) {
   int64_t h = 0, m = 0;
-  if (!ParseInt(token, "hours", &h)) return;
-  h = static_cast<int32_t>(h);
+  if (!ParseInt32(token, "hours", &h)) return;
   std::string words, period;
   if (h == 24 || h == 0) {
     words = "minuit";
@@ -142,7 +133,7 @@ void VerbalizeFr::TimeTwelveHour(LinguisticUtterance* utterance,
     }
     words = h == 1 ? "une heure" : CardinalWords(h) + " heures";
   }
-  if (OptionalField32(token, "minutes", &m) && m > 0) {
+  if (OptionalParseInt32(token, "minutes", &m) && m > 0) {
     words += " " + InflectedCardinalWords(m, kFeminine);
   }
   if (!period.empty()) words += " " + period;
@@ -152,9 +143,8 @@ void VerbalizeFr::TimeTwelveHour(LinguisticUtterance* utterance,
 void VerbalizeFr::TimeRounded(LinguisticUtterance* utterance,
                               LinguisticItem* token) {
   int64_t h = 0, m = 0, r = 0;
-  if (!ParseInt(token, "hours", &h)) return;
-  h = static_cast<int32_t>(h);
-  if (OptionalField32(token, "minutes", &m)) {
+  if (!ParseInt32(token, "hours", &h)) return;
+  if (OptionalParseInt32(token, "minutes", &m)) {
     r = (m + 2) / 5 * 5;
     if (r >= 60) {
       r -= 60;

@@ -11,22 +11,6 @@
 namespace speech {
 namespace lyrra {
 
-namespace {
-
-// An INT field of a nested parse map; false, logged, when it is missing
-// or of another kind.
-bool FrMoneyNestedInt(const TreeMap& map, const std::string& name, int64_t* value) {
-  auto it = map.features().find(name);
-  if (it == map.features().end() || it->second->type() != Val::INT) {
-    LYRRA_LOG_ERROR("Feature '%s' not defined!", name.c_str());
-    return false;
-  }
-  *value = it->second->GetInt();
-  return true;
-}
-
-}  // namespace
-
 void VerbalizeFr::VerbalizeMoney(LinguisticUtterance* utterance,
                                  LinguisticItem* token) {
   std::string code;
@@ -58,10 +42,7 @@ void VerbalizeFr::VerbalizeMoney(LinguisticUtterance* utterance,
     int64_t mn = parsed;
     if (major != 0) {
       int64_t zeros = 0;
-      if (!FrMoneyNestedInt(*ParseValue(token, "minor")->GetFeats(), "zeros",
-                     &zeros)) {
-        return;
-      }
+      if (!ParseMinorZeros(token, &zeros)) return;
       // One written digit after the separator counts tenths.
       if (static_cast<int32_t>(zeros) == 0 && mn < 10) mn *= 10;
     }

@@ -8,29 +8,13 @@
 namespace speech {
 namespace lyrra {
 
-namespace {
-
-// An optional clock or calendar field as a 32-bit value.
-bool OptionalField32(const LinguisticItem* token, const char* name,
-                     int32_t* value) {
-  int64_t field = 0;
-  if (!OptionalParseInt(token, name, &field)) return false;
-  *value = static_cast<int32_t>(field);
-  return true;
-}
-
-}  // namespace
-
 void VerbalizeIt::VerbalizeTime(LinguisticUtterance* utterance,
                                 LinguisticItem* token) {
   const std::string style = StyleOrDefault(token);
-  int64_t hours = 0;
-  if (!ParseInt(token, "hours", &hours)) return;
-  int32_t h = static_cast<int32_t>(hours);
-  // Markup leaves out the minutes of a full hour: minute 0.
-  int32_t m = 0;
-  OptionalField32(token, "minutes", &m);
-  auto hour_words = [this](int32_t hour) {
+  ClockTime time;
+  if (!ParseClockTime(token, &time)) return;
+  const int64_t h = time.hours, m = time.minutes;
+  auto hour_words = [this](int64_t hour) {
     const std::string words = CardinalWords(hour);
     return words == "uno" ? std::string("una") : words;
   };
@@ -44,10 +28,10 @@ void VerbalizeIt::VerbalizeTime(LinguisticUtterance* utterance,
       if (style == "s2" || style == "s4") words += " minuti";
     }
   } else if (style == "s5") {
-    const int32_t rounded = 5 * ((m + 2) / 5);
+    const int64_t rounded = 5 * ((m + 2) / 5);
     const bool to = rounded > 30;
-    int32_t hour = to ? h + 1 : h;
-    const int32_t minutes = to ? 60 - rounded : rounded;
+    int64_t hour = to ? h + 1 : h;
+    const int64_t minutes = to ? 60 - rounded : rounded;
     if (hour > 12) hour -= 12;
     words = hour_words(hour);
     if (minutes != 0) {
@@ -72,15 +56,15 @@ void VerbalizeIt::VerbalizeDate(LinguisticUtterance* utterance,
   const bool named = style == "s1" || style == "s3";
   const bool short_year = style == "s3" || style == "s4";
   std::string words;
-  int32_t value = 0;
-  if (OptionalField32(token, "day", &value)) {
+  int64_t value = 0;
+  if (OptionalParseInt32(token, "day", &value)) {
     words = ToWordIds(named && value == 1 ? MasculineOrdinalWords(1)
                                           : CardinalWords(value));
   }
-  if (OptionalField32(token, "month", &value)) {
+  if (OptionalParseInt32(token, "month", &value)) {
     words += " " + ToWordIds(named ? MonthName(value) : CardinalWords(value));
   }
-  if (OptionalField32(token, "year", &value)) {
+  if (OptionalParseInt32(token, "year", &value)) {
     words += " " + ToWordIds(short_year ? TwoDigitWords(value)
                                         : CardinalWords(value));
   }

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/common/core/logger.h"
 #include "engine/text_normalizer/verbalize/parse_readings.h"
 #include "engine/text_normalizer/verbalize/verbalize_zh_base.h"
 
@@ -13,19 +12,6 @@ namespace lyrra {
 namespace {
 
 const char kZhMoneyDecimalRule[] = "DECIMAL_NUMBER";
-
-// The "zeros" of the parse map "minor"; false, logged, when it has none.
-bool MinorZeros(const LinguisticItem* token, int64_t* zeros) {
-  const Val* minor = ParseValue(token, "minor");
-  const TreeMap::FeatureMap& map = minor->GetFeats()->features();
-  auto it = map.find("zeros");
-  if (it == map.end() || it->second->type() != Val::INT) {
-    LYRRA_LOG_ERROR("Feature '%s' not defined!", "zeros");
-    return false;
-  }
-  *zeros = it->second->GetInt();
-  return true;
-}
 
 }  // namespace
 
@@ -60,11 +46,11 @@ void VerbalizeZhBase::VerbalizeMoney(LinguisticUtterance* utterance,
   std::string mn = std::to_string(minor);
   int64_t zeros = 0;
   if (style == "default") {
-    if (!MinorZeros(token, &zeros)) return;
+    if (!ParseMinorZeros(token, &zeros)) return;
     if (zeros == 1) mn = "0" + mn;
     AppendWords(utterance, token, Plain(m + "." + mn, kZhMoneyDecimalRule) + v[1]);
   } else if (style == "money_major_minor") {
-    if (!MinorZeros(token, &zeros)) return;
+    if (!ParseMinorZeros(token, &zeros)) return;
     AppendWords(utterance, token, Plain(m, AmountRule(m)) + v[1]);
     // One written digit after the separator counts tenths.
     if (zeros == 0 && mn.size() == 1) mn += "0";
