@@ -19,7 +19,8 @@
 #include "engine/hmm/core/model.h"
 #include "engine/hmm/core/model_type.h"
 #include "engine/hmm/core/synthesis_control_params.h"
-#include "engine/hmm/pdf_pools/pdf_pools.h"
+#include "engine/hmm/pdf_pools/pdf_pool_set.h"
+#include "engine/hmm/pdf_pools/pool_dimension.h"
 
 namespace speech {
 namespace lyrra {

@@ -1,7 +1,7 @@
 // Equivalence of PDF pools within an absolute tolerance, for comparing a
 // voice with a converted or re-saved copy of itself. Every check stops at
 // the first difference, logs it (this pool's value first) and returns
-// false; the pool-set check in pdf_pools.h adds the stream's line.
+// false; the pool-set check in pdf_pool_set.h adds the stream's line.
 
 #ifndef ENGINE_HMM_PDF_POOLS_PDF_POOL_EQUIVALENCE_H_
 #define ENGINE_HMM_PDF_POOLS_PDF_POOL_EQUIVALENCE_H_

@@ -11,7 +11,7 @@
 #include "engine/common/core/testing/log_capture.h"
 #include "engine/common/core/testing/memory_file_resource.h"
 #include "engine/common/core/testing/temp_stdio_file.h"
-#include "engine/hmm/pdf_pools/pdf_pools.h"
+#include "engine/hmm/pdf_pools/pdf_pool_set.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 

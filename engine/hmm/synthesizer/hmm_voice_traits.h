@@ -10,7 +10,7 @@
 #include "engine/hmm/core/model_type.h"
 #include "engine/hmm/decision_trees/compact_decision_tree_registry.h"
 #include "engine/hmm/decision_trees/regular_decision_tree_registry.h"
-#include "engine/hmm/pdf_pools/pdf_pools.h"
+#include "engine/hmm/pdf_pools/pdf_pool_set.h"
 #include "engine/synthesizer/voice_info.h"
 
 namespace speech {

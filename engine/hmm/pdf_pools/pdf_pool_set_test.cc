@@ -1,4 +1,4 @@
-#include "engine/hmm/pdf_pools/pdf_pools.h"
+#include "engine/hmm/pdf_pools/pdf_pool_set.h"
 
 #include <algorithm>
 #include <memory>
