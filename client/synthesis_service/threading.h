@@ -55,6 +55,20 @@ class ScopedLock {
   Mutex& mutex_;
 };
 
+// Releases a mutex the caller holds (through a ScopedLock) for the scope
+// and takes it again when the scope is left: for work done outside the
+// lock in the middle of a locked scope.
+class ScopedUnlock {
+ public:
+  explicit ScopedUnlock(Mutex& mutex) : mutex_(mutex) { mutex_.Unlock(); }
+  ~ScopedUnlock() { mutex_.Lock(); }
+  ScopedUnlock(const ScopedUnlock&) = delete;
+  ScopedUnlock& operator=(const ScopedUnlock&) = delete;
+
+ private:
+  Mutex& mutex_;
+};
+
 // The factory, over POSIX threads. Objects it returns belong to the caller.
 class Threading {
  public:

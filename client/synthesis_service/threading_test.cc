@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 
 #include "client/synthesis_service/pthread_threading.h"
 #include "gtest/gtest.h"
@@ -123,6 +124,55 @@ TEST(ThreadingTest, BroadcastWakesEveryWaiter) {
   tb->Join();
   EXPECT_TRUE(a.woke);
   EXPECT_TRUE(b.woke);
+}
+
+// Logs the calls, so that the order of locking and unlocking shows.
+class LoggingMutex : public Mutex {
+ public:
+  void Lock() override { log += 'L'; }
+  void Unlock() override { log += 'U'; }
+  std::string log;
+};
+
+TEST(ScopedLockTest, ScopesLockAndUnlockInOrder) {
+  LoggingMutex mutex;
+  {
+    ScopedLock lock(mutex);
+    EXPECT_EQ(mutex.log, "L");
+    {
+      ScopedUnlock unlock(mutex);
+      EXPECT_EQ(mutex.log, "LU");
+    }
+    EXPECT_EQ(mutex.log, "LUL");
+  }
+  EXPECT_EQ(mutex.log, "LULU");
+}
+
+// Another thread takes the mutex while a ScopedUnlock releases it.
+class Locker : public Runnable {
+ public:
+  explicit Locker(Mutex& mutex) : mutex_(mutex) {}
+  void Run() override {
+    ScopedLock lock(mutex_);
+    locked = true;
+  }
+  std::atomic<bool> locked{false};
+
+ private:
+  Mutex& mutex_;
+};
+
+TEST(ScopedLockTest, AnUnlockedScopeLetsOtherThreadsLock) {
+  Threading threading;
+  std::unique_ptr<Mutex> mutex = threading.CreateMutex();
+  Locker locker(*mutex);
+  ScopedLock lock(*mutex);
+  std::unique_ptr<Thread> thread = threading.CreateThread(locker);
+  {
+    ScopedUnlock unlock(*mutex);
+    thread->Join();
+  }
+  EXPECT_TRUE(locker.locked);
 }
 
 TEST(ThreadingTest, SleepWaitsAbout) {

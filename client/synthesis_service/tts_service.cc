@@ -188,9 +188,12 @@ void TtsService::Run() {
     current_ = std::move(queue_.front());
     queue_.pop_front();
     synthesising_ = true;
-    mutex_->Unlock();
-    Synthesize();
-    mutex_->Lock();
+    {
+      // The engine's callbacks take the lock, and requests and stops go
+      // on meanwhile.
+      ScopedUnlock unlock(*mutex_);
+      Synthesize();
+    }
     if (!synthesising_) engine_.StopSynthesis();
     synthesising_ = false;
     wake_->Broadcast();
