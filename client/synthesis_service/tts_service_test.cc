@@ -469,7 +469,7 @@ TEST_F(TtsServiceTest, ReceiveOutsideASynthesisAndEmptyChunks) {
   testing::internal::GetCapturedStdout();
 }
 
-TEST_F(TtsServiceTest, EarconsMixIntoTheOutput) {
+TEST_F(TtsServiceTest, EarconsMixIntoTheOutputUntilStopped) {
   Start();
   const std::string path = testing::TempDir() + "service_earcon.wav";
   uint8_t header[44];
@@ -486,8 +486,19 @@ TEST_F(TtsServiceTest, EarconsMixIntoTheOutput) {
   ASSERT_TRUE(output_.Pull(&played));
   EXPECT_EQ(std::vector<int16_t>(played.begin(), played.begin() + 6),
             (std::vector<int16_t>{300, 300, -300, -300, 0, 0}));
-  service_.StopAllEarcons();
-  service_.StopEarcon(index);
+  for (bool stop_all : {false, true}) {
+    service_.PlayEarcon(index);
+    if (stop_all) {
+      service_.StopAllEarcons();
+    } else {
+      service_.StopEarcon(index);
+    }
+    played.clear();
+    ASSERT_TRUE(output_.Pull(&played));
+    EXPECT_TRUE(std::all_of(played.begin(), played.end(),
+                            [](int16_t sample) { return sample == 0; }))
+        << (stop_all ? "StopAllEarcons" : "StopEarcon") << " left it playing";
+  }
 }
 
 TEST(TtsServiceDeathTest, EarconsBeforeTheServiceRunsEndTheProcess) {

@@ -46,9 +46,13 @@ class RecordingListener final : public TtsDataFileListener {
  public:
   void OnFilesLoaded() override { ++loaded; }
   void OnProgress(int percent) override { percents.push_back(percent); }
-  void OnLoadFailed() override { std::fprintf(stderr, "listener: failed\n"); }
+  void OnLoadFailed() override {
+    ++failed;
+    std::fprintf(stderr, "listener: failed\n");
+  }
 
   int loaded = 0;
+  int failed = 0;
   std::vector<int> percents;
 };
 
@@ -306,20 +310,23 @@ TEST_F(TtsDataFileLoaderTest, ShortReadsStillLoad) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(TtsDataFileLoaderTest, AnAbandonedLoaderNeverCallsItsListener) {
-  auto listener = std::make_unique<RecordingListener>();
-  TtsDataFileLoader loader(1, listener.get());
+  RecordingListener abandoned_listener;
+  TtsDataFileLoader abandoned(1, &abandoned_listener);
+  AddData(&abandoned, "big.voice");
+  abandoned.Start();
+  abandoned.Abandon();
+  // A loader of the same file started later: once it has finished, the
+  // abandoned loader's completions have come due too.
+  RecordingListener listener;
+  TtsDataFileLoader loader(1, &listener);
   AddData(&loader, "big.voice");
-  loader.Start();
-  loader.Abandon();
-  listener.reset();
-  cm::MainLoop::Get().RunUntilIdle();  // ASan reports any call
-  loader.Start();
+  ASSERT_TRUE(Run(&loader, &listener));
+  abandoned.Start();
   cm::MainLoop::Get().RunUntilIdle();
+  EXPECT_EQ(abandoned_listener.loaded, 0);
+  EXPECT_THAT(abandoned_listener.percents, IsEmpty());
+  EXPECT_EQ(abandoned_listener.failed, 0);
 }
 
 }  // namespace
