@@ -18,6 +18,14 @@
 #   it to the target lyrra_fuzzers. Without LYRRA_FUZZ it does nothing.
 #   scripts/fuzz.sh runs every program listed in fuzzers/list.txt.
 #
+# lyrra_shared_library(<target> OUTPUT_NAME <name> SOURCES <files...>)
+#   Builds SOURCES into the shared library lib<name>.so, target <target>,
+#   which exports only the symbols the folder's exports.map lists (hidden
+#   visibility, version script) and leaves no symbol undefined (but for
+#   the sanitizer runtime of a clang build). With the tests on, the test
+#   <target>_exports compares the exported symbols with the folder's
+#   exports.txt. The caller adds the links and its own tests.
+#
 # lyrra_proto_library(PROTOS <files...> DEPS <proto libraries...>)
 #   Compiles the folder's .proto files with protoc into a static library
 #   <folder>_proto. A schema file is registered, imported and included under
@@ -159,6 +167,35 @@ function(lyrra_fuzzer name)
                         RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzzers)
   add_dependencies(lyrra_fuzzers ${target})
   set_property(GLOBAL APPEND PROPERTY LYRRA_FUZZERS ${target})
+endfunction()
+
+function(lyrra_shared_library target)
+  cmake_parse_arguments(ARG "" "OUTPUT_NAME" "SOURCES" ${ARGN})
+  set(exports_map ${CMAKE_CURRENT_SOURCE_DIR}/exports.map)
+  add_library(${target} SHARED EXCLUDE_FROM_ALL ${ARG_SOURCES})
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${ARG_OUTPUT_NAME}
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS ${exports_map})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_options(${target} PRIVATE -Wl,--version-script=${exports_map})
+  # The library links with the compiler of its sources. clang keeps its
+  # sanitizer runtimes in the executable, so a library built with them
+  # leaves those symbols undefined by design.
+  set(compiler ${CMAKE_CXX_COMPILER_ID})
+  if(ARG_SOURCES MATCHES "\\.c(;|$)")
+    set(compiler ${CMAKE_C_COMPILER_ID})
+  endif()
+  if(NOT (compiler STREQUAL "Clang" AND (LYRRA_SANITIZE OR LYRRA_FUZZ)))
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+  if(LYRRA_TESTS)
+    add_test(NAME ${target}_exports
+      COMMAND ${PROJECT_SOURCE_DIR}/system/testing/check_exports.sh
+              $<TARGET_FILE:${target}> ${CMAKE_CURRENT_SOURCE_DIR}/exports.txt)
+  endif()
 endfunction()
 
 function(lyrra_proto_library)
