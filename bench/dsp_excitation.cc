@@ -6,7 +6,10 @@
 // second (e.g. "3m" is 0.003).
 
 #include <fftw3.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -155,12 +158,50 @@ void BM_CosineExcitation(benchmark::State& state) {
 }
 BENCHMARK(BM_CosineExcitation)->Arg(60)->Unit(benchmark::kMillisecond);
 
+// Pulses of `signal` (kShift samples per frame of `f0`) in the voiced
+// frames whose neighbours are voiced too: away from the unvoiced noise, a
+// pulse is any sample that is not zero.
+long CountPulses(const std::vector<float>& signal,
+                 const std::vector<float>& f0) {
+  long pulses = 0;
+  const size_t frames = std::min(f0.size(), signal.size() / kShift);
+  for (size_t f = 1; f + 1 < frames; ++f) {
+    if (f0[f - 1] <= 0 || f0[f] <= 0 || f0[f + 1] <= 0) continue;
+    for (size_t i = f * kShift; i < (f + 1) * kShift; ++i) {
+      if (signal[i] != 0) ++pulses;
+    }
+  }
+  return pulses;
+}
+
+// Our pulse train over `f0` but its last frame (which the generator needs
+// as lookahead), the first kShift samples of each frame.
+std::vector<float> OurPulses(const std::vector<float>& f0) {
+  dsp::me::MePulsesExcitation excitation(kRate, kShift + 33, kShift);
+  std::vector<float> pulses, noise, train;
+  excitation.Reset(f0.data(), f0.size());
+  excitation.AdvanceFrame(&pulses, &noise);
+  train.insert(train.end(), pulses.begin(), pulses.begin() + kShift);
+  for (size_t f = 1; f + 1 < f0.size(); ++f) {
+    excitation.ShiftBuffers(kShift);
+    excitation.GenerateFrame(&pulses, &noise);
+    train.insert(train.end(), pulses.begin(), pulses.begin() + kShift);
+  }
+  return train;
+}
+
 // SPTK's excite over the same track (pitch as a period in samples, 0
-// unvoiced), its output checked for the same pulse count.
+// unvoiced), its output checked for our length and pulse count. Its files
+// go to a folder of their own, so that runs side by side do not collide.
 void BM_SptkExcite(benchmark::State& state) {
   const std::vector<float> f0 = PitchTrack(state.range(0));
-  const std::string input = "/tmp/lyrra_bench_pitch.f32";
-  const std::string output = "/tmp/lyrra_bench_excite.f32";
+  char folder[] = "/tmp/lyrra_bench_excite_XXXXXX";
+  if (mkdtemp(folder) == nullptr) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const std::string input = std::string(folder) + "/pitch.f32";
+  const std::string output = std::string(folder) + "/excite.f32";
   {
     FILE* file = std::fopen(input.c_str(), "wb");
     for (float f : f0) {
@@ -172,22 +213,36 @@ void BM_SptkExcite(benchmark::State& state) {
   const std::string command = "/usr/libexec/sptk/bin/excite -p " +
                               std::to_string(kShift) + " -i 1 < " + input +
                               " > " + output;
-  if (std::system(command.c_str()) != 0) {
-    state.SkipWithError("excite failed");
-    return;
-  }
-  {
+  if (std::system(command.c_str()) == 0) {
+    std::vector<float> theirs;
     FILE* file = std::fopen(output.c_str(), "rb");
-    std::fseek(file, 0, SEEK_END);
-    const long samples = std::ftell(file) / 4;
-    std::fclose(file);
-    if (std::labs(samples - static_cast<long>(f0.size()) * kShift) > kShift) {
-      state.SkipWithError("excite produced another length");
+    float sample;
+    while (std::fread(&sample, sizeof(sample), 1, file) == 1) {
+      theirs.push_back(sample);
     }
+    std::fclose(file);
+    const long length = static_cast<long>(f0.size()) * kShift;
+    const long ours = CountPulses(OurPulses(f0), f0);
+    const long their_pulses = CountPulses(theirs, f0);
+    if (std::labs(static_cast<long>(theirs.size()) - length) > kShift) {
+      state.SkipWithError("excite produced another length");
+    } else if (ours == 0 || std::labs(their_pulses - ours) > ours / 100) {
+      // Within 1%: the generators may start a voiced stretch at another
+      // phase.
+      const std::string error = "excite produced " +
+                                std::to_string(their_pulses) +
+                                " pulses, ours " + std::to_string(ours);
+      state.SkipWithError(error.c_str());
+    }
+    for (auto _ : state) {
+      if (std::system(command.c_str()) != 0) state.SkipWithError("excite");
+    }
+  } else {
+    state.SkipWithError("excite failed");
   }
-  for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) state.SkipWithError("excite");
-  }
+  std::remove(input.c_str());
+  std::remove(output.c_str());
+  rmdir(folder);
   state.counters["time_per_sample"] = benchmark::Counter(
       static_cast<double>(f0.size()) * kShift * state.iterations(),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
