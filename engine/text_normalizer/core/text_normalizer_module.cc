@@ -2,6 +2,9 @@
 
 #include <unordered_map>
 
+#include "engine/common/core/feature_reads.h"
+#include "engine/common/core/logger.h"
+
 namespace speech {
 namespace lyrra {
 namespace {
@@ -23,12 +26,27 @@ FactoryMap* Map() {
 
 }  // namespace
 
+const TreeMap* TextNormalizerModule::OwnConfig(
+    const std::string& name) const {
+  const TreeMap* text_norm = FindFeats(*params_, "text_norm");
+  const TreeMap* config =
+      text_norm == nullptr ? nullptr : FindFeats(*text_norm, name);
+  if (config == nullptr) {
+    LYRRA_LOG_ERROR(
+        "Error - params does not contain \"text_norm\".\"%s\"\n",
+        name.c_str());
+  }
+  return config;
+}
+
 bool TextNormalizerModule::Init(ProjectFile*, FileResourceFactoryBase*,
                                 FileResourceFactoryBase*) {
   return true;
 }
 
 bool TextNormalizerModule::Setup() { return true; }
+
+void TextNormalizerModuleRegistry::Touch() {}
 
 void TextNormalizerModuleRegistry::FindOrInsert(
     const std::string& name, TextNormalizerModuleFactory factory) {

@@ -57,6 +57,10 @@ class TextNormalizerModule {
  protected:
   Lexicon* lexicon() const { return lexicon_; }
   TreeMap* params() const { return params_; }
+  // The module's own feature set "text_norm.<name>" of params; null, with
+  // the error "Error - params does not contain "text_norm"."<name>"\n",
+  // when it is missing or not a feature set.
+  const TreeMap* OwnConfig(const std::string& name) const;
 
  private:
   Lexicon* lexicon_;
@@ -72,6 +76,8 @@ typedef TextNormalizerModule* (*TextNormalizerModuleFactory)(TreeMap* params,
 // registration of a name wins.
 class TextNormalizerModuleRegistry {
  public:
+  // Does nothing; every registration passes through it first.
+  static void Touch();
   // Adds the pair unless the name is present.
   static void FindOrInsert(const std::string& name,
                            TextNormalizerModuleFactory factory);
@@ -87,6 +93,7 @@ class TextNormalizerModuleRegisterer {
  public:
   TextNormalizerModuleRegisterer(const std::string& name,
                                  TextNormalizerModuleFactory factory) {
+    TextNormalizerModuleRegistry::Touch();
     TextNormalizerModuleRegistry::FindOrInsert(name, factory);
   }
   ~TextNormalizerModuleRegisterer() { TextNormalizerModuleRegistry::Destroy(); }
