@@ -80,16 +80,15 @@ bool AperiodicityConverter::ComputeGains(const float* values,
   return true;
 }
 
-std::unique_ptr<hmm::FrameMatrix> AverageBinsOverBands(const float* values,
-                                                       unsigned count,
-                                                       int sample_rate,
-                                                       int fft_size,
-                                                       bool flag) {
+std::unique_ptr<Track> AverageBinsOverBands(const float* values,
+                                            unsigned count, int sample_rate,
+                                            int fft_size, bool flag) {
   ApBands bands(sample_rate);
   bands.Initialize(flag);
   const float bins = fft_size * 0.5f + 1;
   const int frames = static_cast<int>(std::floor(count / bins));
-  auto track = std::make_unique<hmm::FrameMatrix>(frames, bands.num_bands());
+  auto track = std::make_unique<Track>();
+  track->Resize(frames, bands.num_bands());
   const unsigned stride = fft_size / 2 + 1;
   for (int f = 0; f < frames; ++f) {
     const unsigned offset = f * stride;
@@ -104,7 +103,7 @@ std::unique_ptr<hmm::FrameMatrix> AverageBinsOverBands(const float* values,
         sum += values[offset + i];
         ++summed;
       }
-      track->frame(f)[b] = summed > 0 ? sum / summed : 0.0f;
+      track->value(f, b) = summed > 0 ? sum / summed : 0.0f;
     }
   }
   return track;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/hmm/dsp/ap_bands.h"
-#include "engine/hmm/dsp/frame_matrix.h"
+#include "engine/ling_arch/track.h"
 
 namespace speech {
 namespace lyrra {
@@ -60,11 +60,10 @@ class AperiodicityConverter {
 // The reverse mapping: per-bin values of count / (fft_size / 2 + 1) frames
 // averaged over the bands of the rate, one channel per band (no channels
 // for an unsupported rate). A band whose bins all lie past the values gets
-// 0. The flag has no effect.
-std::unique_ptr<hmm::FrameMatrix> AverageBinsOverBands(const float* values,
-                                                       unsigned count,
-                                                       int sample_rate,
-                                                       int fft_size, bool flag);
+// 0. Times are 0 and every frame voiced. The flag has no effect.
+std::unique_ptr<Track> AverageBinsOverBands(const float* values,
+                                            unsigned count, int sample_rate,
+                                            int fft_size, bool flag);
 
 }  // namespace me
 }  // namespace dsp

@@ -142,15 +142,16 @@ TEST(AverageBinsOverBandsTest, MeansPerBand) {
   for (int k = 33; k <= 64; ++k) values[257 + k] = k;  // frame 1, band 1
   const auto track = AverageBinsOverBands(values.data(), values.size(), 16000,
                                           512, false);
-  ASSERT_EQ(track->frames, 2);
-  ASSERT_EQ(track->channels, 5);
-  EXPECT_THAT(std::vector<float>(track->frame(0), track->frame(0) + 5),
-              ElementsAre(1, 3, 3, 3, 3));
-  EXPECT_FLOAT_EQ(track->frame(1)[1], (33 + 64) / 2.0f);
+  ASSERT_EQ(track->num_frames(), 2);
+  ASSERT_EQ(track->num_channels(), 5);
+  std::vector<float> frame;
+  track->GetFrame(&frame, 0);
+  EXPECT_THAT(frame, ElementsAre(1, 3, 3, 3, 3));
+  EXPECT_FLOAT_EQ(track->value(1, 1), (33 + 64) / 2.0f);
   ScopedLogCapture log;
   EXPECT_EQ(AverageBinsOverBands(values.data(), values.size(), 48000, 512,
                                  false)
-                ->channels,
+                ->num_channels(),
             0);
 }
 

@@ -1,13 +1,15 @@
 // Static and dynamic features of a parameter track: the default windows
 // (static, delta, delta-delta) applied to every channel, with the undefined
-// value marker propagated to every result whose window touches it.
+// value marker propagated to every result whose window touches it. Each
+// frame's channels are the values; times and voicing bits stay with their
+// frames.
 
 #ifndef ENGINE_HMM_DSP_DELTA_WINDOWS_H_
 #define ENGINE_HMM_DSP_DELTA_WINDOWS_H_
 
 #include <vector>
 
-#include "engine/hmm/dsp/frame_matrix.h"
+#include "engine/ling_arch/track.h"
 
 namespace speech {
 namespace lyrra {
@@ -26,8 +28,8 @@ struct DeltaWindows {
 
 // Replaces the track's C channels by 3C: all static channels, then all
 // delta channels, then all delta-delta channels. Frames beyond the track's
-// ends are left out of the sums. Always true.
-bool AppendDynamicFeatures(FrameMatrix* track);
+// ends are left out of the sums; times and voicing stay. Always true.
+bool AppendDynamicFeatures(Track* track);
 
 }  // namespace hmm
 }  // namespace lyrra

@@ -5,7 +5,7 @@
 
 #include "engine/common/core/logger.h"
 #include "engine/hmm/core/segments.h"
-#include "engine/hmm/dsp/track_features.h"
+#include "engine/hmm/dsp/delta_windows.h"
 #include "engine/hmm/dsp/track_warp.h"
 
 namespace speech {

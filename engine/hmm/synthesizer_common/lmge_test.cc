@@ -7,7 +7,7 @@
 #include "engine/common/core/logger.h"
 #include "engine/common/core/testing/log_capture.h"
 #include "engine/hmm/core/delta_window_set.h"
-#include "engine/hmm/dsp/track_features.h"
+#include "engine/hmm/dsp/delta_windows.h"
 #include "engine/hmm/parameter_generator/rls_ml_parameter_stream.h"
 #include "engine/hmm/synthesizer_common/lmge_algorithm.h"
 #include "gmock/gmock.h"
