@@ -183,6 +183,15 @@ bool ContainsSubstring(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+bool StartsWith(std::string_view text, std::string_view part) {
+  return text.substr(0, part.size()) == part;
+}
+
+bool EndsWith(std::string_view text, std::string_view part) {
+  return text.size() >= part.size() &&
+         text.substr(text.size() - part.size()) == part;
+}
+
 void ReplaceAll(std::string* text, const std::string& from,
                 const std::string& to) {
   if (from.empty()) return;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace speech {
@@ -71,6 +72,10 @@ bool IsNewlineChar(char c);
 bool ContainsChar(const std::string& text, char c);
 // The empty text is contained in every text.
 bool ContainsSubstring(const std::string& text, const std::string& part);
+// Whether the text begins (ends) with `part`; every text begins and ends
+// with the empty text.
+bool StartsWith(std::string_view text, std::string_view part);
+bool EndsWith(std::string_view text, std::string_view part);
 // Replaces every occurrence of `from`, left to right; inserted text is never
 // searched again. An empty `from` changes nothing.
 void ReplaceAll(std::string* text, const std::string& from,

@@ -94,6 +94,14 @@ TEST(StringUtilTest, SearchingAndEditing) {
   EXPECT_EQ(LastChar("ab"), 'b');
   EXPECT_TRUE(ContainsSubstring("abc", ""));
   EXPECT_FALSE(ContainsSubstring("abc", "cd"));
+  EXPECT_TRUE(StartsWith("abc", "ab"));
+  EXPECT_TRUE(StartsWith("abc", ""));
+  EXPECT_FALSE(StartsWith("ab", "abc"));
+  EXPECT_FALSE(StartsWith("abc", "bc"));
+  EXPECT_TRUE(EndsWith("abc", "bc"));
+  EXPECT_TRUE(EndsWith("", ""));
+  EXPECT_FALSE(EndsWith("bc", "abc"));
+  EXPECT_FALSE(EndsWith("abc", "ab"));
 
   std::string text = "aaa";
   ReplaceAll(&text, "a", "aa");

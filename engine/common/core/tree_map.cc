@@ -14,10 +14,6 @@ namespace speech {
 namespace lyrra {
 namespace {
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 // Splits `path` at its first '.'; false for a plain name.
 bool SplitPath(std::string_view path, std::string_view* head,
                std::string_view* rest) {

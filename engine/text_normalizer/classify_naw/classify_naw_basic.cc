@@ -14,12 +14,6 @@ namespace {
 
 namespace n = normalizer;
 
-std::string EncodingName(const TreeMap* params) {
-  if (params == nullptr || !params->HasPath("text_norm.encoding")) return "";
-  const Val* value = params->GetPath("text_norm.encoding");
-  return value->type() == Val::STRING ? value->GetString() : "";
-}
-
 std::string StringFeature(const LinguisticItem* token, const char* name) {
   const Val* value = token->features().Get(name);
   return value->type() == Val::STRING ? value->GetString() : value->ToString();
@@ -48,7 +42,7 @@ void Mark(LinguisticItem* token, const char* semiotic_class, int position) {
 
 ClassifyNAWBasic::ClassifyNAWBasic(TreeMap* params, Lexicon* lexicon)
     : TextNormalizerModule(params, lexicon),
-      locale_(CtypeLocale::ForName(EncodingName(params))) {}
+      locale_(CtypeLocale::ForParams(params)) {}
 
 bool ClassifyNAWBasic::DigitsThenLetters(const std::string& text) const {
   size_t i = 0;

@@ -4,8 +4,10 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/common/core/feature_reads.h"
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
+#include "engine/ling_arch/item_features.h"
 #include "engine/text_normalizer/core/normalizer_items.h"
 #include "re2/re2.h"
 
@@ -57,37 +59,12 @@ size_t NextCharacter(const std::string& text, size_t position) {
   return position;
 }
 
-// The value under `name` at this level of `tree`; null when absent. Names
-// come from the configuration and may hold dots, which Contains refuses.
-const Val* Find(const TreeMap& tree, const std::string& name) {
-  const auto it = tree.features().find(name);
-  return it == tree.features().end() ? nullptr : it->second;
-}
-
-const TreeMap* FindFeats(const TreeMap& tree, const std::string& name) {
-  const Val* value = Find(tree, name);
-  return value != nullptr && value->type() == Val::FEATS ? value->GetFeats()
-                                                         : nullptr;
-}
-
-std::string TextOf(const Val& value) {
-  return value.type() == Val::STRING ? value.GetString() : value.ToString();
-}
-
 // The value's text without a copy for strings; other kinds are rendered
 // into `scratch`.
 const std::string& TextRef(const Val& value, std::string* scratch) {
   if (value.type() == Val::STRING) return value.GetString();
   *scratch = value.ToString();
   return *scratch;
-}
-
-// The strings of a list value; a single string counts as a list of one.
-std::vector<std::string> StringsOf(const Val* value) {
-  if (value == nullptr) return {};
-  if (value->type() == Val::STRING_LIST) return *value->GetStringList();
-  if (value->type() == Val::STRING) return {value->GetString()};
-  return {};
 }
 
 bool IsList(const Val* value) {
@@ -123,7 +100,7 @@ bool CanMatchEmpty(const std::string& pattern) {
 bool RequestStyle(const TreeMap* styles, const std::string& semiotic_class,
                   std::string* style) {
   if (styles == nullptr) return false;
-  const Val* value = Find(*styles, semiotic_class);
+  const Val* value = FindValue(*styles, semiotic_class);
   if (value == nullptr) return false;
   *style = TextOf(*value);
   return true;
@@ -131,21 +108,11 @@ bool RequestStyle(const TreeMap* styles, const std::string& semiotic_class,
 
 }  // namespace
 
-
-ClassifyNAWRegexp::ClassifyNAWRegexp(TreeMap* params, Lexicon* lexicon)
-    : TextNormalizerModule(params, lexicon) {}
-
 bool ClassifyNAWRegexp::Setup() {
-  const TreeMap* text_norm = FindFeats(*params(), "text_norm");
-  const TreeMap* class_regexp =
-      text_norm == nullptr ? nullptr : FindFeats(*text_norm, "class_regexp");
-  if (class_regexp == nullptr) {
-    LYRRA_LOG_ERROR(
-        "Error - params does not contain \"text_norm\".\"class_regexp\"\n");
-    return false;
-  }
-  class_order_ = StringsOf(Find(*class_regexp, "regexp_ids"));
-  const Val* language = Find(*params(), "language");
+  const TreeMap* class_regexp = OwnConfig("class_regexp");
+  if (class_regexp == nullptr) return false;
+  class_order_ = ListTexts(FindValue(*class_regexp, "regexp_ids"));
+  const Val* language = FindValue(*params(), "language");
   if (language != nullptr && TextOf(*language) == "en-GB") {
     const auto us =
         std::find(class_order_.begin(), class_order_.end(), "date_us");
@@ -158,7 +125,8 @@ bool ClassifyNAWRegexp::Setup() {
   for (const std::string& id : class_order_) {
     if (!SetupClass(*class_regexp, id)) return false;
   }
-  for (const std::string& text : StringsOf(Find(*class_regexp, "force_lseq"))) {
+  for (const std::string& text :
+       ListTexts(FindValue(*class_regexp, "force_lseq"))) {
     force_lseq_.insert(text);
   }
   return true;
@@ -167,7 +135,8 @@ bool ClassifyNAWRegexp::Setup() {
 bool ClassifyNAWRegexp::SetupClass(const TreeMap& class_regexp,
                                    const std::string& id) {
   const TreeMap* rules = FindFeats(class_regexp, id);
-  const Val* regexps = rules == nullptr ? nullptr : Find(*rules, "regexps");
+  const Val* regexps =
+      rules == nullptr ? nullptr : FindValue(*rules, "regexps");
   if (!IsList(regexps)) {
     LYRRA_LOG_ERROR(
         "Error - Regexp class %s has no defined regular expressions eg: "
@@ -178,7 +147,7 @@ bool ClassifyNAWRegexp::SetupClass(const TreeMap& class_regexp,
   std::vector<std::unique_ptr<Regexp>>& compiled = patterns_[id];
   compiled.clear();
   int groups = 0;
-  for (const std::string& pattern : StringsOf(regexps)) {
+  for (const std::string& pattern : ListTexts(regexps)) {
     std::unique_ptr<Regexp> regexp(new Regexp);
     if (!regexp->Init(pattern)) {
       LYRRA_LOG_ERROR("Error compiling regexp '%s' for class %s",
@@ -204,7 +173,7 @@ bool ClassifyNAWRegexp::SetupClass(const TreeMap& class_regexp,
     compiled.push_back(std::move(regexp));
   }
   if (compiled.empty()) return true;
-  const Val* subexps = Find(*rules, "subexps");
+  const Val* subexps = FindValue(*rules, "subexps");
   if (!IsList(subexps) && groups != 0) {
     LYRRA_LOG_ERROR(
         "Error - no defined ids for subexpressions, class %s should have %d "
@@ -212,7 +181,7 @@ bool ClassifyNAWRegexp::SetupClass(const TreeMap& class_regexp,
         id.c_str(), groups);
     return false;
   }
-  std::vector<std::string> names = StringsOf(subexps);
+  std::vector<std::string> names = ListTexts(subexps);
   if (static_cast<int>(names.size()) != groups) {
     LYRRA_LOG_ERROR(
         "Error - number of subexpressions in regexps for class %s does not "
@@ -222,16 +191,18 @@ bool ClassifyNAWRegexp::SetupClass(const TreeMap& class_regexp,
   }
 
   ClassRule rule;
-  const Val* semiotic_class = Find(*rules, n::kSemioticClass);
+  const Val* semiotic_class = FindValue(*rules, n::kSemioticClass);
   rule.semiotic_class =
       semiotic_class == nullptr ? id : TextOf(*semiotic_class);
-  if (const Val* tag_only = Find(*rules, "tag_only")) {
+  if (const Val* tag_only = FindValue(*rules, "tag_only")) {
     rule.has_tag_only = true;
     rule.tag_only = TextOf(*tag_only);
     const auto it = std::find(names.begin(), names.end(), rule.tag_only);
-    if (it != names.end()) rule.tag_group = static_cast<int>(it - names.begin());
+    if (it != names.end()) {
+      rule.tag_group = static_cast<int>(it - names.begin());
+    }
   }
-  if (const Val* preferred = Find(*rules, "preferred_style")) {
+  if (const Val* preferred = FindValue(*rules, "preferred_style")) {
     rule.has_preferred_style = true;
     rule.preferred_style = TextOf(*preferred);
   }
@@ -240,7 +211,8 @@ bool ClassifyNAWRegexp::SetupClass(const TreeMap& class_regexp,
           ? params()->GetPath("text_norm.verbalize.default_style")
           : nullptr;
   if (defaults != nullptr && defaults->type() == Val::FEATS) {
-    if (const Val* style = Find(*defaults->GetFeats(), rule.semiotic_class)) {
+    if (const Val* style =
+            FindValue(*defaults->GetFeats(), rule.semiotic_class)) {
       rule.has_default_style = true;
       rule.default_style = TextOf(*style);
     }
@@ -312,7 +284,7 @@ bool ClassifyNAWRegexp::ApplyMatch(const std::string& id,
 
   // Made also for a class without groups when a style is to be stored.
   TreeMap* re_match = nullptr;
-  if (num_groups > 0 || styled || Find(head, s.re_match) != nullptr) {
+  if (num_groups > 0 || styled || FindValue(head, s.re_match) != nullptr) {
     re_match = head.AddFeats(s.re_match);
   }
   head.SetString(s.status, s.status_say);
@@ -415,11 +387,11 @@ bool ClassifyNAWRegexp::Process(SynthesisOutput* output) {
         }
       }
     } else {
-      name_value = Find(features, s.name);
-      type = Find(features, s.type);
-      semiotic_class = Find(features, s.semiotic_class);
-      status = Find(features, s.status);
-      filler = Find(features, s.trailing_filler);
+      name_value = FindValue(features, s.name);
+      type = FindValue(features, s.type);
+      semiotic_class = FindValue(features, s.semiotic_class);
+      status = FindValue(features, s.status);
+      filler = FindValue(features, s.trailing_filler);
     }
     if (name_value == nullptr) name_value = features.Get(s.name);  // ends
     const std::string& name = TextRef(*name_value, &scratch);
@@ -430,7 +402,7 @@ bool ClassifyNAWRegexp::Process(SynthesisOutput* output) {
     features.SetInt(s.match_end, end);
     if (semiotic_class != nullptr && semiotic_class->type() != Val::STRING) {
       features.SetString(s.semiotic_class, TextOf(*semiotic_class));
-      semiotic_class = Find(features, s.semiotic_class);
+      semiotic_class = FindValue(features, s.semiotic_class);
     }
     spans.push_back({start, end, token, status != nullptr,
                      semiotic_class == nullptr ? nullptr

@@ -48,7 +48,7 @@ class ClassifyNAWRegexp : public TextNormalizerModule {
   static constexpr char kMatchStart[] = "match_start";
   static constexpr char kMatchEnd[] = "match_end";
 
-  ClassifyNAWRegexp(TreeMap* params, Lexicon* lexicon);
+  using TextNormalizerModule::TextNormalizerModule;
 
   // Reads and compiles the configuration; false, logged, on a fault.
   bool Setup() override;

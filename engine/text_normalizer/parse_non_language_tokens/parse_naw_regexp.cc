@@ -1,9 +1,11 @@
 #include "engine/text_normalizer/parse_non_language_tokens/parse_naw_regexp.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "engine/common/core/feature_reads.h"
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
 #include "engine/ling_arch/item_features.h"
@@ -16,31 +18,15 @@ namespace {
 
 namespace n = normalizer;
 
-const Val* Find(const TreeMap& tree, const std::string& name) {
-  const auto it = tree.features().find(name);
-  return it == tree.features().end() ? nullptr : it->second;
-}
-
-TreeMap* FindFeats(const TreeMap& tree, const std::string& name) {
-  const Val* value = Find(tree, name);
-  return value != nullptr && value->type() == Val::FEATS ? value->GetFeats()
-                                                         : nullptr;
-}
+constexpr char kVerbatim[] = "verbatim";
 
 // The string feature `name`; false when absent or of another kind.
 bool StringFeature(const TreeMap& tree, const std::string& name,
                    std::string* text) {
-  const Val* value = Find(tree, name);
+  const Val* value = FindValue(tree, name);
   if (value == nullptr || value->type() != Val::STRING) return false;
   *text = value->GetString();
   return true;
-}
-
-std::vector<std::string> StringsOf(const Val* value) {
-  if (value == nullptr) return {};
-  if (value->type() == Val::STRING_LIST) return *value->GetStringList();
-  if (value->type() == Val::STRING) return {value->GetString()};
-  return {};
 }
 
 // Stores a new empty feature set under `name`, replacing any value there.
@@ -63,6 +49,22 @@ void SetInt64(TreeMap* tree, const std::string& name, int64_t value) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether the token is one that a class spanning it marked to be skipped.
+bool IsSkipped(const LinguisticItem& token) {
+  std::string status;
+  return StringFeature(token.features(), n::kStatus, &status) &&
+         status == n::kStatusSkip;
+}
+
+// The decimal value of `text` as the C library reads it (leading digits, 0
+// when there are none); false when it passes 64 bits, which the library
+// would clamp to the nearest limit.
+bool TextToInt64(const std::string& text, int64_t* value) {
+  errno = 0;
+  *value = std::strtoll(text.c_str(), nullptr, 10);
+  return errno != ERANGE;
+}
+
 // The decimal value of a run of digits; false when it passes 64 bits.
 bool DigitsToInt64(const std::string& digits, int64_t* value) {
   uint64_t sum = 0;
@@ -75,20 +77,36 @@ bool DigitsToInt64(const std::string& digits, int64_t* value) {
   return true;
 }
 
+// The token's "name" as text; empty when it has none.
+std::string TokenName(const LinguisticItem& token) {
+  const Val* name = FindValue(token.features(), n::kName);
+  return name == nullptr ? "" : TextOf(*name);
+}
+
+// Makes `head` and the tokens its class spans what the classifier makes of
+// a token no pattern took: "verbatim" tokens, read character by character.
+void ReadAsText(LinguisticItem* head) {
+  const Val* span = FindValue(head->features(), n::kSemioticSpan);
+  int64_t left = span != nullptr && span->type() == Val::INT ? span->GetInt()
+                                                             : 1;
+  LinguisticItem* token = head;
+  do {
+    TreeMap& features = token->features();
+    Remove(&features, n::kReMatch);
+    NewFeats(&features, n::kParse)->SetString(kVerbatim, TokenName(*token));
+    features.SetString(n::kSemioticClass, kVerbatim);
+    features.SetString(n::kStatus, n::kStatusSay);
+    features.SetInt(n::kSemioticSpan, 1);
+    features.SetInt(n::kSemioticPos, 1);
+    token = token->next();
+  } while (--left > 0 && token != nullptr && IsSkipped(*token));
+}
+
 }  // namespace
 
-ParseNAWRegexp::ParseNAWRegexp(TreeMap* params, Lexicon* lexicon)
-    : TextNormalizerModule(params, lexicon) {}
-
 bool ParseNAWRegexp::Setup() {
-  const TreeMap* text_norm = FindFeats(*params(), "text_norm");
-  const TreeMap* config =
-      text_norm == nullptr ? nullptr : FindFeats(*text_norm, "parse_naw_re");
-  if (config == nullptr) {
-    LYRRA_LOG_ERROR(
-        "Error - params does not contain \"text_norm\".\"parse_naw_re\"\n");
-    return false;
-  }
+  const TreeMap* config = OwnConfig("parse_naw_re");
+  if (config == nullptr) return false;
   const struct {
     const char* key;
     std::set<std::string>* names;
@@ -97,13 +115,13 @@ bool ParseNAWRegexp::Setup() {
                {"subexp_float_type", &float_subexps_},
                {"subexp_bool_type", &bool_subexps_}};
   for (const auto& kind : kinds) {
-    for (const std::string& name : StringsOf(Find(*config, kind.key))) {
+    for (const std::string& name : ListTexts(FindValue(*config, kind.key))) {
       kind.names->insert(name);
     }
   }
   for (const std::string& name :
-       StringsOf(Find(*config, "subexp_table_type"))) {
-    const Val* table = Find(*config, name + "_table");
+       ListTexts(FindValue(*config, "subexp_table_type"))) {
+    const Val* table = FindValue(*config, name + "_table");
     if (table == nullptr) {
       LYRRA_LOG_ERROR(
           "String pair lookup \"text_norm.parse_naw_re.%s_table\"does not "
@@ -113,13 +131,14 @@ bool ParseNAWRegexp::Setup() {
     }
     std::unordered_map<std::string, unsigned>& positions = table_lookups_[name];
     positions.clear();
-    const std::vector<std::string> entries = StringsOf(table);
+    const std::vector<std::string> entries = ListTexts(table);
     for (size_t i = 0; i < entries.size(); ++i) {
       positions[entries[i]] = static_cast<unsigned>(i);
     }
   }
-  for (const std::string& name : StringsOf(Find(*config, "subexp_pair_type"))) {
-    const Val* keys = Find(*config, name + "_key");
+  for (const std::string& name :
+       ListTexts(FindValue(*config, "subexp_pair_type"))) {
+    const Val* keys = FindValue(*config, name + "_key");
     if (keys == nullptr) {
       LYRRA_LOG_ERROR(
           "String pair lookup \"text_norm.parse_naw_re.%s_key\" does not "
@@ -127,7 +146,7 @@ bool ParseNAWRegexp::Setup() {
           name.c_str());
       return false;
     }
-    const Val* values = Find(*config, name + "_value");
+    const Val* values = FindValue(*config, name + "_value");
     if (values == nullptr) {
       LYRRA_LOG_ERROR(
           "String pair lookup \"text_norm.parse_naw_re.%s_value\" does not "
@@ -135,8 +154,8 @@ bool ParseNAWRegexp::Setup() {
           name.c_str());
       return false;
     }
-    const std::vector<std::string> key_list = StringsOf(keys);
-    const std::vector<std::string> value_list = StringsOf(values);
+    const std::vector<std::string> key_list = ListTexts(keys);
+    const std::vector<std::string> value_list = ListTexts(values);
     if (key_list.size() != value_list.size()) {
       LYRRA_LOG_ERROR(
           "String pair lookup \"text_norm.parse_naw_re.%s_key\" size does not "
@@ -156,7 +175,7 @@ bool ParseNAWRegexp::Setup() {
     thousands_separators_ = separators;
   }
   for (const std::string& id :
-       StringsOf(Find(*config, "acceptable_range_wordids"))) {
+       ListTexts(FindValue(*config, "acceptable_range_wordids"))) {
     acceptable_range_wordids_.insert(id);
   }
   roman_digit_values_ = {{'I', 1},   {'V', 5},   {'X', 10},  {'L', 50},
@@ -164,7 +183,7 @@ bool ParseNAWRegexp::Setup() {
   return true;
 }
 
-void ParseNAWRegexp::Convert(const std::string& name, std::string text,
+bool ParseNAWRegexp::Convert(const std::string& name, std::string text,
                              TreeMap* parse) const {
   const bool has_table = table_lookups_.count(name) != 0;
   const auto pairs = pair_lookups_.find(name);
@@ -173,13 +192,13 @@ void ParseNAWRegexp::Convert(const std::string& name, std::string text,
     if (found != pairs->second.end()) {
       parse->SetString(name, found->second);
       text = found->second;
-      if (!has_table) return;
+      if (!has_table) return true;
     }
     found = pairs->second.find(StringToLower(text));
     if (found != pairs->second.end()) {
       parse->SetString(name, found->second);
       text = found->second;
-      if (!has_table) return;
+      if (!has_table) return true;
     }
   }
   if (has_table) {
@@ -188,7 +207,7 @@ void ParseNAWRegexp::Convert(const std::string& name, std::string text,
     const auto found = table.find(StringToLower(text));
     if (found != table.end()) {
       SetInt64(parse, name, found->second);
-      return;
+      return true;
     }
     SetInt64(parse, name, 0);
   }
@@ -196,15 +215,19 @@ void ParseNAWRegexp::Convert(const std::string& name, std::string text,
     for (const char separator : thousands_separators_) {
       EraseAllOf(&text, separator);
     }
-    SetInt64(parse, name, StringToLong(text));
+    int64_t number = 0;
+    if (!TextToInt64(text, &number)) return false;
+    SetInt64(parse, name, number);
   } else if (leading_zero_int_subexps_.count(name) != 0) {
-    if (text.empty()) return;
+    if (text.empty()) return true;
+    int64_t number = 0;
+    if (!TextToInt64(text, &number)) return false;
     int64_t zeros = 0;
     while (zeros < static_cast<int64_t>(text.size()) && text[zeros] == '0') {
       ++zeros;
     }
     TreeMap* value = NewFeats(parse, name);
-    SetInt64(value, "number", StringToLong(text));
+    SetInt64(value, "number", number);
     SetInt64(value, "zeros", zeros);
   } else if (float_subexps_.count(name) != 0) {
     parse->Set(name, Val::NewFloat(StringToFloat(text)));
@@ -213,18 +236,29 @@ void ParseNAWRegexp::Convert(const std::string& name, std::string text,
   } else {
     parse->SetString(name, text);
   }
+  return true;
 }
 
-bool ParseNAWRegexp::ConvertSubexpressions(LinguisticItem* token) const {
+bool ParseNAWRegexp::ConvertSubexpressions(LinguisticItem* token,
+                                           int position) const {
   TreeMap& features = token->features();
   const TreeMap* re_match = FindFeats(features, n::kReMatch);
   if (re_match == nullptr) return false;
   TreeMap* parse = FindFeats(features, n::kParse);
   if (parse == nullptr) parse = NewFeats(&features, n::kParse);
+  bool converted = true;
   for (const auto& entry : re_match->features()) {
-    Convert(entry.first, TextOf(*entry.second), parse);
+    converted &= Convert(entry.first, TextOf(*entry.second), parse);
   }
-  return true;
+  if (converted) return true;
+  // A number clamped to 64 bits would be spoken as another number.
+  LYRRA_LOG_ERROR("Number of token %d does not fit a 64-bit integer; its "
+                  "tokens are read as text",
+                  position);
+  LYRRA_LOG_DEBUG("Number of '%s' does not fit a 64-bit integer",
+                  LogText(TokenName(*token)).c_str());
+  ReadAsText(token);
+  return false;
 }
 
 bool ParseNAWRegexp::ParseRomanNumeral(LinguisticItem* token,
@@ -232,16 +266,16 @@ bool ParseNAWRegexp::ParseRomanNumeral(LinguisticItem* token,
   TreeMap& features = token->features();
   std::string semiotic_class;
   if (!StringFeature(features, n::kSemioticClass, &semiotic_class) ||
-      (semiotic_class != "cardinal_roman" && semiotic_class != "ordinal_roman" &&
-       semiotic_class != "date_roman")) {
+      (semiotic_class != "cardinal_roman" &&
+       semiotic_class != "ordinal_roman" && semiotic_class != "date_roman")) {
     return false;
   }
   TreeMap* parse = FindFeats(features, n::kParse);
   std::string text;
-  if (parse == nullptr || Find(*parse, "roman_numeral") == nullptr) {
+  if (parse == nullptr || FindValue(*parse, "roman_numeral") == nullptr) {
     return false;
   }
-  text = TextOf(*Find(*parse, "roman_numeral"));
+  text = TextOf(*FindValue(*parse, "roman_numeral"));
   const size_t apostrophe = text.find("'s");
   const bool possessive = apostrophe != std::string::npos;
   const std::string numeral = possessive ? text.substr(0, apostrophe) : text;
@@ -276,10 +310,10 @@ bool ParseNAWRegexp::ParseTelephone(LinguisticItem* token,
   TreeMap* parse = FindFeats(features, n::kParse);
   if (!StringFeature(features, n::kSemioticClass, &semiotic_class) ||
       semiotic_class != "telephone" || parse == nullptr ||
-      Find(*parse, "phone_number") == nullptr) {
+      FindValue(*parse, "phone_number") == nullptr) {
     return false;
   }
-  const std::string number = TextOf(*Find(*parse, "phone_number"));
+  const std::string number = TextOf(*FindValue(*parse, "phone_number"));
   TreeMap* parts = FindFeats(*parse, "part");
   if (parts == nullptr) parts = NewFeats(parse, "part");
   std::vector<std::string> runs;
@@ -325,7 +359,7 @@ bool ParseNAWRegexp::CheckRange(LinguisticItem* token) const {
   const TreeMap* re_match = FindFeats(features, n::kReMatch);
   if (!StringFeature(features, n::kSemioticClass, &semiotic_class) ||
       semiotic_class != "range" || re_match == nullptr ||
-      Find(*re_match, "connector") == nullptr) {
+      FindValue(*re_match, "connector") == nullptr) {
     return false;
   }
   const LinguisticItem* before = token->prev();
@@ -349,10 +383,12 @@ bool ParseNAWRegexp::CheckRange(LinguisticItem* token) const {
                class_before == class_after && class_before != "lseq") {
       const TreeMap* match_before = FindFeats(b, n::kReMatch);
       const TreeMap* match_after = FindFeats(a, n::kReMatch);
-      const bool roman_before = match_before != nullptr &&
-                                Find(*match_before, "roman_numeral") != nullptr;
-      const bool roman_after = match_after != nullptr &&
-                               Find(*match_after, "roman_numeral") != nullptr;
+      const bool roman_before =
+          match_before != nullptr &&
+          FindValue(*match_before, "roman_numeral") != nullptr;
+      const bool roman_after =
+          match_after != nullptr &&
+          FindValue(*match_after, "roman_numeral") != nullptr;
       stands = roman_before == roman_after;
     }
   }
@@ -372,23 +408,23 @@ bool ParseNAWRegexp::ParseMoney(LinguisticItem* token, int position) const {
   }
   TreeMap* parse = FindFeats(features, n::kParse);
   if (parse == nullptr) parse = NewFeats(&features, n::kParse);
-  const Val* quantity = Find(*parse, "quantity");
+  const Val* quantity = FindValue(*parse, "quantity");
   if (quantity == nullptr || TextOf(*quantity).empty()) return false;
   int64_t places = StringToInt(TextOf(*quantity));
 
   std::string digits;
-  const Val* major = Find(*parse, "major");
+  const Val* major = FindValue(*parse, "major");
   if (major != nullptr && major->type() == Val::INT) {
     digits = Int64ToString(major->GetInt());
   }
   const TreeMap* minor = FindFeats(*parse, "minor");
   if (minor != nullptr) {
     std::string m;
-    const Val* zeros = Find(*minor, "zeros");
+    const Val* zeros = FindValue(*minor, "zeros");
     if (zeros != nullptr && zeros->type() == Val::INT && zeros->GetInt() > 0) {
       m.assign(static_cast<size_t>(zeros->GetInt()), '0');
     }
-    const Val* number = Find(*minor, "number");
+    const Val* number = FindValue(*minor, "number");
     if (number != nullptr && number->type() == Val::INT) {
       m += Int64ToString(number->GetInt());
     }
@@ -426,11 +462,11 @@ bool ParseNAWRegexp::ParseWordIds(LinguisticItem* token) const {
   const TreeMap* parse = FindFeats(features, n::kParse);
   if (!StringFeature(features, n::kSemioticClass, &semiotic_class) ||
       semiotic_class != "words" || parse == nullptr ||
-      Find(*parse, "wordids") == nullptr) {
+      FindValue(*parse, "wordids") == nullptr) {
     return false;
   }
   features.SetString(n::kType, n::kTypeWord);
-  features.SetString(n::kWordId, TextOf(*Find(*parse, "wordids")));
+  features.SetString(n::kWordId, TextOf(*FindValue(*parse, "wordids")));
   return true;
 }
 
@@ -439,7 +475,7 @@ bool ParseNAWRegexp::Process(SynthesisOutput* output) {
   int position = 0;
   for (LinguisticItem* token = output->utterance->token_stream()->head();
        token != nullptr; token = token->next(), ++position) {
-    if (!ConvertSubexpressions(token)) continue;
+    if (!ConvertSubexpressions(token, position)) continue;
     if (ParseRomanNumeral(token, position) ||
         ParseTelephone(token, position) || CheckRange(token) ||
         ParseMoney(token, position)) {

@@ -34,7 +34,7 @@ namespace lyrra {
 
 class ParseNAWRegexp : public TextNormalizerModule {
  public:
-  ParseNAWRegexp(TreeMap* params, Lexicon* lexicon);
+  using TextNormalizerModule::TextNormalizerModule;
 
   // Reads the configuration; false, logged, when a required key is
   // missing.
@@ -44,8 +44,11 @@ class ParseNAWRegexp : public TextNormalizerModule {
 
   // The steps on one token; each returns whether it applied. `position`,
   // the token's index in its stream, names it in their errors (its text
-  // goes to debug lines only).
-  bool ConvertSubexpressions(LinguisticItem* token) const;
+  // goes to debug lines only). ConvertSubexpressions refuses a token with
+  // an integer too large for 64 bits: it and the tokens its class spans
+  // become "verbatim" tokens, read character by character, and it returns
+  // false.
+  bool ConvertSubexpressions(LinguisticItem* token, int position) const;
   bool ParseRomanNumeral(LinguisticItem* token, int position) const;
   bool ParseTelephone(LinguisticItem* token, int position) const;
   bool CheckRange(LinguisticItem* token) const;
@@ -53,7 +56,9 @@ class ParseNAWRegexp : public TextNormalizerModule {
   bool ParseWordIds(LinguisticItem* token) const;
 
  private:
-  void Convert(const std::string& name, std::string text,
+  // Stores the value of one group text in `parse`; false when an integer
+  // does not fit 64 bits.
+  bool Convert(const std::string& name, std::string text,
                TreeMap* parse) const;
 
   std::set<std::string> int_subexps_;

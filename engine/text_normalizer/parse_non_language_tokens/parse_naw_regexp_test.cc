@@ -114,6 +114,71 @@ TEST_F(ParseNAWRegexpTest, ConvertsByKind) {
             "(none)");
 }
 
+TEST_F(ParseNAWRegexpTest, IntegersPastSixtyFourBitsAreReadAsText) {
+  EXPECT_EQ(Parse1("re_match.n \"9223372036854775807\" ;"),
+            "{ n 9223372036854775807 ; }");
+  struct Case {
+    const char* semiotic_class;
+    const char* re_match;
+  };
+  const Case refused[] = {
+      {"cardinal", "n \"9223372036854775808\""},
+      {"cardinal", "n \"123,456,789,012,345,678,901,234\""},
+      {"cardinal", "n \"-9223372036854775809\""},
+      {"decimal", "z \"000123456789012345678901234\" ; re_match.n \"1\""},
+      {"money", "major \"123456789012345678901234\" ; re_match.quantity \"2\""},
+  };
+  for (const Case& c : refused) {
+    ScopedLogCapture log;
+    const std::vector<std::string> classes =
+        Parse({std::string("name \"N\" ; type \"NAW\" ; status \"say\" ; "
+                           "semiotic_class \"") +
+                   c.semiotic_class + "\" ; re_match." + c.re_match + " ;"},
+              "semiotic_class");
+    EXPECT_THAT(classes, ElementsAre("\"verbatim\"")) << c.re_match;
+    const TreeMap& token =
+        output_->utterance->token_stream()->head()->features();
+    EXPECT_EQ(Show(*token.Get("parse")), "{ verbatim \"N\" ; }") << c.re_match;
+    EXPECT_FALSE(token.Contains("re_match"));
+    EXPECT_THAT(log.Texts(kLogLevelError),
+                ElementsAre(EndsWith("Number of token 0 does not fit a 64-bit "
+                                     "integer; its tokens are read as text")));
+  }
+}
+
+TEST_F(ParseNAWRegexpTest, ARefusedNumberTakesTheTokensOfItsSpanAlong) {
+  TreeMap params;
+  ASSERT_TRUE(AddClassifierFixture(&params));
+  ASSERT_TRUE(TreeMap::ParseDefinition(kConfig, &params, nullptr));
+  ClassifyNAWRegexp classifier(&params, nullptr);
+  ASSERT_TRUE(classifier.Setup());
+  output_ = MakeTokenOutput(
+      {"name \"$\" ; type \"NAW\" ;",
+       "name \"123456789012345678901234\" ; trailing_filler \" \" ; "
+       "type \"NAW\" ;",
+       "name \"$\" ; type \"NAW\" ;", "name \"5\" ; type \"NAW\" ;"});
+  ASSERT_TRUE(classifier.Process(output_.get()));
+  ParseNAWRegexp parser(&params, nullptr);
+  ASSERT_TRUE(parser.Setup());
+  ScopedLogCapture log;
+  ASSERT_TRUE(parser.Process(output_.get()));
+  EXPECT_THAT(
+      TokenFeatureTexts(*output_,
+                        {"match_start", "match_end", "re_match", "type"}),
+      ElementsAre(
+          "name \"$\" ; parse.verbatim \"$\" ; semiotic_class \"verbatim\" "
+          "; semiotic_pos 1 ; semiotic_span 1 ; status \"say\" ; ",
+          "name \"123456789012345678901234\" ; parse.verbatim "
+          "\"123456789012345678901234\" ; semiotic_class \"verbatim\" ; "
+          "semiotic_pos 1 ; semiotic_span 1 ; status \"say\" ; "
+          "trailing_filler \" \" ; ",
+          "name \"$\" ; parse.currency \"$\" ; parse.major 5 ; "
+          "parse.quantity \"\" ; semiotic_class \"money\" ; semiotic_pos 1 "
+          "; semiotic_span 2 ; status \"say\" ; ",
+          "name \"5\" ; semiotic_class \"money\" ; semiotic_pos 2 ; "
+          "semiotic_span 2 ; status \"skip\" ; "));
+}
+
 TEST_F(ParseNAWRegexpTest, RomanNumerals) {
   struct Case {
     const char* semiotic_class;
@@ -261,19 +326,25 @@ TEST_F(ParseNAWRegexpTest, ErrorsNameTheTokenAndDebugLinesItsText) {
       "semiotic_class \"ordinal_roman\" ; re_match.roman_numeral \"xiv\" ;",
       "semiotic_class \"telephone\" ; re_match.phone_number \"n/a\" ;",
       "semiotic_class \"money\" ; re_match.major \"12345\" ; "
-      "re_match.quantity \"30\" ;"};
+      "re_match.quantity \"30\" ;",
+      "name \"99999999999999999999\" ; semiotic_class \"cardinal\" ; "
+      "re_match.n \"99999999999999999999\" ;"};
   ScopedLogCapture log(kLogLevelDebug);
   Parse(tokens);
   EXPECT_THAT(log.Texts(kLogLevelError),
               ElementsAre(EndsWith("Roman numeral of token 1."),
                           EndsWith("phone number of token 2."),
                           EndsWith("Money amount of token 3 with 30 decimal "
-                                   "places does not fit a 64-bit integer")));
+                                   "places does not fit a 64-bit integer"),
+                          EndsWith("Number of token 4 does not fit a 64-bit "
+                                   "integer; its tokens are read as text")));
   EXPECT_THAT(log.Texts(kLogLevelDebug),
               ElementsAre(EndsWith("Roman numeral 'xiv'."),
                           EndsWith("phone number 'n/a'."),
                           EndsWith("Money amount '12345' does not fit a "
-                                   "64-bit integer")));
+                                   "64-bit integer"),
+                          EndsWith("Number of '99999999999999999999' does not "
+                                   "fit a 64-bit integer")));
 }
 
 TEST_F(ParseNAWRegexpTest, WordIdsRunWhenNoClassStepApplies) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/common/core/feature_reads.h"
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
 #include "engine/ling_arch/item_features.h"
@@ -37,12 +38,13 @@ bool NameOf(const LinguisticItem* token, int position, std::string* name) {
 // The token's "parse", made when missing, after marking it read.
 TreeMap* StartParse(LinguisticItem* token) {
   TreeMap& features = token->features();
-  const auto it = features.features().find(n::kParse);
-  if (it == features.features().end() || it->second->type() != Val::FEATS) {
-    features.Set(n::kParse, new Val(Val::FEATS, new TreeMap));
+  TreeMap* parse = FindFeats(features, n::kParse);
+  if (parse == nullptr) {
+    parse = new TreeMap;
+    features.Set(n::kParse, new Val(Val::FEATS, parse));
   }
   features.SetString(n::kStatus, n::kStatusRead);
-  return features.Get(n::kParse)->GetFeats();
+  return parse;
 }
 
 void SetInt64(TreeMap* tree, const char* name, int64_t value) {

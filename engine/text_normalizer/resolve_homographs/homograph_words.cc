@@ -1,5 +1,6 @@
 #include "engine/text_normalizer/resolve_homographs/homograph_words.h"
 
+#include "engine/common/core/feature_reads.h"
 #include "engine/common/core/logger.h"
 #include "engine/text_normalizer/core/log_text.h"
 #include "engine/text_normalizer/core/normalizer_items.h"
@@ -8,21 +9,9 @@ namespace speech {
 namespace lyrra {
 namespace homographs {
 
-std::vector<std::string> StringsOf(const Val* value) {
-  if (value == nullptr) return {};
-  if (value->type() == Val::STRING_LIST) return *value->GetStringList();
-  if (value->type() == Val::STRING) return {value->GetString()};
-  return {};
-}
-
-const Val* Find(const TreeMap& tree, const std::string& name) {
-  const auto it = tree.features().find(name);
-  return it == tree.features().end() ? nullptr : it->second;
-}
-
 bool Candidates(const LinguisticItem& word, int position,
                 std::vector<std::string>* ids) {
-  *ids = StringsOf(word.features().Get(normalizer::kHomographs));
+  *ids = ListTexts(word.features().Get(normalizer::kHomographs));
   if (ids->empty()) {
     LYRRA_LOG_ERROR("Homograph word %d without candidates left unresolved",
                     position);

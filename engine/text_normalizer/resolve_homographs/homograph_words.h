@@ -13,14 +13,6 @@ namespace speech {
 namespace lyrra {
 namespace homographs {
 
-// The strings of a list value (a lone string is a list of one); empty for
-// other kinds and for null.
-std::vector<std::string> StringsOf(const Val* value);
-
-// The value under `name` at this level; null when absent. Names may hold
-// dots.
-const Val* Find(const TreeMap& tree, const std::string& name);
-
 // The candidates of an ambiguous word, the word at `position` in its
 // stream; false, logged, when it lists none (the word is then left as it
 // is).

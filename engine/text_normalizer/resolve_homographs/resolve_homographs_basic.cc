@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/common/core/feature_reads.h"
 #include "engine/common/core/logger.h"
 #include "engine/ling_arch/item_features.h"
 #include "engine/text_normalizer/core/normalizer_items.h"
@@ -21,7 +22,7 @@ bool ResolveHomographsBasic::Setup() {
     return false;
   }
   for (const std::string& id :
-       h::StringsOf(params()->GetPath("text_norm.homographs.defaults"))) {
+       ListTexts(params()->GetPath("text_norm.homographs.defaults"))) {
     defaults_.insert(id);
   }
   return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "engine/common/core/feature_reads.h"
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
 #include "engine/ling_arch/item_features.h"
@@ -18,11 +19,6 @@ namespace n = normalizer;
 namespace h = homographs;
 
 constexpr char kApostrophe[] = "_apos_";
-
-const TreeMap* FeatsOf(const Val* value) {
-  return value != nullptr && value->type() == Val::FEATS ? value->GetFeats()
-                                                         : nullptr;
-}
 
 std::string ToKey(std::string spelling) {
   ReplaceAll(&spelling, "'", kApostrophe);
@@ -62,17 +58,17 @@ bool ResolveHomographsDefault::Setup() {
   }
   const TreeMap& table = *params()->GetPath("text_norm.homographs")->GetFeats();
   // A default table that is not a feature set holds no readings.
-  default_map_ = FeatsOf(h::Find(table, "default"));
-  for (const std::string& id : h::StringsOf(h::Find(table, "follow_proper"))) {
+  default_map_ = FindFeats(table, "default");
+  for (const std::string& id : ListTexts(FindValue(table, "follow_proper"))) {
     follow_proper_.insert(id);
   }
-  for (const std::string& id : h::StringsOf(h::Find(table, "before_proper"))) {
+  for (const std::string& id : ListTexts(FindValue(table, "before_proper"))) {
     before_proper_.insert(id);
   }
-  before_word_ = FeatsOf(h::Find(table, "before_word"));
-  follow_word_ = FeatsOf(h::Find(table, "follow_word"));
-  before_semclass_ = FeatsOf(h::Find(table, "before_semclass"));
-  follow_semclass_ = FeatsOf(h::Find(table, "follow_semclass"));
+  before_word_ = FindFeats(table, "before_word");
+  follow_word_ = FindFeats(table, "follow_word");
+  before_semclass_ = FindFeats(table, "before_semclass");
+  follow_semclass_ = FindFeats(table, "follow_semclass");
   if (lexicon() != nullptr && lexicon()->type() == kLexiconTypeCombined) {
     WarnAboutLexicon();
   }
@@ -84,7 +80,7 @@ void ResolveHomographsDefault::WarnAboutLexicon() const {
       lexicon()->FindHomographs();
   for (const auto& entry : homographs) {
     if (default_map_ == nullptr ||
-        h::Find(*default_map_, ToKey(entry.first)) == nullptr) {
+        FindValue(*default_map_, ToKey(entry.first)) == nullptr) {
       LYRRA_LOG_WARNING(
           "Homograph [%s] found in lexicon which has no default rule in text "
           "norm",
@@ -146,10 +142,10 @@ const LinguisticItem* ResolveHomographsDefault::NearestWord(
 bool ResolveHomographsDefault::WordInList(const std::vector<std::string>& list,
                                           const LinguisticItem* word) {
   const TreeMap& features = word->features();
-  if (const Val* spelling = h::Find(features, n::kSpelling)) {
+  if (const Val* spelling = FindValue(features, n::kSpelling)) {
     return Contains(list, TextOf(*spelling));
   }
-  if (const Val* name = h::Find(features, n::kName)) {
+  if (const Val* name = FindValue(features, n::kName)) {
     return Contains(list, TextOf(*name));
   }
   return false;
@@ -159,16 +155,18 @@ int ResolveHomographsDefault::MatchWordContext(
     const LinguisticItem* word,
     const std::vector<std::string>& candidates) const {
   for (size_t i = 0; i < candidates.size(); ++i) {
-    const Val* before =
-        before_word_ == nullptr ? nullptr : h::Find(*before_word_, candidates[i]);
+    const Val* before = before_word_ == nullptr
+                            ? nullptr
+                            : FindValue(*before_word_, candidates[i]);
     if (before != nullptr && word->next() != nullptr &&
-        WordInList(h::StringsOf(before), word->next())) {
+        WordInList(ListTexts(before), word->next())) {
       return static_cast<int>(i);
     }
-    const Val* follow =
-        follow_word_ == nullptr ? nullptr : h::Find(*follow_word_, candidates[i]);
+    const Val* follow = follow_word_ == nullptr
+                            ? nullptr
+                            : FindValue(*follow_word_, candidates[i]);
     if (follow != nullptr && word->prev() != nullptr &&
-        WordInList(h::StringsOf(follow), word->prev())) {
+        WordInList(ListTexts(follow), word->prev())) {
       return static_cast<int>(i);
     }
   }
@@ -178,13 +176,14 @@ int ResolveHomographsDefault::MatchWordContext(
 bool ResolveHomographsDefault::NeighbourHasSemclass(
     const LinguisticItem* word, const std::string& candidate,
     const TreeMap* map, Direction direction) {
-  const Val* classes = map == nullptr ? nullptr : h::Find(*map, candidate);
+  const Val* classes = map == nullptr ? nullptr : FindValue(*map, candidate);
   if (classes == nullptr) return false;
   const LinguisticItem* neighbour = NearestWord(word, direction);
   if (neighbour == nullptr) return false;
-  const Val* semiotic_class = h::Find(neighbour->features(), n::kSemioticClass);
+  const Val* semiotic_class =
+      FindValue(neighbour->features(), n::kSemioticClass);
   return semiotic_class != nullptr &&
-         Contains(h::StringsOf(classes), TextOf(*semiotic_class));
+         Contains(ListTexts(classes), TextOf(*semiotic_class));
 }
 
 int ResolveHomographsDefault::MatchSemclassContext(
@@ -234,7 +233,7 @@ bool ResolveHomographsDefault::Process(SynthesisOutput* output) {
       features.SetString(n::kName, candidates[chosen]);
       continue;
     }
-    const Val* spelling = h::Find(features, n::kSpelling);
+    const Val* spelling = FindValue(features, n::kSpelling);
     if (spelling == nullptr) {
       // The word's features are the page's: they go to debug lines only.
       LogError("word %d does not contain spelling field", position);
@@ -244,7 +243,7 @@ bool ResolveHomographsDefault::Process(SynthesisOutput* output) {
     }
     const std::string key = ToKey(TextOf(*spelling));
     const Val* reading =
-        default_map_ == nullptr ? nullptr : h::Find(*default_map_, key);
+        default_map_ == nullptr ? nullptr : FindValue(*default_map_, key);
     if (reading != nullptr) {
       features.SetString(n::kName, TextOf(*reading));
     } else {

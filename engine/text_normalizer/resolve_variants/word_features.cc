@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/common/core/feature_reads.h"
 #include "engine/common/core/string_util.h"
 
 namespace speech {
@@ -19,32 +20,8 @@ std::string ValueText(const Val& value) {
   }
 }
 
-std::vector<std::string> ListTexts(const Val& value) {
-  std::vector<std::string> texts;
-  switch (value.type()) {
-    case Val::STRING_LIST:
-      texts = *value.GetStringList();
-      break;
-    case Val::INT_LIST:
-      for (int32_t number : *value.GetIntList()) {
-        texts.push_back(IntToString(number));
-      }
-      break;
-    case Val::VAL_LIST:
-      for (const Val& element : *value.GetValList()) {
-        if (element.type() == Val::STRING || element.type() == Val::INT) {
-          texts.push_back(ValueText(element));
-        }
-      }
-      break;
-    default:
-      break;
-  }
-  return texts;
-}
-
 void InsertListTexts(const Val& value, std::set<std::string>* set) {
-  for (std::string& text : ListTexts(value)) set->insert(std::move(text));
+  for (std::string& text : ListTexts(&value)) set->insert(std::move(text));
 }
 
 std::string RequiredText(const TreeMap& features, const std::string& name) {
@@ -52,8 +29,8 @@ std::string RequiredText(const TreeMap& features, const std::string& name) {
 }
 
 std::string OptionalText(const TreeMap& features, const std::string& name) {
-  const auto it = features.features().find(name);
-  return it == features.features().end() ? "" : ValueText(*it->second);
+  const Val* value = FindValue(features, name);
+  return value == nullptr ? "" : ValueText(*value);
 }
 
 bool HasFeature(const LinguisticItem& item, const std::string& name) {

@@ -19,9 +19,7 @@ namespace normalizer {
 // A string value's text, an integer's decimal text; empty for other kinds.
 std::string ValueText(const Val& value);
 
-// The texts of a list value (strings, or numbers as decimal texts); other
-// kinds give no element.
-std::vector<std::string> ListTexts(const Val& value);
+// Inserts the texts that ListTexts (feature_reads.h) reads from `value`.
 void InsertListTexts(const Val& value, std::set<std::string>* set);
 
 // The ValueText of `name` on `features`; a missing feature ends the

@@ -26,5 +26,15 @@ locale_t CtypeLocale::ForName(const std::string& name) {
   return locale;
 }
 
+locale_t CtypeLocale::ForParams(const TreeMap* params) {
+  const char kPath[] = "text_norm.encoding";
+  const Val* value = params != nullptr && params->HasPath(kPath)
+                         ? params->GetPath(kPath)
+                         : nullptr;
+  return ForName(value != nullptr && value->type() == Val::STRING
+                     ? value->GetString()
+                     : "");
+}
+
 }  // namespace lyrra
 }  // namespace speech

@@ -2,7 +2,7 @@
 // as a locale object, so that the normaliser classifies characters without
 // ever changing the process locale.
 //
-//   locale_t locale = CtypeLocale::ForName(encoding);  // "" = environment's
+//   locale_t locale = CtypeLocale::ForParams(params);
 //   if (iswalpha_l(c, locale)) ...
 //
 // One object is made per name, on first use, and lives until exit. A name
@@ -15,12 +15,18 @@
 
 #include <string>
 
+#include "engine/common/core/tree_map.h"
+
 namespace speech {
 namespace lyrra {
 
 class CtypeLocale {
  public:
+  // The locale of `name`; "" is the environment's.
   static locale_t ForName(const std::string& name);
+  // The locale that the string "text_norm.encoding" of `params` names; the
+  // environment's when there are no params or no such string.
+  static locale_t ForParams(const TreeMap* params);
 };
 
 }  // namespace lyrra

@@ -191,13 +191,6 @@ const Names& Strings() {
   return *names;
 }
 
-// The encoding name of "text_norm.encoding"; "" when absent.
-std::string EncodingName(const TreeMap* params) {
-  if (params == nullptr || !params->HasPath("text_norm.encoding")) return "";
-  const Val* value = params->GetPath("text_norm.encoding");
-  return value->type() == Val::STRING ? value->GetString() : "";
-}
-
 const std::vector<std::string>* StringList(const TreeMap& params,
                                            const char* path) {
   if (!params.HasPath(path)) return nullptr;
@@ -236,7 +229,7 @@ void TokenizerBasic::TabulateAscii() {
 }
 
 bool TokenizerBasic::Setup(const TreeMap* params) {
-  locale_ = CtypeLocale::ForName(EncodingName(params));
+  locale_ = CtypeLocale::ForParams(params);
   ReadReplacements(params);
   TabulateAscii();
   return true;

@@ -8,12 +8,7 @@ namespace lyrra {
 TokenizerMarkup::TokenizerMarkup() : locale_(CtypeLocale::ForName("")) {}
 
 bool TokenizerMarkup::Setup(const TreeMap* params) {
-  std::string encoding;
-  if (params != nullptr && params->HasPath("text_norm.encoding") &&
-      params->GetPath("text_norm.encoding")->type() == Val::STRING) {
-    encoding = params->GetPath("text_norm.encoding")->GetString();
-  }
-  locale_ = CtypeLocale::ForName(encoding);
+  locale_ = CtypeLocale::ForParams(params);
   return params != nullptr && phonotactics_.Load(params);
 }
 
