@@ -119,7 +119,8 @@ bool ConvertStreams(HmmSynthesisState* state, const hmm::HmmVoice& voice,
   set.mcep.windows = Windows(voice, hmm::kMcp);
   set.lf0.windows = Windows(voice, hmm::kLf0);
   set.ap.windows = mixed ? Windows(voice, hmm::kMe) : nullptr;
-  const int fft_size = ApFftSize(voice.GetSampleRate());
+  // Only the aperiodicity spectrum needs it; asking logs for other rates.
+  const int fft_size = ap_spectrum ? ApFftSize(voice.GetSampleRate()) : 0;
   set.mcep.values_per_frame = sizes.mcp;
   set.lf0.values_per_frame = frame_aligned ? 3 : sizes.lf0;
   set.lf0.static_dimension = 1;

@@ -229,16 +229,17 @@ TEST(Pdf2SpeechConverterTest, RefusesPdfsOfTheWrongDimension) {
               ElementsAre(HasSubstr("Mismatching PDF dimensions")));
 }
 
-TEST(Pdf2SpeechConverterTest, OtherSampleRatesStillConvert) {
+// Without an aperiodicity spectrum no FFT size is looked up, so a rate
+// the table lacks logs nothing.
+TEST(Pdf2SpeechConverterTest, OtherSampleRatesConvertQuietly) {
   hmm_test_voice::BaseVoiceFile file = FlexibleVoice(VoiceOptions());
-  file.sample_rate = "48000";
+  file.sample_rate = "32000";
   Fixture f(file);
   ASSERT_NE(f.state, nullptr);
   f.AddModels({{"a", {State(3, true)}}});
   ScopedLogCapture log;
   EXPECT_TRUE(f.Convert());
-  EXPECT_THAT(log.Texts(kLogLevelError),
-              ElementsAre(HasSubstr("No matching DspApFFTSize")));
+  EXPECT_THAT(log.Texts(kLogLevelError), IsEmpty());
 }
 
 TEST(Pdf2SpeechConverterTest, CougarRefinement) {
