@@ -13,7 +13,7 @@ packages=(
   libsdsl-dev libssl-dev
   libsamplerate0-dev libspeexdsp-dev libsndfile1-dev libfftw3-dev libsoxr-dev
   libsptk-dev sptk libicu-dev kmod sparse
-  libhtsengine-dev
+  libhtsengine-dev festival festvox-us-slt-hts
 )
 
 missing=()

@@ -1,17 +1,20 @@
 // Speaks a code-built utterance with an HMM voice project into a WAV file
 // (mono, 16-bit, the voice's rate), for listening and for sox.
 //
-//   hmm_speak PROJECT OUT.wav [--segments=N] [--diagnostics_dir=DIR]
-//             [PHONE ...]
+//   hmm_speak PROJECT OUT.wav [--segments=N] [--labels=FILE]
+//             [--diagnostics_dir=DIR] [PHONE ...]
 //
 // PROJECT is a project file such as make_hmm_test_voice's
 // project_flexible.txt (its directory is the prefix of the files it
 // names). The phones default to "sil a i u sil"; --segments=N speaks N
-// segments cycling through the test voices' phones instead.
+// segments cycling through the test voices' phones instead; --labels=FILE
+// speaks the full-context labels of a label file, one segment per line.
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,7 +47,7 @@ std::string Directory(const std::string& path) {
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr,
-                 "usage: %s PROJECT OUT.wav [--segments=N] "
+                 "usage: %s PROJECT OUT.wav [--segments=N] [--labels=FILE] "
                  "[--diagnostics_dir=DIR] [PHONE ...]\n",
                  argv[0]);
     return 2;
@@ -52,9 +55,12 @@ int main(int argc, char** argv) {
   const std::string project_path = argv[1];
   const std::string out_path = argv[2];
   std::vector<std::string> phones;
+  std::string labels_path;
   for (int i = 3; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg.rfind("--segments=", 0) == 0) {
+    if (arg.rfind("--labels=", 0) == 0) {
+      labels_path = arg.substr(9);
+    } else if (arg.rfind("--segments=", 0) == 0) {
       phones = hmm_speak::CyclingPhones(std::atoi(arg.c_str() + 11));
     } else if (arg.rfind("--diagnostics_dir=", 0) == 0) {
       hmm::SetDiagnosticsDirectory(arg.substr(18));
@@ -82,7 +88,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   SynthesisOutput output;
-  output.utterance = hmm_speak::PhoneUtterance(phones);
+  if (labels_path.empty()) {
+    output.utterance = hmm_speak::PhoneUtterance(phones);
+  } else {
+    std::ifstream in(labels_path);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+      std::fprintf(stderr, "Cannot read %s\n", labels_path.c_str());
+      return 1;
+    }
+    output.utterance =
+        hmm_speak::LabelUtterance(hmm_speak::LabelLines(text.str()));
+  }
   if (!synthesizer->GenerateWaveform(&output) || output.wave == nullptr) {
     std::fprintf(stderr, "Synthesis failed\n");
     return 1;

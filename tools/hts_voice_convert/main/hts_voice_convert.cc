@@ -3,8 +3,8 @@
 //   hts_voice_convert VOICE.htsvoice DIR [--mcp_gv_leaf=N] [--lf0_gv_leaf=N]
 //
 // DIR receives voice_flexible.bin (the master), voice_lossless.bin (made
-// from it by the engine), engine.txt, data.txt, compile.txt and
-// project_flexible.txt, project_lossless.txt naming them.
+// from it by the engine), engine.txt, data.txt, compile.txt, lexicon.txt
+// and project_flexible.txt, project_lossless.txt naming them.
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
       Write(dir + "/engine.txt", EngineParams()) &&
       Write(dir + "/data.txt", DataParams()) &&
       Write(dir + "/compile.txt", "\n") &&
+      Write(dir + "/lexicon.txt", LexiconText()) &&
       Write(dir + "/project_flexible.txt",
             ProjectText("voice_flexible.bin")) &&
       Write(dir + "/project_lossless.txt",
