@@ -5,7 +5,9 @@
 #   static library named after the folder path ("engine/common/core" becomes
 #   engine_common_core). When the folder has *_test.cc files they form one
 #   GoogleTest binary, <library>_test, registered with CTest, whose main
-#   (base/testing) sets the engine's process-wide policies first.
+#   (base/testing) sets the engine's process-wide policies first. The tests
+#   find their data from any working directory through LYRRA_TEST_SOURCE_DIR,
+#   the folder's source path compiled in.
 #   TEST_DEPS names extra targets only the tests link.
 #   A library is built only when a test, fuzz target, benchmark or program
 #   links it (or when asked for by name): a build of everything compiles
@@ -146,6 +148,8 @@ function(lyrra_library)
     add_executable(${name}_test ${tests})
     target_link_libraries(${name}_test PRIVATE ${name} ${ARG_TEST_DEPS}
                           base_testing GTest::gmock GTest::gtest)
+    target_compile_definitions(${name}_test PRIVATE
+      LYRRA_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     lyrra_test_code(${name}_test)
     lyrra_precompile_headers(${name}_test ${tests})
     add_test(NAME ${name} COMMAND ${name}_test

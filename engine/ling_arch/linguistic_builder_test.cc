@@ -24,7 +24,8 @@ class BuilderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::unique_ptr<SimpleFileResource> file =
-        SimpleFileResource::OpenFile("tests/data/voice_params.txt", false);
+        SimpleFileResource::OpenFile(
+            LYRRA_TEST_SOURCE_DIR "/tests/data/voice_params.txt", false);
     ASSERT_NE(file, nullptr);
     ASSERT_TRUE(params_.Load(file.get()));
     ASSERT_TRUE(attributes_.CompileFeatures(params_));

@@ -39,7 +39,8 @@ bool HasLabels(const LinguisticUtterance& utterance) {
 class FrontEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::ifstream in("../ling_arch/tests/data/voice_params.txt");
+    std::ifstream in(LYRRA_TEST_SOURCE_DIR
+                     "/../ling_arch/tests/data/voice_params.txt");
     std::stringstream text;
     text << in.rdbuf();
     std::istringstream lines(text.str());

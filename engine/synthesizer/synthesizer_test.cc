@@ -1,7 +1,9 @@
 #include "engine/synthesizer/synthesizer.h"
 
+#include <cstring>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 
@@ -75,7 +77,8 @@ class CreateTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(directory_.ok());
-    const std::string phones = ReadFile("../ling_arch/tests/data/voice_params.txt");
+    const std::string phones = ReadFile(
+        LYRRA_TEST_SOURCE_DIR "/../ling_arch/tests/data/voice_params.txt");
     ASSERT_FALSE(phones.empty());
     directory_.Write(
         "engine.txt",
@@ -304,17 +307,46 @@ TEST(SynthesizerTest, CompileLinguisticAttributesNeedsParams) {
                                    "Params not set.")));
 }
 
+// Builds a Record in storage whose every word holds the address of a stack
+// sentinel: a field its constructor left unset points there, and freeing it
+// on destruction is a wrong free that ASan reports.
+template <typename Record, typename Check>
+void OverSentinel(const Check& check) {
+  int sentinel = 0;
+  const void* address = &sentinel;
+  alignas(Record) unsigned char storage[sizeof(Record)];
+  for (size_t at = 0; at + sizeof(address) <= sizeof(storage);
+       at += sizeof(address)) {
+    std::memcpy(storage + at, &address, sizeof(address));
+  }
+  // Default-initialised: nothing zeroes the storage first.
+  Record* record = new (storage) Record;
+  check(record);
+  record->~Record();
+}
+
 TEST(SynthesizerTest, EmptyRecordsFreeNothing) {
-  SynthesizerResources resources;
-  SynthesisOutput output;
-  EXPECT_EQ(output.transform, nullptr);
-  EXPECT_EQ(output.utterance, nullptr);
-  EXPECT_EQ(output.wave, nullptr);
-  EXPECT_EQ(output.unit_track, nullptr);
-  EXPECT_EQ(output.parameter_track, nullptr);
-  EXPECT_EQ(output.path_index, 0);
-  EXPECT_FALSE(output.units_ready);
-  EXPECT_FALSE(output.copycat);
+  OverSentinel<SynthesizerResources>([](SynthesizerResources* resources) {
+    EXPECT_EQ(resources->composite_audio_file, nullptr);
+    EXPECT_EQ(resources->voice_file, nullptr);
+    EXPECT_EQ(resources->lexicon_file, nullptr);
+    EXPECT_EQ(resources->secondary_voice_file, nullptr);
+    EXPECT_EQ(resources->lexicon, nullptr);
+    EXPECT_EQ(resources->params, nullptr);
+  });
+  OverSentinel<SynthesisOutput>([](SynthesisOutput* output) {
+    EXPECT_EQ(output->transform, nullptr);
+    EXPECT_EQ(output->utterance, nullptr);
+    EXPECT_EQ(output->wave, nullptr);
+    EXPECT_EQ(output->unit_track, nullptr);
+    EXPECT_EQ(output->parameter_track, nullptr);
+    EXPECT_EQ(output->path_index, 0);
+    EXPECT_FALSE(output->units_ready);
+    EXPECT_FALSE(output->copycat);
+    EXPECT_THAT(output->user_lexicon.GetAllWordIds(), IsEmpty());
+    // Clearing the empty user lexicon frees nothing either.
+    output->user_lexicon.Clear();
+  });
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ TEST(IoUtilsTest, ReadAndWriteLines) {
 }
 
 TEST(IoUtilsTest, FileExistsAndDate) {
-  EXPECT_TRUE(FileExists(LIBS_IO_SOURCE_DIR "/io_utils_test.cc"));
+  EXPECT_TRUE(FileExists(LYRRA_TEST_SOURCE_DIR "/io_utils_test.cc"));
   EXPECT_FALSE(FileExists("no such file"));
   std::string date, time;
   GetDateAndTime(&date, &time);

@@ -132,7 +132,8 @@ std::string RegisterVoice(const Voice& voice, std::string* prefix) {
   static int count = 0;
   *prefix = "voice" + std::to_string(++count);
   static const std::string* phones = new std::string(
-      ReadFile("../../../engine/ling_arch/tests/data/voice_params.txt"));
+      ReadFile(LYRRA_TEST_SOURCE_DIR
+               "/../../../engine/ling_arch/tests/data/voice_params.txt"));
   EXPECT_FALSE(phones->empty());
   static const std::string* lexicon = [] {
     const std::unique_ptr<speech::lyrra::CombinedLexicon> made =

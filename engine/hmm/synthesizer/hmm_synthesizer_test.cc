@@ -55,7 +55,8 @@ class HmmSynthesizerTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(directory_.ok());
     const std::string phones =
-        ReadFile("../../ling_arch/tests/data/voice_params.txt");
+        ReadFile(LYRRA_TEST_SOURCE_DIR
+                 "/../../ling_arch/tests/data/voice_params.txt");
     ASSERT_FALSE(phones.empty());
     directory_.Write("engine.txt", kEngine);
     directory_.Write("data.txt", phones + "language \"en-US\" ;\n");

@@ -61,8 +61,9 @@ const std::vector<std::string> kWords = {
 class VerbalizeDeTest : public VerbalizerSuite<VerbalizeDe> {
  protected:
   static void SetUpTestSuite() {
-    MakeVerbalizer("VerbalizeDe", kDeParams, kWords,
-                   RuleTableFileArchive("testdata/de_rules.tsv"));
+    MakeVerbalizer(
+        "VerbalizeDe", kDeParams, kWords,
+        RuleTableFileArchive(LYRRA_TEST_SOURCE_DIR "/testdata/de_rules.tsv"));
   }
 };
 
@@ -370,8 +371,9 @@ TEST(VerbalizeDeNormalizeTextTest, MarkupSentenceGetsItsWords) {
   std::vector<std::string> words = kWords;
   words.push_back("hund");
   MarkupNormalizer normalizer;
-  ASSERT_TRUE(normalizer.Load("VerbalizeDe", kDeParams, words,
-                              RuleTableFileArchive("testdata/de_rules.tsv")));
+  ASSERT_TRUE(normalizer.Load(
+      "VerbalizeDe", kDeParams, words,
+      RuleTableFileArchive(LYRRA_TEST_SOURCE_DIR "/testdata/de_rules.tsv")));
   EXPECT_EQ(normalizer.Words(
                 "say { text: \"hund\" } say { cardinal: 21 }"
                 "say { date { day: 3 month: MONTH10 year: 1984 } }"

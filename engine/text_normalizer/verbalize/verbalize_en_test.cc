@@ -68,8 +68,9 @@ const std::vector<std::string> kEnWords = {
 class VerbalizeEnTest : public VerbalizerSuite<VerbalizeEn> {
  protected:
   static void SetUpTestSuite() {
-    MakeVerbalizer("VerbalizeEn", Params("en-US"), kEnWords,
-                   RuleTableFileArchive("testdata/en_rules.tsv"));
+    MakeVerbalizer(
+        "VerbalizeEn", Params("en-US"), kEnWords,
+        RuleTableFileArchive(LYRRA_TEST_SOURCE_DIR "/testdata/en_rules.tsv"));
   }
 };
 
@@ -86,8 +87,9 @@ TEST(VerbalizeEnInitTest, NeedsTheCardinalRuleAndReadsTheUkRule) {
                 ElementsAre(HasSubstr("CARDINAL_NUMBER_NAME")));
   }
   VerbalizerFixture uk;
-  ASSERT_TRUE(uk.Make("VerbalizeEn", Params("en-GB"), kEnWords,
-                      RuleTableFileArchive("testdata/en_rules.tsv")));
+  ASSERT_TRUE(uk.Make(
+      "VerbalizeEn", Params("en-GB"), kEnWords,
+      RuleTableFileArchive(LYRRA_TEST_SOURCE_DIR "/testdata/en_rules.tsv")));
   EXPECT_EQ(uk.Words("cardinal", "number 101 ;"), "one hundred and one");
   // The century of a decade is read by the plain rule.
   EXPECT_EQ(static_cast<VerbalizeEn*>(uk.verbalizer())->PluralYearWords(1990),
@@ -324,8 +326,9 @@ TEST_F(VerbalizeEnTest, TelephoneLettersScoreAndRange) {
 
 TEST(VerbalizeEnNormalizeTextTest, MarkupTokensOfEachClass) {
   MarkupNormalizer normalizer;
-  ASSERT_TRUE(normalizer.Load("VerbalizeEn", Params("en-US"), kEnWords,
-                              RuleTableFileArchive("testdata/en_rules.tsv")));
+  ASSERT_TRUE(normalizer.Load(
+      "VerbalizeEn", Params("en-US"), kEnWords,
+      RuleTableFileArchive(LYRRA_TEST_SOURCE_DIR "/testdata/en_rules.tsv")));
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"cardinal: 3", "three"},
       {"ordinal: 3", "third"},

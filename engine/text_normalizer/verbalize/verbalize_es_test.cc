@@ -59,8 +59,9 @@ const std::vector<std::string> kEsWords = {
 class VerbalizeEsTest : public VerbalizerSuite<VerbalizeEs> {
  protected:
   static void SetUpTestSuite() {
-    MakeVerbalizer("VerbalizeEs", kEsParams, kEsWords,
-                   RuleTableFileArchive("testdata/es_rules.tsv"));
+    MakeVerbalizer(
+        "VerbalizeEs", kEsParams, kEsWords,
+        RuleTableFileArchive(LYRRA_TEST_SOURCE_DIR "/testdata/es_rules.tsv"));
   }
 };
 
@@ -198,8 +199,9 @@ TEST_F(VerbalizeEsTest, MoneyMeasureAndTelephoneTokens) {
 
 TEST(VerbalizeEsNormalizeTextTest, MarkupTokensOfEachClass) {
   MarkupNormalizer normalizer;
-  ASSERT_TRUE(normalizer.Load("VerbalizeEs", kEsParams, kEsWords,
-                              RuleTableFileArchive("testdata/es_rules.tsv")));
+  ASSERT_TRUE(normalizer.Load(
+      "VerbalizeEs", kEsParams, kEsWords,
+      RuleTableFileArchive(LYRRA_TEST_SOURCE_DIR "/testdata/es_rules.tsv")));
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"cardinal: 16", "diecise^is"},
       {"ordinal: 3", "tercero"},

@@ -55,8 +55,9 @@ const std::vector<std::string> kFrWords = {
 class VerbalizeFrTest : public VerbalizerSuite<VerbalizeFr> {
  protected:
   static void SetUpTestSuite() {
-    MakeVerbalizer("VerbalizeFr", kFrParams, kFrWords,
-                   RuleTableFileArchive("testdata/fr_rules.tsv"));
+    MakeVerbalizer(
+        "VerbalizeFr", kFrParams, kFrWords,
+        RuleTableFileArchive(LYRRA_TEST_SOURCE_DIR "/testdata/fr_rules.tsv"));
   }
 };
 
@@ -256,8 +257,9 @@ TEST_F(VerbalizeFrTest, MeasureAndFractionTokens) {
 
 TEST(VerbalizeFrNormalizeTextTest, MarkupTokensOfEveryClassGetWords) {
   MarkupNormalizer normalizer;
-  ASSERT_TRUE(normalizer.Load("VerbalizeFr", kFrParams, kFrWords,
-                              RuleTableFileArchive("testdata/fr_rules.tsv")));
+  ASSERT_TRUE(normalizer.Load(
+      "VerbalizeFr", kFrParams, kFrWords,
+      RuleTableFileArchive(LYRRA_TEST_SOURCE_DIR "/testdata/fr_rules.tsv")));
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"cardinal: 5", "cinq"},
       {"ordinal: 1", "premier"},

@@ -52,8 +52,9 @@ const std::vector<std::string> kItWords = {
 class VerbalizeItTest : public VerbalizerSuite<VerbalizeIt> {
  protected:
   static void SetUpTestSuite() {
-    MakeVerbalizer("VerbalizeIt", kItParams, kItWords,
-                   RuleTableFileArchive("testdata/it_rules.tsv"));
+    MakeVerbalizer(
+        "VerbalizeIt", kItParams, kItWords,
+        RuleTableFileArchive(LYRRA_TEST_SOURCE_DIR "/testdata/it_rules.tsv"));
   }
 };
 
@@ -269,8 +270,9 @@ TEST_F(VerbalizeItTest, TelephoneTokens) {
 
 TEST(VerbalizeItNormalizeTextTest, MarkupTokensOfEveryClassGetWords) {
   MarkupNormalizer normalizer;
-  ASSERT_TRUE(normalizer.Load("VerbalizeIt", kItParams, kItWords,
-                              RuleTableFileArchive("testdata/it_rules.tsv")));
+  ASSERT_TRUE(normalizer.Load(
+      "VerbalizeIt", kItParams, kItWords,
+      RuleTableFileArchive(LYRRA_TEST_SOURCE_DIR "/testdata/it_rules.tsv")));
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"cardinal: 5", "cinque"},
       {"ordinal: 3", "terzo"},

@@ -40,7 +40,7 @@ const char* const kSpellings[] = {
     "마이너스"};
 
 std::string ReadRules() {
-  std::ifstream file("testdata/ko_rules.tsv");
+  std::ifstream file(LYRRA_TEST_SOURCE_DIR "/testdata/ko_rules.tsv");
   std::stringstream text;
   text << file.rdbuf();
   return text.str();

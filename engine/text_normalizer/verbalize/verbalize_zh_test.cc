@@ -76,12 +76,14 @@ class VerbalizeZhTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     zh_ = new VerbalizerFixture();
-    ASSERT_TRUE(zh_->Make("VerbalizeZh", Params("zh", "zh"), kMandarinWords,
-                          RuleTableFileArchive("testdata/zh_rules.tsv")));
+    ASSERT_TRUE(zh_->Make(
+        "VerbalizeZh", Params("zh", "zh"), kMandarinWords,
+        RuleTableFileArchive(LYRRA_TEST_SOURCE_DIR "/testdata/zh_rules.tsv")));
     hk_ = new VerbalizerFixture();
     ASSERT_TRUE(hk_->Make("VerbalizeZhHk", Params("zh-HK", "zh_hk"),
                           kCantoneseWords,
-                          RuleTableFileArchive("testdata/zh_hk_rules.tsv")));
+                          RuleTableFileArchive(LYRRA_TEST_SOURCE_DIR
+                                               "/testdata/zh_hk_rules.tsv")));
   }
   static void TearDownTestSuite() {
     delete zh_;
@@ -366,8 +368,9 @@ TEST_F(VerbalizeZhTest, MoneyAndScores) {
 
 TEST(VerbalizeZhNormalizeTextTest, MarkupTokens) {
   MarkupNormalizer normalizer;
-  ASSERT_TRUE(normalizer.Load("VerbalizeZh", Params("zh", "zh"), kMandarinWords,
-                              RuleTableFileArchive("testdata/zh_rules.tsv")));
+  ASSERT_TRUE(normalizer.Load(
+      "VerbalizeZh", Params("zh", "zh"), kMandarinWords,
+      RuleTableFileArchive(LYRRA_TEST_SOURCE_DIR "/testdata/zh_rules.tsv")));
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"cardinal: 12301", "一_yi2 万_wan4 二 千 三 百 零 一_yi1"},
       {"ordinal: 1", "第 一_yi1"},
