@@ -463,14 +463,10 @@ bool TtsDataFileLoader::CheckFile(int i) {
       MD5Update(&context, record.contents.data() + done,
                 std::min<size_t>(kDigestPiece, record.contents.size() - done));
     }
-    const uint8_t* digest = MD5Final(&context);
-    char hex[2 * kMD5DigestSize + 1];
-    for (int b = 0; b < kMD5DigestSize; ++b) {
-      std::snprintf(hex + 2 * b, 3, "%02x", digest[b]);
-    }
+    const std::string hex = MD5DigestHex(MD5Final(&context));
     if (record.md5 != hex) {
       Print("MD5 sums do not match for: %s\n", record.name.c_str());
-      Print("Actual: %s\n", hex);
+      Print("Actual: %s\n", hex.c_str());
       Print("Expected: %s\n", record.md5.c_str());
       good = false;
     }

@@ -25,16 +25,6 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-std::string Md5Hex(const std::string& bytes) {
-  uint8_t digest[kMD5DigestSize];
-  MD5Hash(bytes.data(), bytes.size(), digest);
-  char hex[2 * kMD5DigestSize + 1];
-  for (int i = 0; i < kMD5DigestSize; ++i) {
-    std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
-  }
-  return hex;
-}
-
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
   std::stringstream text;
@@ -90,7 +80,7 @@ class TtsDataFileLoaderTest : public ::testing::Test {
   // Adds the served file `name` as a data file cached under /v/<name>.
   void AddData(TtsDataFileLoader* loader, const std::string& name) {
     ASSERT_TRUE(loader->AddDataFile("https://data.example/" + name, "/v/" + name,
-                                    Md5Hex(served_[name]),
+                                    MD5HexHash(served_[name]),
                                     served_[name].size()));
   }
 
@@ -114,7 +104,7 @@ TEST_F(TtsDataFileLoaderTest, DownloadsCachesAndReloadsFromTheCache) {
     AddData(&loader, "small.cfg");
     AddData(&loader, "empty");
     ASSERT_TRUE(loader.AddMemoryFile("https://data.example/small.cfg", "mem.cfg",
-                                     Md5Hex(served_["small.cfg"]),
+                                     MD5HexHash(served_["small.cfg"]),
                                      served_["small.cfg"].size()));
     ASSERT_TRUE(Run(&loader, &listener));
     EXPECT_EQ(listener.loaded, 1);
@@ -202,7 +192,7 @@ TEST_F(TtsDataFileLoaderTest, FilesAddedDuringAPassLoadInTheNextThenNoMore) {
 
   testing::internal::CaptureStdout();
   EXPECT_FALSE(loader.AddDataFile("https://data.example/small.cfg", "/v/late",
-                                  Md5Hex(served_["small.cfg"]), 16));
+                                  MD5HexHash(served_["small.cfg"]), 16));
   EXPECT_FALSE(loader.AddMemoryFile("u", "mem", "m", 0));
   EXPECT_FALSE(loader.RemoveDataFile("/v/big.voice"));
   EXPECT_THAT(testing::internal::GetCapturedStdout(),
@@ -224,7 +214,7 @@ TEST_F(TtsDataFileLoaderTest, RefusesNamesOutsideTheFileSystemAndBadSizes) {
   EXPECT_FALSE(loader.AddDataFile("u", "/ok", "m", -1));
   EXPECT_FALSE(loader.AddMemoryFile("u", "mem", "m", TtsDataFileLoader::kMaxFileSize + 1));
   EXPECT_TRUE(loader.AddMemoryFile("https://data.example/empty", "any name",
-                                   Md5Hex(""), 0));
+                                   MD5HexHash(""), 0));
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_THAT(out, testing::HasSubstr(
                        "Refusing data file name outside the file system: /../escape\n"));
@@ -291,7 +281,8 @@ TEST_F(TtsDataFileLoaderTest, FailuresTellTheListenerAndExitNonZero) {
           dup2(2, 1);
           RecordingListener listener;
           TtsDataFileLoader loader(1, &listener);
-          loader.AddDataFile(c.url, "/v/big.voice", Md5Hex(big_), big_.size());
+          loader.AddDataFile(c.url, "/v/big.voice", MD5HexHash(big_),
+                             big_.size());
           Run(&loader, &listener);
           std::exit(0);
         },

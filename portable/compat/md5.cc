@@ -179,3 +179,18 @@ const uint8_t* MD5Hash(const void* data, size_t length, uint8_t* digest) {
   memcpy(digest, MD5Final(&context), kMD5DigestSize);
   return digest;
 }
+
+std::string MD5DigestHex(const uint8_t* digest) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex(2 * kMD5DigestSize, '0');
+  for (int i = 0; i < kMD5DigestSize; ++i) {
+    hex[2 * i] = kDigits[digest[i] >> 4];
+    hex[2 * i + 1] = kDigits[digest[i] & 0xf];
+  }
+  return hex;
+}
+
+std::string MD5HexHash(const std::string& bytes) {
+  uint8_t digest[kMD5DigestSize];
+  return MD5DigestHex(MD5Hash(bytes.data(), bytes.size(), digest));
+}

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct MD5Context;
 
@@ -41,5 +42,9 @@ void MD5Update(MD5Context* context, const void* data, size_t length);
 const uint8_t* MD5Final(MD5Context* context);
 // Digests one buffer into digest (16 bytes); returns digest.
 const uint8_t* MD5Hash(const void* data, size_t length, uint8_t* digest);
+// The 16 digest bytes as 32 lowercase hex digits.
+std::string MD5DigestHex(const uint8_t* digest);
+// The digest of bytes in hex.
+std::string MD5HexHash(const std::string& bytes);
 
 #endif  // PORTABLE_COMPAT_MD5_H_

@@ -1,7 +1,6 @@
 #include "portable/compat/md5.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,16 +8,6 @@
 #include "gtest/gtest.h"
 
 namespace {
-
-std::string Hex(const uint8_t* digest) {
-  std::string hex;
-  char byte[3];
-  for (int i = 0; i < kMD5DigestSize; ++i) {
-    snprintf(byte, sizeof(byte), "%02x", digest[i]);
-    hex += byte;
-  }
-  return hex;
-}
 
 // Digests data fed in pieces of the given sizes, cycling through them.
 std::string PiecewiseMD5(const std::vector<uint8_t>& data,
@@ -31,7 +20,7 @@ std::string PiecewiseMD5(const std::vector<uint8_t>& data,
     MD5Update(&context, data.data() + pos, n);
     pos += n;
   }
-  return Hex(MD5Final(&context));
+  return MD5DigestHex(MD5Final(&context));
 }
 
 std::vector<uint8_t> Pattern(size_t n) {
@@ -59,7 +48,8 @@ TEST(MD5Test, Rfc1321TestSuite) {
   for (const Case& c : cases) {
     uint8_t digest[kMD5DigestSize];
     EXPECT_EQ(digest, MD5Hash(c.input, strlen(c.input), digest));
-    EXPECT_EQ(c.digest, Hex(digest)) << c.input;
+    EXPECT_EQ(c.digest, MD5DigestHex(digest)) << c.input;
+    EXPECT_EQ(c.digest, MD5HexHash(c.input)) << c.input;
   }
 }
 
@@ -102,7 +92,8 @@ TEST(MD5Test, ContextIsReusableAfterInit) {
   context.ops->init(&context);
   context.ops->update(&context, "abc", 3);
   MD5Update(&context, nullptr, 0);
-  EXPECT_EQ("900150983cd24fb0d6963f7d28e17f72", Hex(context.ops->final(&context)));
+  EXPECT_EQ("900150983cd24fb0d6963f7d28e17f72",
+            MD5DigestHex(context.ops->final(&context)));
 }
 
 }  // namespace

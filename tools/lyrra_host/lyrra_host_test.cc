@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -54,14 +53,6 @@ std::string ReadAll(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::string Md5Hex(const std::string& bytes) {
-  uint8_t digest[kMD5DigestSize];
-  MD5Hash(bytes.data(), bytes.size(), digest);
-  char hex[2 * kMD5DigestSize + 1];
-  for (int i = 0; i < kMD5DigestSize; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
-  return hex;
 }
 
 struct Reply {
@@ -112,7 +103,7 @@ class LyrraHostTest : public ::testing::Test {
                     const std::string& command = "addDataFile") {
     std::ofstream(dir_ + "/site/" + name, std::ios::binary) << bytes;
     return command + ":https\\://data.example/" + name + ":/lyrra/" + name + ":" +
-           Md5Hex(bytes) + ":" + std::to_string(bytes.size());
+           MD5HexHash(bytes) + ":" + std::to_string(bytes.size());
   }
 
   // Adds the project file and a voice file, then starts and waits for the

@@ -94,18 +94,6 @@ std::string EngineParams() {
          "hmms.use_gv true ;\n";
 }
 
-std::string Md5Hex(const std::string& bytes) {
-  uint8_t digest[kMD5DigestSize];
-  MD5Hash(bytes.data(), bytes.size(), digest);
-  std::string hex;
-  for (uint8_t byte : digest) {
-    char pair[3];
-    std::snprintf(pair, sizeof(pair), "%02x", byte);
-    hex += pair;
-  }
-  return hex;
-}
-
 // Adds each file from the voices' site, loads the project and speaks the
 // sentence, waiting until its audio has played.
 std::string HostScript(
@@ -115,7 +103,7 @@ std::string HostScript(
       "--url_map=https://voices.example/=<this directory> --wav=OUT.wav\n";
   for (const auto& file : files) {
     script += "addDataFile:https\\://voices.example/" + file.first +
-              ":/voice/" + file.first + ":" + Md5Hex(file.second) + ":" +
+              ":/voice/" + file.first + ":" + MD5HexHash(file.second) + ":" +
               std::to_string(file.second.size()) + "\n";
   }
   return script +
