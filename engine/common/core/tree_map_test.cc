@@ -1,6 +1,7 @@
 #include "engine/common/core/tree_map.h"
 
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -228,6 +229,45 @@ TEST(TreeMapDeathTest, MissingFeatureEndsTheProcess) {
         tree.GetPath("absent.x");
       },
       "4 .*Feature 'absent' not defined\n5 .*Feature 'absent' not defined!");
+}
+
+// Get reads one level by the whole name: neither a path nor another case
+// finds a feature.
+TEST(TreeMapDeathTest, GetTakesTheNameAsOneKey) {
+  TreeMap tree;
+  tree.SetPath("voice.rate", Val::NewInt(1));
+  tree.SetFloat("Gain", 2.0f);
+  for (const char* name : {"voice.rate", "gain"}) {
+    SCOPED_TRACE(name);
+    EXPECT_DEATH(
+        {
+          Logger::GetInstance().SetSink(StderrSink);
+          tree.Get(name);
+        },
+        std::string("Feature '") + name + "' not defined!");
+  }
+}
+
+TEST(TreeMapTest, SettersStoreSinglePrecisionFloats) {
+  TreeMap tree;
+  tree.SetFloat("x", 1.5f);
+  tree.SetFloat("x", 2.5f);
+  ASSERT_EQ(tree.features().size(), 1u);
+  EXPECT_EQ(tree.Get("x")->type(), Val::FLOAT);
+  EXPECT_EQ(tree.Get("x")->GetFloat(), 2.5f);
+  tree.SetDouble("tenth", 0.1);
+  EXPECT_EQ(tree.Get("tenth")->type(), Val::FLOAT);
+  EXPECT_EQ(tree.Get("tenth")->GetFloat(), 0.1f);
+  char printed[32];
+  std::snprintf(printed, sizeof(printed), "%.9f",
+                tree.Get("tenth")->GetFloat());
+  EXPECT_STREQ(printed, "0.100000001");
+  tree.SetDouble("huge", 1e300);
+  EXPECT_EQ(tree.Get("huge")->GetFloat(),
+            std::numeric_limits<float>::infinity());
+  // A dotted name is stored and read back as one key.
+  tree.SetFloat("a.b", 3.0f);
+  EXPECT_EQ(tree.Get("a.b")->GetFloat(), 3.0f);
 }
 
 TEST(TreeMapToStringTest, SortedDefinitionsOnOneLine) {
