@@ -2,7 +2,9 @@
 // a sentence of 100, 200 and 400 words, as the specification builder does
 // (with the utterance index installed; range(1) 1) and by the plain walks
 // (range(1) 0): with the index the time per phoneme stays flat as the
-// sentence grows.
+// sentence grows. BM_UnstressedRun does the same for the stress-distance
+// and in-word features of one word of 250, 500 and 1000 syllables, all
+// unstressed but the first.
 //
 // No public library computes these features, so the peer is a direct
 // computation of a few of them (positions and counts) from arrays laid out
@@ -140,7 +142,9 @@ void BM_AllFeatures(benchmark::State& state) {
   }
   const int phonemes = utt->phoneme_stream()->Size();
   std::unique_ptr<ScopedUtteranceIndex> index;
-  if (state.range(1) != 0) index.reset(new ScopedUtteranceIndex(utt.get(), &Attributes()));
+  if (state.range(1) != 0) {
+    index.reset(new ScopedUtteranceIndex(utt.get(), &Attributes()));
+  }
   for (auto _ : state) benchmark::DoNotOptimize(AllFeatures(*utt));
   state.counters["phonemes"] = phonemes;
   state.counters["per_phoneme"] = benchmark::Counter(
@@ -167,6 +171,79 @@ void BM_FeatureWordPositions(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(FeatureWordPositions(*utt));
 }
 BENCHMARK(BM_FeatureWordPositions)->Arg(100)->Arg(200)->Arg(400);
+
+// "sil | w=p-a:1.t-a.t-a... | sil".
+std::unique_ptr<LinguisticUtterance> UnstressedRun(int syllables) {
+  std::string word = "w=p-a:1";
+  for (int s = 1; s < syllables; ++s) word += ".t-a";
+  std::unique_ptr<LinguisticUtterance> utt =
+      MakeTestUtterance("sil | " + word + " | sil");
+  if (utt == nullptr) abort();
+  return utt;
+}
+
+const char* const kRunFeatures[] = {
+    "num_syllables_to_previous_stressed_syllable",
+    "num_syllables_to_next_stressed_syllable",
+    "forward_position_of_syllable_in_word",
+    "backward_position_of_syllable_in_word", "num_syllables_in_word",
+};
+
+std::string RunFeatures(const LinguisticUtterance& utt) {
+  std::string values;
+  for (const LinguisticItem* p = utt.phoneme_stream()->head(); p != nullptr;
+       p = p->next()) {
+    for (const char* name : kRunFeatures) {
+      std::string value;
+      if (!Attributes().CalculateFeature(utt, name, p, &value)) abort();
+      values += value + " ";
+    }
+  }
+  return values;
+}
+
+// The peer: the same five numbers from the syllable count alone. The
+// edge syllables are the silences, the first of the word is stressed.
+std::string DirectRunFeatures(const LinguisticUtterance& utt) {
+  const int n = utt.syllable_stream()->Size() - 2;
+  std::string values;
+  auto add = [&values](int a, int b, int c, int d, int e) {
+    for (int x : {a, b, c, d, e}) values += std::to_string(x) + " ";
+  };
+  add(0, 1, 1, 1, 1);  // the first silence
+  for (int s = 0; s < n; ++s) {
+    for (int phoneme = 0; phoneme < 2; ++phoneme) {
+      add(s, 0, s + 1, n - s, n);
+    }
+  }
+  add(n, 0, 1, 1, 1);  // the last silence
+  return values;
+}
+
+void BM_UnstressedRun(benchmark::State& state) {
+  std::unique_ptr<LinguisticUtterance> utt =
+      UnstressedRun(static_cast<int>(state.range(0)));
+  ScopedUtteranceIndex index(utt.get(), &Attributes());
+  if (RunFeatures(*utt) != DirectRunFeatures(*utt)) {
+    state.SkipWithError("features and direct numbers disagree");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(RunFeatures(*utt));
+  state.counters["per_phoneme"] = benchmark::Counter(
+      utt->phoneme_stream()->Size(),
+      benchmark::Counter::kIsIterationInvariantRate |
+          benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UnstressedRun)->Arg(250)->Arg(500)->Arg(1000)->Unit(
+    benchmark::kMillisecond);
+
+void BM_DirectRunFeatures(benchmark::State& state) {
+  std::unique_ptr<LinguisticUtterance> utt =
+      UnstressedRun(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(DirectRunFeatures(*utt));
+}
+BENCHMARK(BM_DirectRunFeatures)->Arg(250)->Arg(500)->Arg(1000)->Unit(
+    benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace lyrra

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
@@ -48,6 +49,16 @@ bool CountsFit(int64_t frames, int64_t channels, int64_t fixed_bytes,
   return fixed_bytes + 4 * channels <= bytes / frames;
 }
 
+// One write of `count` elements of `size` bytes; false, logged, unless all
+// of them were written.
+bool WriteAll(FileResource* file, const void* data, int64_t size,
+              int64_t count) {
+  if (count == 0) return true;
+  if (file->Write(data, size, count) == count) return true;
+  LYRRA_LOG_ERROR("Failed to write to track file");
+  return false;
+}
+
 // Tokens of the string form, read in place.
 class TokenReader {
  public:
@@ -87,30 +98,18 @@ bool Track::SaveBinary(FileResource* file) const {
                "%d\nFrameShift %f\nVoicingEnabled %s\nEST_Header_End\n",
                frames_, channels_, frame_shift_,
                voicing_enabled_ ? "true" : "false");
-  for (int f = 0; f < frames_; ++f) {
-    const float t = time(f);
-    if (file->Write(&t, 4, 1) != 1) {
-      LYRRA_LOG_ERROR("Failed to write to track file");
-      return false;
-    }
-  }
+  // Whole blocks and rows: one write each, not one per value.
+  std::vector<float> times(frames_);
+  for (int f = 0; f < frames_; ++f) times[f] = time(f);
+  if (!WriteAll(file, times.data(), 4, frames_)) return false;
   if (voicing_enabled_) {
-    for (int f = 0; f < frames_; ++f) {
-      const uint8_t bit = voiced(f) ? 1 : 0;
-      if (file->Write(&bit, 1, 1) != 1) {
-        LYRRA_LOG_ERROR("Failed to write to track file");
-        return false;
-      }
-    }
+    std::vector<uint8_t> bits(frames_);
+    for (int f = 0; f < frames_; ++f) bits[f] = voiced(f) ? 1 : 0;
+    if (!WriteAll(file, bits.data(), 1, frames_)) return false;
   }
   for (int f = 0; f < frames_; ++f) {
-    for (int c = 0; c < channels_; ++c) {
-      const float v = value(f, c);
-      if (file->Write(&v, 4, 1) != 1) {
-        LYRRA_LOG_ERROR("Failed to write to track file");
-        return false;
-      }
-    }
+    // A frame's values follow its time in the storage.
+    if (!WriteAll(file, &values_[Cell(f, 1)], 4, channels_)) return false;
   }
   return true;
 }

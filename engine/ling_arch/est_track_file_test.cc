@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -55,6 +56,56 @@ TEST(TrackFileTest, BinaryLayoutAndRoundTrip) {
     EXPECT_TRUE(loaded.Compare(track, 0));
     EXPECT_TRUE(loaded.voicing_enabled());
     EXPECT_EQ(loaded.frame_shift(), 0.005f);
+  }
+}
+
+// A writable kind that keeps the whole elements fitting in `budget` bytes
+// and counts the writes.
+class BudgetWriter : public MemoryFileResource {
+ public:
+  explicit BudgetWriter(size_t budget)
+      : MemoryFileResource("", "out"), budget_(budget) {
+    set_writable(true);
+  }
+  bool IsMemoryResource() const override { return false; }
+  int64_t WriteRaw(const void* data, int64_t element_size,
+                   int64_t count) override {
+    ++writes;
+    const int64_t fit =
+        std::min<int64_t>(count, (budget_ - written.size()) / element_size);
+    written.append(static_cast<const char*>(data), element_size * fit);
+    return fit;
+  }
+  std::string written;
+  int writes = 0;
+
+ private:
+  const size_t budget_;
+};
+
+TEST(TrackFileTest, WritesWholeRowsAndReportsShortWrites) {
+  Track track;
+  MakeTrack(&track);
+  const std::string full =
+      SaveToBytes([&track](FileResource* f) { return track.SaveBinary(f); });
+  {
+    BudgetWriter file(full.size());
+    EXPECT_TRUE(track.SaveBinary(&file));
+    EXPECT_EQ(file.written, full);
+    // The header, the times, the voicing and one write per frame.
+    EXPECT_EQ(file.writes, 1 + 1 + 1 + 2);
+  }
+  const size_t header = strlen(kHeader);
+  // Cut in the times, in the voicing, in the first and the last row.
+  for (size_t kept :
+       {header + 4, header + 9, header + 10 + 8, full.size() - 4}) {
+    SCOPED_TRACE(kept);
+    BudgetWriter file(kept);
+    ScopedLogCapture log;
+    EXPECT_FALSE(track.SaveBinary(&file));
+    EXPECT_EQ(file.written, full.substr(0, kept));
+    EXPECT_THAT(log.Texts(kLogLevelError),
+                ElementsAre(EndsWith("Failed to write to track file")));
   }
 }
 

@@ -352,7 +352,8 @@ class LinguisticAttributes {
   bool ContentWordWalk(const LinguisticUtterance& utterance,
                        const LinguisticItem* item, bool forward, bool to_first,
                        const char* missing_parent, std::string* value) const;
-  bool StressDistance(const LinguisticItem* item, bool forward,
+  bool StressDistance(const LinguisticUtterance& utterance,
+                      const LinguisticItem* item, bool forward,
                       const char* missing_parent, std::string* value) const;
 
   // Position and count features.

@@ -382,19 +382,42 @@ TEST_F(AttributesTest, IndexGivesTheWalksValues) {
       "num_stressed_syllables_after_this_in_phrase",
       "num_content_words_after_this_in_phrase",
       "num_content_words_before_this_in_phrase",
-      "num_words_to_next_content_word", "num_words_to_previous_content_word"};
-  for (const char* text :
-       {"sil | a=p-a-t:1.k+b=o:0 c=s-i:1 | d=n-e | sil",
-        "sil | a=k | b=k:1.t | sil | c=k | sil", "a=k:1 b=t.k:1",
-        "the=t of=o cat=k sil the=t sat=s of=o"}) {
-    auto utt = MakeTestUtterance(text);
-    ASSERT_NE(utt, nullptr);
+      "num_words_to_next_content_word", "num_words_to_previous_content_word",
+      "num_syllables_to_previous_stressed_syllable",
+      "num_syllables_to_next_stressed_syllable",
+      "forward_position_of_phoneme_in_syllable",
+      "backward_position_of_phoneme_in_syllable", "num_phonemes_in_syllable",
+      "forward_position_of_syllable_in_word",
+      "backward_position_of_syllable_in_word", "num_syllables_in_word"};
+  // Each utterance is indexed once whole, and once after `Break` moved a
+  // link the index must notice (the walks then answer).
+  const auto check = [&](LinguisticUtterance* utt, const std::string& text) {
     for (const char* feature : features) {
       const std::string walked = Values(*utt, feature);
-      ScopedUtteranceIndex index(utt.get(), &attributes_);
+      ScopedUtteranceIndex index(utt, &attributes_);
       EXPECT_EQ(Values(*utt, feature), walked) << text << " " << feature;
     }
     EXPECT_EQ(utt->index(), nullptr);
+  };
+  for (const char* text :
+       {"sil | a=p-a-t:1.k+b=o:0 c=s-i:1 | d=n-e | sil",
+        "sil | a=k | b=k:1.t | sil | c=k | sil", "a=k:1 b=t.k:1",
+        "the=t of=o cat=k sil the=t sat=s of=o",
+        "sil | a=k:1.t.t.t.t.t b=t.t.k-o-n:1 | sil", "a=k.t b=t"}) {
+    auto utt = MakeTestUtterance(text);
+    ASSERT_NE(utt, nullptr);
+    check(utt.get(), text);
+    // A phoneme and a syllable taken by items outside the streams, and a
+    // syllable whose prev() skips one.
+    LinguisticItem phoneme_owner, syllable_owner;
+    LinguisticItem* syllable = utt->syllable_stream()->head();
+    phoneme_owner.SetFirstDaughter(syllable->last_daughter());
+    if (syllable->next() != nullptr) {
+      syllable_owner.SetFirstDaughter(syllable->next());
+      LinguisticItem* third = syllable->next()->next();
+      if (third != nullptr) third->set_prev(syllable);
+    }
+    check(utt.get(), std::string(text) + " (broken)");
   }
 }
 

@@ -88,6 +88,13 @@ bool LinguisticItem::SetLastDaughter(LinguisticItem* daughter) {
     first_daughter_ = last_daughter_ = daughter;
     return true;
   }
+  // Appending to a range: the range before it stands as it was built.
+  if (last_daughter_ != nullptr && last_daughter_->next_ == daughter &&
+      last_daughter_->parent_ == this) {
+    daughter->parent_ = this;
+    last_daughter_ = daughter;
+    return true;
+  }
   if (daughter != first_daughter_) {
     LinguisticItem* item = first_daughter_->next_;
     while (item != nullptr && item != daughter) item = item->next_;

@@ -64,6 +64,9 @@ class LinguisticItem {
   // the first daughter or follow it in its stream; without a first daughter
   // `daughter` becomes both. False for this item itself, and for an item
   // that does not follow the first daughter (nothing changes then).
+  // Constant time when `daughter` comes right after the last daughter and
+  // that one has this item as parent: the range up to it is taken as
+  // built, so only `daughter` is parented.
   bool SetLastDaughter(LinguisticItem* daughter);
   // Nulls the parent of the first and the last daughter and both daughter
   // links; daughters between them keep their parent link.

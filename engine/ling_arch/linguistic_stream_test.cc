@@ -145,6 +145,30 @@ TEST(LinguisticItemTest, DaughterRanges) {
   EXPECT_EQ(d[2]->parent(), nullptr);
 }
 
+TEST(LinguisticItemTest, AppendingDaughtersOneByOne) {
+  LinguisticStream parents, daughters;
+  LinguisticItem* p = parents.AppendNew();
+  std::vector<LinguisticItem*> d;
+  for (int i = 0; i < 5; ++i) {
+    d.push_back(daughters.AppendNew());
+    EXPECT_TRUE(p->SetLastDaughter(d.back()));
+    EXPECT_EQ(p->first_daughter(), d[0]);
+    EXPECT_EQ(p->last_daughter(), d.back());
+  }
+  for (LinguisticItem* daughter : d) EXPECT_EQ(daughter->parent(), p);
+
+  // A last daughter taken by another item: the next append walks the
+  // whole range again and takes it back.
+  LinguisticItem other;
+  other.SetFirstDaughter(d[4]);
+  other.SetFirstDaughter(d[2]);
+  LinguisticItem* next = daughters.AppendNew();
+  EXPECT_TRUE(p->SetLastDaughter(next));
+  EXPECT_EQ(d[2]->parent(), p);
+  EXPECT_EQ(d[4]->parent(), p);
+  EXPECT_EQ(next->parent(), p);
+}
+
 TEST(LinguisticItemTest, SetLastDaughterWithoutFirstMakesBoth) {
   LinguisticItem parent, daughter;
   EXPECT_TRUE(parent.SetLastDaughter(&daughter));

@@ -163,7 +163,8 @@ bool LinguisticAttributes::SyllableVowelName(const LinguisticUtterance&,
   return true;
 }
 
-bool LinguisticAttributes::StressDistance(const LinguisticItem* item,
+bool LinguisticAttributes::StressDistance(const LinguisticUtterance& utterance,
+                                          const LinguisticItem* item,
                                           bool forward,
                                           const char* missing_parent,
                                           std::string* value) const {
@@ -171,6 +172,16 @@ bool LinguisticAttributes::StressDistance(const LinguisticItem* item,
   if (syllable == nullptr) {
     LYRRA_LOG_ERROR("%s", missing_parent);
     return false;
+  }
+  const UtteranceIndex* index = utterance.index();
+  const UtteranceIndex::StressDistances* distances =
+      index == nullptr ? nullptr : index->Stress(syllable);
+  if (distances != nullptr) {
+    const int known = forward ? distances->next : distances->previous;
+    if (known >= 0) {
+      *value = IntToString(known);
+      return true;
+    }
   }
   int distance = 0;
   for (const LinguisticItem* s = forward ? syllable->next() : syllable->prev();
@@ -187,17 +198,17 @@ bool LinguisticAttributes::StressDistance(const LinguisticItem* item,
 }
 
 bool LinguisticAttributes::NumSyllablesToNextStressedSyl(
-    const LinguisticUtterance&, const LinguisticItem* item,
+    const LinguisticUtterance& utterance, const LinguisticItem* item,
     std::string* value) const {
-  return StressDistance(item, true,
+  return StressDistance(utterance, item, true,
                         "Missing parent in NumSyllablesToNextStressedSyl",
                         value);
 }
 
 bool LinguisticAttributes::NumSyllablesToPreviousStressedSyl(
-    const LinguisticUtterance&, const LinguisticItem* item,
+    const LinguisticUtterance& utterance, const LinguisticItem* item,
     std::string* value) const {
-  return StressDistance(item, false,
+  return StressDistance(utterance, item, false,
                         "Missing parent in NumSyllablesToPreviousStressedSyl",
                         value);
 }

@@ -153,6 +153,22 @@ const UtteranceIndex::Place* IndexedSyllable(const LinguisticUtterance& u,
                                                               : nullptr;
 }
 
+// The indexed rank of `item` among its parent's daughters.
+const UtteranceIndex::Rank* IndexedRank(const LinguisticUtterance& u,
+                                        const LinguisticItem* item) {
+  if (u.index() == nullptr || item == nullptr) return nullptr;
+  const UtteranceIndex::Rank* rank = u.index()->InParent(item);
+  return rank != nullptr && rank->parent == item->parent() ? rank : nullptr;
+}
+
+// Writes the forward or backward position of an indexed rank.
+bool WriteRank(const UtteranceIndex::Rank& rank, bool forward,
+               std::string* value) {
+  *value =
+      IntToString(forward ? rank.position : rank.total + 1 - rank.position);
+  return true;
+}
+
 // The stressed syllables of the phrase of `p`'s syllable: the total, and
 // those up to and including it; false when its position is not found.
 bool StressedSyllableCounts(const LinguisticUtterance& u,
@@ -280,24 +296,36 @@ int LinguisticAttributes::NumMarkedInGrandparentAfter(
 // and H its phrase.
 
 bool LinguisticAttributes::PhonemeInSyllableForward(
-    const LinguisticUtterance&, const LinguisticItem* p,
+    const LinguisticUtterance& u, const LinguisticItem* p,
     std::string* value) const {
+  if (const auto* rank = IndexedRank(u, p)) {
+    return WriteRank(*rank, true, value);
+  }
   return WritePosition(ForwardPositionInParent(p), value);
 }
 bool LinguisticAttributes::PhonemeInSyllableBackward(
-    const LinguisticUtterance&, const LinguisticItem* p,
+    const LinguisticUtterance& u, const LinguisticItem* p,
     std::string* value) const {
+  if (const auto* rank = IndexedRank(u, p)) {
+    return WriteRank(*rank, false, value);
+  }
   return ForwardPositionInParent(p) > 0 &&
          WritePosition(BackwardPositionInParent(p), value);
 }
-bool LinguisticAttributes::SyllableInWordForward(const LinguisticUtterance&,
+bool LinguisticAttributes::SyllableInWordForward(const LinguisticUtterance& u,
                                                  const LinguisticItem* p,
                                                  std::string* value) const {
+  if (const auto* rank = IndexedRank(u, Up(p, 1))) {
+    return WriteRank(*rank, true, value);
+  }
   return WritePosition(ForwardPositionInParent(Up(p, 1)), value);
 }
-bool LinguisticAttributes::SyllableInWordBackward(const LinguisticUtterance&,
+bool LinguisticAttributes::SyllableInWordBackward(const LinguisticUtterance& u,
                                                   const LinguisticItem* p,
                                                   std::string* value) const {
+  if (const auto* rank = IndexedRank(u, Up(p, 1))) {
+    return WriteRank(*rank, false, value);
+  }
   return ForwardPositionInParent(Up(p, 1)) > 0 &&
          WritePosition(BackwardPositionInParent(Up(p, 1)), value);
 }
@@ -373,14 +401,22 @@ bool LinguisticAttributes::PhraseInUtteranceForward(
   return WritePosition(ForwardPhrasePosition(utterance, p), value);
 }
 
-bool LinguisticAttributes::NumPhonemesInSyllable(const LinguisticUtterance&,
+bool LinguisticAttributes::NumPhonemesInSyllable(const LinguisticUtterance& u,
                                                  const LinguisticItem* p,
                                                  std::string* value) const {
+  if (const auto* rank = IndexedRank(u, p)) {
+    *value = IntToString(rank->total);
+    return true;
+  }
   return WriteCount(p, 1, 1, value);
 }
-bool LinguisticAttributes::NumSyllablesInWord(const LinguisticUtterance&,
+bool LinguisticAttributes::NumSyllablesInWord(const LinguisticUtterance& u,
                                               const LinguisticItem* p,
                                               std::string* value) const {
+  if (const auto* rank = IndexedRank(u, Up(p, 1))) {
+    *value = IntToString(rank->total);
+    return true;
+  }
   return WriteCount(p, 2, 1, value);
 }
 bool LinguisticAttributes::NumWordsInPhrase(const LinguisticUtterance& u,

@@ -5,6 +5,7 @@
 
 #include "engine/ling_arch/item_features.h"
 #include "engine/ling_arch/linguistic_attributes.h"
+#include "engine/ling_arch/linguistic_stream.h"
 #include "engine/ling_arch/linguistic_utterance.h"
 
 namespace speech {
@@ -34,6 +35,9 @@ std::vector<const LinguisticItem*> Below(const LinguisticItem* phrase,
 UtteranceIndex::UtteranceIndex(const LinguisticUtterance& utterance,
                                const LinguisticAttributes* attributes) {
   if (attributes != nullptr) IndexContentWords(utterance, *attributes);
+  IndexRanks(*utterance.word_stream());
+  IndexRanks(*utterance.syllable_stream());
+  IndexStressDistances(*utterance.syllable_stream());
   int count = 1;
   bool named = true;
   for (const LinguisticItem* phrase = utterance.phrase_stream()->head();
@@ -125,6 +129,60 @@ void UtteranceIndex::IndexContentWords(const LinguisticUtterance& utterance,
     counts[i - 1].to_next = content[i] ? 0 : counts[i].to_next + 1;
   }
   for (size_t i = 0; i < n; ++i) content_.emplace(words[i], counts[i]);
+}
+
+void UtteranceIndex::IndexRanks(const LinguisticStream& parents) {
+  std::vector<const LinguisticItem*> daughters;
+  for (const LinguisticItem* parent = parents.head(); parent != nullptr;
+       parent = parent->next()) {
+    daughters.clear();
+    ForEachDaughter(parent, [&daughters](const LinguisticItem* d) {
+      daughters.push_back(d);
+    });
+    Rank rank;
+    rank.parent = parent;
+    rank.total = static_cast<int>(daughters.size());
+    for (const LinguisticItem* daughter : daughters) {
+      ++rank.position;
+      ranks_.emplace(daughter, rank);  // the first place found stays
+    }
+  }
+}
+
+void UtteranceIndex::IndexStressDistances(const LinguisticStream& syllables) {
+  // Each direction follows its own links from the stream's end, as the
+  // walks do, and counts from the far end of that chain back.
+  for (const bool forward : {true, false}) {
+    std::vector<const LinguisticItem*> chain;
+    for (const LinguisticItem* s = forward ? syllables.head()
+                                           : syllables.tail();
+         s != nullptr; s = forward ? s->next() : s->prev()) {
+      chain.push_back(s);
+    }
+    int distance = 0;  // to the nearest stressed one further on, 0 for none
+    for (size_t i = chain.size(); i-- > 0;) {
+      StressDistances& distances = stress_[chain[i]];
+      (forward ? distances.next : distances.previous) = distance;
+      std::string stress;
+      if (GetText(chain[i], "stress", &stress) && stress == "1") {
+        distance = 1;
+      } else if (distance > 0) {
+        ++distance;
+      }
+    }
+  }
+}
+
+const UtteranceIndex::Rank* UtteranceIndex::InParent(
+    const LinguisticItem* item) const {
+  const auto it = ranks_.find(item);
+  return it == ranks_.end() ? nullptr : &it->second;
+}
+
+const UtteranceIndex::StressDistances* UtteranceIndex::Stress(
+    const LinguisticItem* syllable) const {
+  const auto it = stress_.find(syllable);
+  return it == stress_.end() ? nullptr : &it->second;
 }
 
 const UtteranceIndex::ContentWords* UtteranceIndex::Content(

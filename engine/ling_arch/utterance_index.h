@@ -1,6 +1,6 @@
-// UtteranceIndex: the utterance-wide positions and counts of the position
-// features, laid out in one walk so that computing them for every phoneme
-// stays linear in the length of the utterance.
+// UtteranceIndex: the positions, counts and stress distances of the
+// position features, laid out in a few walks so that computing them for
+// every phoneme stays linear in the length of the utterance.
 //
 // The features walk the links for each phoneme; with an index installed
 // on the utterance (ScopedUtteranceIndex) they look the same numbers up.
@@ -18,6 +18,7 @@ namespace speech {
 namespace lyrra {
 
 class LinguisticAttributes;
+class LinguisticStream;
 class LinguisticUtterance;
 
 class UtteranceIndex {
@@ -45,6 +46,22 @@ class UtteranceIndex {
     int to_previous = 0;
   };
 
+  // Where an item stands among its parent's daughters (1-based), with
+  // their number.
+  struct Rank {
+    const LinguisticItem* parent = nullptr;
+    int position = 0;
+    int total = 0;
+  };
+
+  // Distances in syllables along next() and prev() to the nearest
+  // syllable with "stress" "1" (0 when there is none); -1 when the
+  // syllable is not reached walking that way from the stream's end.
+  struct StressDistances {
+    int next = -1;
+    int previous = -1;
+  };
+
   // With `attributes`, the content-word counts too.
   UtteranceIndex(const LinguisticUtterance& utterance,
                  const LinguisticAttributes* attributes);
@@ -61,16 +78,25 @@ class UtteranceIndex {
   int num_phrases() const { return num_phrases_; }
   // Null when not indexed (no attributes, or a word without "name").
   const ContentWords* Content(const LinguisticItem* word) const;
+  // Syllables among the daughters of a word of the word stream, phonemes
+  // among those of a syllable of the syllable stream; null for others.
+  const Rank* InParent(const LinguisticItem* item) const;
+  // Null when the syllable is not in the syllable stream.
+  const StressDistances* Stress(const LinguisticItem* syllable) const;
 
  private:
   void IndexContentWords(const LinguisticUtterance& utterance,
                          const LinguisticAttributes& attributes);
+  void IndexRanks(const LinguisticStream& parents);
+  void IndexStressDistances(const LinguisticStream& syllables);
 
   std::unordered_map<const LinguisticItem*, ContentWords> content_;
   std::unordered_map<const LinguisticItem*, int> phrases_;
   int num_phrases_ = -1;
   std::unordered_map<const LinguisticItem*, Place> words_;
   std::unordered_map<const LinguisticItem*, Place> syllables_;
+  std::unordered_map<const LinguisticItem*, Rank> ranks_;
+  std::unordered_map<const LinguisticItem*, StressDistances> stress_;
   int num_words_ = 0;
   int num_syllables_ = 0;
 };

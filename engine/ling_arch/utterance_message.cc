@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,98 @@ bool EntriesToProto(const TreeMap& features, Add add) {
   }
   return true;
 }
+
+// LinguisticItem::Index, remembered: each item is walked past once, so
+// numbering every link of a stream stays linear in the utterance.
+class ListPositions {
+ public:
+  int Of(const LinguisticItem* item) {
+    if (item == nullptr) return -1;
+    int position = -1;  // of the first remembered item met going back
+    for (const LinguisticItem* x = item; x != nullptr; x = x->prev()) {
+      const auto it = known_.find(x);
+      if (it != known_.end()) {
+        position = it->second;
+        break;
+      }
+      walked_.push_back(x);
+    }
+    for (size_t i = walked_.size(); i-- > 0;) known_[walked_[i]] = ++position;
+    walked_.clear();
+    return known_[item];
+  }
+
+ private:
+  std::unordered_map<const LinguisticItem*, int> known_;
+  std::vector<const LinguisticItem*> walked_;
+};
+
+// The items of `stream` by position (LinguisticStream::ItemAt, laid out
+// once); none for a null stream.
+std::vector<LinguisticItem*> ItemsByPosition(const LinguisticStream* stream) {
+  std::vector<LinguisticItem*> items;
+  if (stream == nullptr) return items;
+  for (LinguisticItem* item = stream->head(); item != nullptr;
+       item = item->next()) {
+    items.push_back(item);
+  }
+  return items;
+}
+
+// Null for an index outside `items`, as ItemAt.
+LinguisticItem* At(const std::vector<LinguisticItem*>& items, int index) {
+  return index < 0 || static_cast<size_t>(index) >= items.size() ? nullptr
+                                                                 : items[index];
+}
+
+// Parents given to ranges of daughter positions, in order. Apply leaves
+// each daughter the last parent given to it, as giving them one by one
+// would, but visits each daughter once however much the ranges overlap:
+// the gifts are taken last first and daughters already given are skipped.
+class ParentGifts {
+ public:
+  explicit ParentGifts(size_t daughters) : next_open_(daughters + 1) {
+    for (size_t i = 0; i < next_open_.size(); ++i) next_open_[i] = i;
+  }
+
+  // Positions `from` to `to`, both within the daughters.
+  void Give(int from, int to, LinguisticItem* parent) {
+    gifts_.push_back(
+        {static_cast<size_t>(from), static_cast<size_t>(to), parent});
+  }
+
+  // Calls set(position, parent) once for each daughter given a parent.
+  template <typename Set>
+  void Apply(Set set) {
+    for (auto gift = gifts_.rbegin(); gift != gifts_.rend(); ++gift) {
+      for (size_t i = Open(gift->from); i <= gift->to; i = Open(i + 1)) {
+        set(i, gift->parent);
+        next_open_[i] = i + 1;
+      }
+    }
+  }
+
+ private:
+  struct Gift {
+    size_t from, to;
+    LinguisticItem* parent;
+  };
+
+  // The first position at or after `i` not given yet (the size when none).
+  size_t Open(size_t i) {
+    size_t open = i;
+    while (next_open_[open] != open) open = next_open_[open];
+    while (next_open_[i] != open) {
+      const size_t next = next_open_[i];
+      next_open_[i] = open;
+      i = next;
+    }
+    return open;
+  }
+
+  std::vector<size_t> next_open_;
+  std::vector<Gift> gifts_;
+};
 
 template <typename Vals>
 bool ValsFromProto(const Vals& vals, TreeMap* features, const char* error) {
@@ -111,12 +204,13 @@ bool TreeMapToProto(const TreeMap& features, ling_utt::TreeMap* message) {
 bool StreamToProto(ling_utt::Stream* message, const LinguisticStream& stream,
                    const std::string& name) {
   message->set_name(name);
+  ListPositions positions;
   for (const LinguisticItem* item = stream.head(); item != nullptr;
        item = item->next()) {
     ling_utt::Item* out = message->add_items();
-    out->set_parent(LinguisticItem::Index(item->parent()));
-    out->set_first_daughter(LinguisticItem::Index(item->first_daughter()));
-    out->set_last_daughter(LinguisticItem::Index(item->last_daughter()));
+    out->set_parent(positions.Of(item->parent()));
+    out->set_first_daughter(positions.Of(item->first_daughter()));
+    out->set_last_daughter(positions.Of(item->last_daughter()));
     out->set_stream_name(name);
     if (!TreeMapToItemProto(out, item->features())) {
       LYRRA_LOG_ERROR("Error reading TreeMap.");
@@ -274,19 +368,42 @@ bool LinguisticUtterance::LinkFromProto(const ling_utt::Utterance& message) {
 
 void LinguisticUtterance::LinkStreamFromProto(const ling_utt::Stream& message,
                                               LinguisticStream* stream) {
-  LinguisticStream* parents = ParentStream(message.name());
-  LinguisticStream* daughters = DaughterStream(message.name());
+  const std::vector<LinguisticItem*> parents =
+      ItemsByPosition(ParentStream(message.name()));
+  LinguisticStream* daughter_stream = DaughterStream(message.name());
+  const std::vector<LinguisticItem*> daughters =
+      ItemsByPosition(daughter_stream);
+  ParentGifts gifts(daughters.size());
   LinguisticItem* item = stream->head();
   for (const ling_utt::Item& links : message.items()) {
     if (item == nullptr) break;  // more messages than items made
-    item->parent_ = parents == nullptr ? nullptr : parents->ItemAt(links.parent());
-    if (daughters != nullptr) {
-      item->SetFirstDaughter(daughters->ItemAt(links.first_daughter()));
-      // A last daughter before the first one is refused by SetLastDaughter.
-      item->SetLastDaughter(daughters->ItemAt(links.last_daughter()));
+    item->parent_ = At(parents, links.parent());
+    if (daughter_stream != nullptr) {
+      // SetFirstDaughter, then SetLastDaughter with its walk replaced by
+      // positions: a range claimed by every item would make it quadratic.
+      const int from = links.first_daughter(), to = links.last_daughter();
+      LinguisticItem* first = At(daughters, from);
+      LinguisticItem* last = At(daughters, to);
+      if (first != nullptr) gifts.Give(from, from, item);
+      item->first_daughter_ = first;
+      if (item->last_daughter_ == nullptr) item->last_daughter_ = first;
+      if (last == nullptr) {
+        item->last_daughter_ = nullptr;
+      } else if (first == nullptr) {
+        gifts.Give(to, to, item);
+        item->first_daughter_ = item->last_daughter_ = last;
+      } else if (to < from) {
+        LYRRA_LOG_ERROR("Last daughter does not follow the first daughter");
+      } else {
+        if (to > from) gifts.Give(from + 1, to, item);
+        item->last_daughter_ = last;
+      }
     }
     item = item->next();
   }
+  gifts.Apply([&daughters](size_t position, LinguisticItem* parent) {
+    daughters[position]->parent_ = parent;
+  });
 }
 
 }  // namespace lyrra

@@ -1,7 +1,10 @@
 #include "engine/ling_arch/utterance_message.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/testing/log_capture.h"
@@ -159,6 +162,138 @@ TEST(UtteranceMessageTest, Refusals) {
   EXPECT_FALSE(utt.FromProto(message));
   EXPECT_EQ(utt.word_stream()->Size(), 0);
   EXPECT_THAT(log.Texts(kLogLevelError), Contains(EndsWith("Invalid stream!")));
+}
+
+// The numbers written for links are LinguisticItem::Index of the linked
+// items, also when those sit outside the utterance's streams.
+TEST(UtteranceMessageTest, LinksAreWrittenAsListPositions) {
+  auto utt = MakeTestUtterance("sil | a=p-a:1.t-i b=k | c=s-o | sil");
+  ASSERT_NE(utt, nullptr);
+  LinguisticStream detached;
+  detached.AppendNew();
+  LinguisticItem* outside = detached.AppendNew();
+  utt->word_stream()->ItemAt(2)->SetFirstDaughter(outside);
+  LinguisticItem loose;
+  utt->phoneme_stream()->ItemAt(3)->SetFirstDaughter(&loose);
+
+  ling_utt::Utterance message;
+  ASSERT_TRUE(utt->ToProto(&message));
+  const LinguisticStream* streams[] = {
+      utt->phrase_stream(), utt->token_stream(), utt->word_stream(),
+      utt->syllable_stream(), utt->phoneme_stream(),
+      utt->specification_stream()};
+  for (int s = 0; s < 6; ++s) {
+    const ling_utt::Stream& written = message.streams(s);
+    int i = 0;
+    for (const LinguisticItem* item = streams[s]->head(); item != nullptr;
+         item = item->next(), ++i) {
+      SCOPED_TRACE(written.name() + " " + std::to_string(i));
+      ASSERT_LT(i, written.items_size());
+      EXPECT_EQ(written.items(i).parent(),
+                LinguisticItem::Index(item->parent()));
+      EXPECT_EQ(written.items(i).first_daughter(),
+                LinguisticItem::Index(item->first_daughter()));
+      EXPECT_EQ(written.items(i).last_daughter(),
+                LinguisticItem::Index(item->last_daughter()));
+    }
+    EXPECT_EQ(i, written.items_size());
+  }
+  EXPECT_EQ(message.streams(2).items(2).first_daughter(), 1);
+  EXPECT_EQ(message.streams(4).items(3).first_daughter(), 0);
+}
+
+// Daughter ranges read from a message link as SetFirstDaughter then
+// SetLastDaughter on each item in turn would, however they overlap.
+TEST(UtteranceMessageTest, DaughterRangesLinkInMessageOrder) {
+  typedef std::vector<std::pair<int, int>> Ranges;  // first, last per phrase
+  const Ranges cases[] = {
+      {{0, 6}, {0, 6}, {0, 6}, {0, 6}},
+      {{0, 3}, {1, 5}, {2, 2}, {4, 6}},
+      {{3, 1}, {5, 0}, {1, 2}, {6, 6}},
+      {{-1, 4}, {-1, -1}, {7, 2}, {2, -1}},
+      {{2, 99}, {4, 4}, {0, 1}, {3, 6}},
+  };
+  auto utt = MakeTestUtterance("sil | a b | c d e | sil");
+  ASSERT_NE(utt, nullptr);
+  ling_utt::Utterance written;
+  ASSERT_TRUE(utt->ToProto(&written));
+  // The phrase stream last, so that its ranges give the tokens' parents.
+  ling_utt::Utterance message;
+  for (int s : {1, 2, 3, 4, 5, 0}) *message.add_streams() = written.streams(s);
+  ASSERT_EQ(message.streams(5).items_size(), 4);
+  for (const Ranges& ranges : cases) {
+    SCOPED_TRACE(::testing::PrintToString(ranges));
+    ling_utt::Utterance linked = message, unlinked = message;
+    for (int i = 0; i < 4; ++i) {
+      ling_utt::Item* item = linked.mutable_streams(5)->mutable_items(i);
+      item->set_first_daughter(ranges[i].first);
+      item->set_last_daughter(ranges[i].second);
+      item = unlinked.mutable_streams(5)->mutable_items(i);
+      item->set_first_daughter(-1);
+      item->set_last_daughter(-1);
+    }
+    LinguisticUtterance read, expected;
+    ScopedLogCapture log;
+    ASSERT_TRUE(read.FromProto(linked));
+    const std::vector<std::string> read_log = log.Texts(kLogLevelError);
+    ASSERT_TRUE(expected.FromProto(unlinked));
+    const LinguisticStream& tokens = *expected.token_stream();
+    for (int i = 0; i < 4; ++i) {
+      LinguisticItem* phrase = expected.phrase_stream()->ItemAt(i);
+      phrase->SetFirstDaughter(tokens.ItemAt(ranges[i].first));
+      phrase->SetLastDaughter(tokens.ItemAt(ranges[i].second));
+    }
+    const std::vector<std::string> all = log.Texts(kLogLevelError);
+    ASSERT_EQ(all.size(), 2 * read_log.size());
+    for (size_t i = 0; i < read_log.size(); ++i) {
+      EXPECT_THAT(read_log[i],
+                  EndsWith("Last daughter does not follow the first daughter"));
+      EXPECT_THAT(all[read_log.size() + i],
+                  EndsWith("Last daughter does not follow the first daughter"));
+    }
+    for (int i = 0; i < 4; ++i) {
+      const LinguisticItem* got = read.phrase_stream()->ItemAt(i);
+      const LinguisticItem* want = expected.phrase_stream()->ItemAt(i);
+      EXPECT_EQ(LinguisticItem::Index(got->first_daughter()),
+                LinguisticItem::Index(want->first_daughter()));
+      EXPECT_EQ(LinguisticItem::Index(got->last_daughter()),
+                LinguisticItem::Index(want->last_daughter()));
+    }
+    for (int t = 0; t < 7; ++t) {
+      EXPECT_EQ(LinguisticItem::Index(read.token_stream()->ItemAt(t)->parent()),
+                LinguisticItem::Index(tokens.ItemAt(t)->parent()))
+          << "token " << t;
+    }
+  }
+}
+
+// Messages whose items all claim every daughter read in linear time.
+TEST(UtteranceMessageTest, OverlappingRangesReadInLinearTime) {
+  const auto seconds = [](int words) {
+    std::string text = "sil";
+    for (int w = 0; w < words; ++w) text += " w=p-a";
+    auto utt = MakeTestUtterance(text + " sil");
+    EXPECT_NE(utt, nullptr);
+    if (utt == nullptr) return 0.0;
+    const auto start = std::chrono::steady_clock::now();
+    ling_utt::Utterance message;
+    EXPECT_TRUE(utt->ToProto(&message));
+    ling_utt::Stream* syllables = message.mutable_streams(3);
+    const int phonemes = message.streams(4).items_size();
+    for (ling_utt::Item& item : *syllables->mutable_items()) {
+      item.set_first_daughter(0);
+      item.set_last_daughter(phonemes - 1);
+    }
+    LinguisticUtterance read;
+    EXPECT_TRUE(read.FromProto(message));
+    const std::chrono::duration<double> taken =
+        std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(read.phoneme_stream()->tail()->parent(),
+              read.syllable_stream()->tail());
+    return taken.count();
+  };
+  const double small = seconds(600);
+  EXPECT_LT(seconds(4800), 16 * small);
 }
 
 }  // namespace
