@@ -13,11 +13,15 @@ const float kAlphas[] = {0.31f, 0.35f, 0.37f, 0.42f, 0.46f, 0.46f};
 
 }  // namespace
 
+int MelWarper::RowsFor(float sample_rate) {
+  return static_cast<int>(std::ceil(sample_rate / 25.0f));
+}
+
 bool MelWarper::Initialize(float sample_rate) {
   InterpolatorLinear interpolator;
   if (!interpolator.Initialize(kRates, kAlphas, 6)) return false;
   alpha_ = interpolator.Interpolate(sample_rate);
-  const int count = static_cast<int>(std::ceil(sample_rate / 25.0f));
+  const int count = RowsFor(sample_rate);
   angles_.resize(count > 0 ? count : 0);
   const double a = alpha_;
   for (int period = 0; period < num_rows(); ++period) {

@@ -17,6 +17,9 @@ class MelWarper {
   // T-sample period. May be called again for another rate.
   bool Initialize(float sample_rate);
 
+  // The row count Initialize gives for a rate: ceil(rate / 25).
+  static int RowsFor(float sample_rate);
+
   float alpha() const { return alpha_; }
   int num_rows() const { return static_cast<int>(angles_.size()); }
   // Row T holds exactly T / 2 (integer division) angles.
