@@ -1,0 +1,39 @@
+// Writes the unit-selection test voice's audio files:
+//
+//   make_us_test_voice OUT_DIR
+//
+// OUT_DIR receives the composite audio files of TestCafFiles() and the
+// collection resource index recordings.idx.
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "tools/us_test_voice/test_voice_files.h"
+
+namespace {
+
+bool Write(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  out.close();
+  if (!out) std::fprintf(stderr, "Cannot write %s\n", path.c_str());
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace speech::lyrra::us_test_voice;
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
+    return 2;
+  }
+  const std::string directory = argv[1];
+  bool ok = Write(directory + "/" + kIndexFileName, MakeTestIndex().Render());
+  for (const CafFileSpec& spec : TestCafFiles()) {
+    ok = ok &&
+         Write(directory + "/" + spec.file_name, MakeTestCaf(spec).Render());
+  }
+  return ok ? 0 : 1;
+}
