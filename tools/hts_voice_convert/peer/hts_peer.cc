@@ -21,9 +21,7 @@ namespace lyrra {
 namespace hts_voice_convert {
 namespace {
 
-// The peer's log-F0 value of unvoiced frames lies far below this.
-constexpr double kUnvoicedBelow = -1e9;
-// Its trees count states from 2.
+// The peer's trees count states from 2.
 constexpr size_t kFirstState = 2;
 
 }  // namespace
@@ -57,7 +55,8 @@ int HtsPeer::states() const {
   return static_cast<int>(HTS_Engine_get_nstate(&engine_->engine));
 }
 
-bool HtsPeer::Run(const std::vector<std::string>& labels, PeerRun* run) {
+bool HtsPeer::Run(const std::vector<std::string>& labels, bool trajectories,
+                  PeerRun* run) {
   HTS_Engine* engine = &engine_->engine;
   *run = PeerRun();
   const size_t states = HTS_Engine_get_nstate(engine);
@@ -79,23 +78,26 @@ bool HtsPeer::Run(const std::vector<std::string>& labels, PeerRun* run) {
   std::vector<std::string> copies = labels;
   std::vector<char*> lines;
   for (std::string& line : copies) lines.push_back(&line[0]);
-  const bool ok = HTS_Engine_synthesize_from_strings(engine, lines.data(),
-                                                     lines.size());
+  bool ok = HTS_Engine_generate_state_sequence_from_strings(
+      engine, lines.data(), lines.size());
   if (ok) {
     for (size_t s = 0; s < HTS_Engine_get_total_state(engine); ++s) {
       run->state_durations.push_back(
           static_cast<int>(HTS_Engine_get_state_duration(engine, s)));
     }
-    const size_t order = engine->gss.gstream[0].vector_length;
-    for (size_t t = 0; t < HTS_Engine_get_total_frame(engine); ++t) {
-      std::vector<double> frame(order);
-      for (size_t d = 0; d < order; ++d) {
-        frame[d] = HTS_Engine_get_generated_parameter(engine, 0, t, d);
-      }
-      run->mcp.push_back(frame);
-      const double lf0 = HTS_Engine_get_generated_parameter(engine, 1, t, 0);
-      run->lf0.push_back(lf0);
-      run->voiced.push_back(lf0 > kUnvoicedBelow);
+  }
+  ok = ok && (!trajectories || HTS_Engine_generate_parameter_sequence(engine));
+  if (ok && trajectories) {
+    // Read from the generated streams, without vocoding: the log-F0
+    // stream holds only the voiced frames, in order.
+    const HTS_PStream& mcp = engine->pss.pstream[0];
+    const HTS_PStream& lf0 = engine->pss.pstream[1];
+    size_t voiced = 0;
+    for (size_t t = 0; t < engine->pss.total_frame; ++t) {
+      run->mcp.emplace_back(mcp.par[t], mcp.par[t] + mcp.vector_length);
+      const bool is_voiced = lf0.msd_flag[t] && voiced < lf0.length;
+      run->voiced.push_back(is_voiced);
+      run->lf0.push_back(is_voiced ? lf0.par[voiced++][0] : 0.0);
     }
   }
   HTS_Engine_refresh(engine);

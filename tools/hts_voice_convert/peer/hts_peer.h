@@ -24,7 +24,8 @@ struct PeerRun {
   std::vector<int> lf0_pdfs;
   // Frames per state, in the same order.
   std::vector<int> state_durations;
-  // Per frame: the mel-cepstrum, the log F0 and whether it is voiced.
+  // Per frame, when asked for: the mel-cepstrum, the log F0 (0 when
+  // unvoiced) and whether it is voiced.
   std::vector<std::vector<double>> mcp;
   std::vector<double> lf0;
   std::vector<bool> voiced;
@@ -39,8 +40,10 @@ class HtsPeer {
   HtsPeer& operator=(const HtsPeer&) = delete;
 
   int states() const;
-  // False when the peer refuses the labels.
-  bool Run(const std::vector<std::string>& labels, PeerRun* run);
+  // The PDFs and durations of the labels, and with `trajectories` the
+  // generated parameters. False when the peer refuses the labels.
+  bool Run(const std::vector<std::string>& labels, bool trajectories,
+           PeerRun* run);
 
  private:
   struct Engine;
