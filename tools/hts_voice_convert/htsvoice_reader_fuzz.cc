@@ -1,12 +1,17 @@
 // Reads a .htsvoice and walks what it read: every count and range against
-// the bytes.
+// the bytes. What reads is converted and loaded through the engine.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/common/core/logger.h"
 #include "engine/common/core/testing/fuzz_target.h"
+#include "engine/common/core/testing/memory_file_resource.h"
+#include "engine/hmm/synthesizer/specialized_hmm_voice.h"
+#include "engine/synthesizer/voice_info.h"
+#include "tools/hts_voice_convert/flexible_voice_file.h"
 #include "tools/hts_voice_convert/htsvoice_reader.h"
 #include "tools/hts_voice_convert/synthetic_htsvoice.h"
 
@@ -45,5 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (OptionAlpha(stream.option, &alpha)) sum += alpha;
   }
   (void)sum;
+  std::string bytes;
+  if (FlexibleVoiceFile(voice, ConversionOptions(), &bytes, &error)) {
+    speech::lyrra::Logger::GetInstance().SetLevel(
+        speech::lyrra::kLogLevelFatal);
+    speech::lyrra::MemoryFileResource file(bytes);
+    speech::lyrra::VoiceInfo info;
+    info.ReadHeader(&file);
+    speech::lyrra::hmm::StandardHmmVoice loaded;
+    loaded.Load(&file, nullptr);
+  }
   return 0;
 }
