@@ -16,8 +16,10 @@ class SynthesisState {
   // Status codes; the numbers are part of the engine's interface.
   enum Status {
     kRunning = 0,
+    kSynthesizing = 1,  // the last frame produced samples
     kFailed = 2,
     kFinished = 3,
+    kNoSamples = 4,  // the last frame produced no samples
   };
 
   SynthesisState() = default;

@@ -148,8 +148,20 @@ std::string StandardModels(const VoiceOptions& options) {
           AppendPairs(pool.pdfs[s][k], &out);
           continue;
         }
-        // Per dimension: mean, variance, voiced and unvoiced weight.
         const bool voiced = pool.voiced[s][k];
+        if (options.voice_type == kGtdVoiceType) {
+          // The means, the variances, then the two weights of the PDF.
+          for (const auto& pair : pool.pdfs[s][k]) {
+            AppendFloat(pair.first, &out);
+          }
+          for (const auto& pair : pool.pdfs[s][k]) {
+            AppendFloat(pair.second, &out);
+          }
+          AppendFloat(voiced ? 1.0 : 0.0, &out);
+          AppendFloat(voiced ? 0.0 : 1.0, &out);
+          continue;
+        }
+        // Per dimension: mean, variance, voiced and unvoiced weight.
         for (const auto& pair : pool.pdfs[s][k]) {
           AppendFloat(pair.first, &out);
           AppendFloat(pair.second, &out);

@@ -21,6 +21,10 @@ namespace speech {
 namespace lyrra {
 namespace hmm_test_voice {
 
+// The voice type whose log-F0 PDFs are one three-dimensional Gaussian with
+// two weights (GTD), which needs three windows.
+constexpr int kGtdVoiceType = 8;
+
 struct VoiceOptions {
   // 0 has no mixed-excitation stream.
   int voice_type = 5;
@@ -57,7 +61,8 @@ TestPool PoolOf(const std::string& stream, const VoiceOptions& options);
 std::string TreesText(const VoiceOptions& options);
 
 // "<MODELS>" line, the standard pool set (S, duration, cepstra, mixed
-// excitation when the type has it, per-dimension log F0), "</MODELS>".
+// excitation when the type has it, per-dimension log F0 or, for
+// kGtdVoiceType, the GTD form), "</MODELS>".
 std::string StandardModels(const VoiceOptions& options);
 
 // The whole voice; Render() gives the file.

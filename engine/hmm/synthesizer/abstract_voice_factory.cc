@@ -3,35 +3,19 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <utility>
 
 #include "engine/common/core/logger.h"
 #include "engine/hmm/core/voice_file_sections.h"
-#include "engine/hmm/synthesizer/specialized_hmm_voice.h"
 
 namespace speech {
 namespace lyrra {
 namespace hmm {
 
-namespace {
-
-template <typename Voice>
-std::unique_ptr<HmmVoice> NewVoice(
-    std::shared_ptr<const PoleScalingPostfilter> scale_postfilter) {
-  auto voice = std::make_unique<Voice>();
-  voice->set_scale_postfilter(std::move(scale_postfilter));
-  return voice;
-}
-
-}  // namespace
-
-std::unique_ptr<HmmVoice> AbstractVoiceFactory::CreateVoice(
-    FileResource* file,
-    std::shared_ptr<const PoleScalingPostfilter> scale_postfilter) {
+int ReadVoiceCompressionType(FileResource* file) {
   const int64_t start = file->Tell();
   if (ReadLine(file) != MakeOpeningTag(kVoiceSection)) {
     LYRRA_LOG_ERROR("Invalid opening tag in HMM voice");
-    return nullptr;
+    return -1;
   }
   int type = kFlexible;
   if (ReadToken(file) == MakeOpeningTag(kCompressionSection)) {
@@ -43,24 +27,15 @@ std::unique_ptr<HmmVoice> AbstractVoiceFactory::CreateVoice(
                                                  : static_cast<int>(value);
     if (static_cast<unsigned>(type) > kMaxCompressionType) {
       LYRRA_LOG_ERROR("Invalid compression type: %d", type);
-      return nullptr;
+      return -1;
     }
     if (ReadToken(file) != MakeClosingTag(kCompressionSection)) {
       LYRRA_LOG_ERROR("Closing tag \"%s\" not found", kCompressionSection);
-      return nullptr;
+      return -1;
     }
   }
   file->Seek(0, start);
-  switch (type) {
-    case k16BitCompression:
-      return NewVoice<Quantized16HmmVoice>(std::move(scale_postfilter));
-    case k8BitCompression:
-      return NewVoice<Quantized8HmmVoice>(std::move(scale_postfilter));
-    case kLosslessBinary:
-      return NewVoice<BinaryHmmVoice>(std::move(scale_postfilter));
-    default:
-      return NewVoice<StandardHmmVoice>(std::move(scale_postfilter));
-  }
+  return type;
 }
 
 }  // namespace hmm

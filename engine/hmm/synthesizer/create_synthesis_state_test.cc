@@ -5,7 +5,7 @@
 #include "engine/common/core/logger.h"
 #include "engine/common/core/testing/log_capture.h"
 #include "engine/common/core/testing/memory_file_resource.h"
-#include "engine/hmm/synthesizer/abstract_voice_factory.h"
+#include "engine/hmm/synthesizer/specialized_hmm_voice.h"
 #include "engine/synthesizer/voice_info.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -28,7 +28,7 @@ class CreateSynthesisStateTest : public ::testing::Test {
     MemoryFileResource file(hmm_test_voice::FlexibleVoice(options).Render());
     VoiceInfo info;
     ASSERT_EQ(info.ReadHeader(&file), VoiceInfo::kHmm);
-    voice_ = hmm::AbstractVoiceFactory::CreateVoice(&file);
+    voice_ = hmm::HmmVoiceFactory::CreateVoice(&file);
     ASSERT_NE(voice_, nullptr);
     ASSERT_TRUE(voice_->Load(&file, nullptr));
   }

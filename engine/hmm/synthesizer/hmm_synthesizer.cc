@@ -4,7 +4,7 @@
 
 #include "engine/common/core/logger.h"
 #include "engine/hmm/labels/hmm_label_generator.h"
-#include "engine/hmm/synthesizer/abstract_voice_factory.h"
+#include "engine/hmm/synthesizer/specialized_hmm_voice.h"
 #include "engine/synthesizer/synthesizer_registry.h"
 
 namespace speech {
@@ -36,7 +36,7 @@ bool HmmSynthesizer::LoadSpecializedData(
 
 std::unique_ptr<hmm::HmmVoice> HmmSynthesizer::CreateVoice(
     FileResource* voice_file) {
-  return hmm::AbstractVoiceFactory::CreateVoice(voice_file, scale_postfilter_);
+  return hmm::HmmVoiceFactory::CreateVoice(voice_file, scale_postfilter_);
 }
 
 Synthesizer* CreateHmmSynthesizer() { return new HmmSynthesizer; }

@@ -10,7 +10,7 @@
 
 #include "engine/common/core/testing/fuzz_target.h"
 #include "engine/common/core/testing/memory_file_resource.h"
-#include "engine/hmm/synthesizer/abstract_voice_factory.h"
+#include "engine/hmm/synthesizer/specialized_hmm_voice.h"
 #include "engine/synthesizer/voice_info.h"
 #include "tools/hmm_test_voice/compressed_voice.h"
 
@@ -22,7 +22,7 @@ namespace {
 std::unique_ptr<HmmVoice> Read(FileResource* file) {
   VoiceInfo info;
   if (info.ReadHeader(file) == VoiceInfo::kUnknown) return nullptr;
-  std::unique_ptr<HmmVoice> voice = AbstractVoiceFactory::CreateVoice(file);
+  std::unique_ptr<HmmVoice> voice = HmmVoiceFactory::CreateVoice(file);
   if (voice == nullptr || !voice->Load(file, nullptr)) return nullptr;
   return voice;
 }

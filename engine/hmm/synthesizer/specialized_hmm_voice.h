@@ -24,6 +24,7 @@
 #include "engine/common/core/file_resource.h"
 #include "engine/common/core/project_file.h"
 #include "engine/hmm/core/hmm_voice.h"
+#include "engine/hmm/synthesizer/abstract_voice_factory.h"
 #include "engine/hmm/synthesizer/hmm_voice_traits.h"
 #include "engine/hmm/synthesizer_common/pole_scaling_mcep_postfilter.h"
 
@@ -94,6 +95,9 @@ using Quantized16HmmVoice =
     SpecializedHmmVoice<QuantizedHmmVoiceTraits<uint16_t>>;
 using Quantized8HmmVoice = SpecializedHmmVoice<QuantizedHmmVoiceTraits<uint8_t>>;
 using BinaryHmmVoice = SpecializedHmmVoice<BinaryHmmVoiceTraits>;
+
+// Makes the variant a voice file names.
+using HmmVoiceFactory = AbstractVoiceFactory<SpecializedHmmVoice>;
 
 extern template class SpecializedHmmVoice<StandardHmmVoiceTraits>;
 extern template class SpecializedHmmVoice<QuantizedHmmVoiceTraits<uint16_t>>;

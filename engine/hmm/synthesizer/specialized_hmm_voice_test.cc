@@ -40,7 +40,7 @@ std::string FlexibleBytes(const VoiceOptions& options = VoiceOptions()) {
 std::unique_ptr<HmmVoice> ReadVoice(FileResource* file) {
   VoiceInfo info;
   if (info.ReadHeader(file) == VoiceInfo::kUnknown) return nullptr;
-  std::unique_ptr<HmmVoice> voice = AbstractVoiceFactory::CreateVoice(file);
+  std::unique_ptr<HmmVoice> voice = HmmVoiceFactory::CreateVoice(file);
   if (voice == nullptr || !voice->Load(file, nullptr)) return nullptr;
   return voice;
 }
@@ -83,7 +83,7 @@ TEST(AbstractVoiceFactoryTest, CompressionSectionPicksTheVariant) {
     file.compression.text = c.compression;
     MemoryFileResource resource(file.Render());
     const std::unique_ptr<HmmVoice> voice =
-        AbstractVoiceFactory::CreateVoice(&resource);
+        HmmVoiceFactory::CreateVoice(&resource);
     ASSERT_NE(voice, nullptr) << c.compression;
     EXPECT_EQ(voice->compression_type(), c.type) << c.compression;
     EXPECT_EQ(resource.Tell(), 0) << c.compression;
@@ -96,7 +96,7 @@ TEST(AbstractVoiceFactoryTest, ChecksumFirstGivesFlexible) {
   file.compression.present = false;
   MemoryFileResource resource(file.Render());
   const std::unique_ptr<HmmVoice> voice =
-      AbstractVoiceFactory::CreateVoice(&resource);
+      HmmVoiceFactory::CreateVoice(&resource);
   ASSERT_NE(voice, nullptr);
   EXPECT_EQ(voice->compression_type(), kFlexible);
   EXPECT_EQ(resource.Tell(), 0);
@@ -117,12 +117,12 @@ TEST(AbstractVoiceFactoryTest, RefusesBadFiles) {
     file.compression.text = c.compression;
     MemoryFileResource resource(file.Render());
     ScopedLogCapture log;
-    EXPECT_EQ(AbstractVoiceFactory::CreateVoice(&resource), nullptr);
+    EXPECT_EQ(HmmVoiceFactory::CreateVoice(&resource), nullptr);
     EXPECT_THAT(Errors(log), ElementsAre(HasSubstr(c.message)));
   }
   MemoryFileResource unclosed("<QUARN-HMM-VOICE>\n<COMPRESSION>\n1\n<DSP>\n");
   ScopedLogCapture log;
-  EXPECT_EQ(AbstractVoiceFactory::CreateVoice(&unclosed), nullptr);
+  EXPECT_EQ(HmmVoiceFactory::CreateVoice(&unclosed), nullptr);
   EXPECT_THAT(Errors(log), ElementsAre(HasSubstr(
                                "Closing tag \"COMPRESSION\" not found")));
 }

@@ -5,7 +5,9 @@
 //
 // OUT_DIR receives voice_{flexible,16bit,8bit,lossless}.bin, the parameter
 // files engine.txt, data.txt and compile.txt, lexicon.txt and
-// project_{flexible,16bit,8bit,lossless}.txt naming them. For lyrra_host it
+// project_{flexible,16bit,8bit,lossless}.txt naming them, and for
+// "embedded_hmm" engine_embedded.txt and project_embedded_*.txt, the same
+// voices. For lyrra_host it
 // also receives project.gwp (the flexible voice with speaker.txt, the
 // text normaliser chain of norm.txt and its verbaliser's grammar.far) and
 // speak.txt, a host script that adds those files from
@@ -28,6 +30,7 @@
 
 namespace {
 
+using speech::lyrra::hmm_test_voice::kGtdVoiceType;
 using speech::lyrra::hmm_test_voice::TestPhones;
 using speech::lyrra::hmm_test_voice::VoiceOfType;
 using speech::lyrra::hmm_test_voice::VoiceOptions;
@@ -94,6 +97,15 @@ std::string EngineParams() {
          "hmms.use_gv true ;\n";
 }
 
+// The same for "embedded_hmm", with its default excitation.
+std::string EmbeddedEngineParams() {
+  return "synthesis_method \"embedded_hmm\" ;\n"
+         "unit_type \"phone\" ;\n"
+         "hts_features.name \"N\" ;\n"
+         "hts_features.stress \"S\" ;\n"
+         "hts_features.phon_pos \"P\" ;\n";
+}
+
 // Adds each file from the voices' site, loads the project and speaks the
 // sentence, waiting until its audio has played.
 std::string HostScript(
@@ -141,6 +153,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "--windows must be 1 to 3\n");
     return 2;
   }
+  if (options.voice_type == kGtdVoiceType && options.window_count != 3) {
+    std::fprintf(stderr, "--voice_type=8 needs three windows\n");
+    return 2;
+  }
   const std::unique_ptr<speech::lyrra::CombinedLexicon> lexicon =
       speech::lyrra::MakeCombinedLexicon({{"sil", {"sil"}},
                                           {"sass", {"s a1 s"}, {"sass"}},
@@ -162,6 +178,8 @@ int main(int argc, char** argv) {
         return lexicon->Save(file);
       });
   bool ok = Write(directory + "/engine.txt", EngineParams()) &&
+            Write(directory + "/engine_embedded.txt",
+                  EmbeddedEngineParams()) &&
             Write(directory + "/data.txt", DataParams()) &&
             Write(directory + "/compile.txt", "\n") &&
             Write(directory + "/lexicon.txt", lexicon_bytes);
@@ -170,6 +188,12 @@ int main(int argc, char** argv) {
     ok = Write(directory + "/" + voice, VoiceOfType(options, type).Render()) &&
          Write(directory + "/project_" + kKinds[type] + ".txt",
                "EngineParamsFile \"engine.txt\" ;\n"
+               "DataParamsFile \"data.txt\" ;\n"
+               "CompileParamsFile \"compile.txt\" ;\n"
+               "ActiveLexicon \"lexicon.txt\" ;\n"
+               "RunVoiceFile \"" + voice + "\" ;\n") &&
+         Write(directory + "/project_embedded_" + kKinds[type] + ".txt",
+               "EngineParamsFile \"engine_embedded.txt\" ;\n"
                "DataParamsFile \"data.txt\" ;\n"
                "CompileParamsFile \"compile.txt\" ;\n"
                "ActiveLexicon \"lexicon.txt\" ;\n"
