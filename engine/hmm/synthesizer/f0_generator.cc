@@ -9,6 +9,7 @@
 #include "engine/common/core/val.h"
 #include "engine/hmm/core/segments.h"
 #include "engine/hmm/math/matrix.h"
+#include "engine/hmm/synthesizer/log_f0_conversion.h"
 #include "engine/ling_arch/linguistic_item.h"
 #include "engine/ling_arch/linguistic_stream.h"
 
@@ -67,15 +68,7 @@ class Converter {
     const int row = frame_aligned_ ? frame : counter_++;
     if (row < 0 || row >= lf0_.rows) return 0;
     const float x = lf0_.data[static_cast<size_t>(row) * lf0_.stride];
-    float f0;
-    if (lambda_ != 0) {
-      f0 = std::pow(x * lambda_ + 1.0f, 1.0f / lambda_);
-      // A base below 0 or an overflow is no F0 at all.
-      if (!std::isfinite(f0) || f0 < 0) return 0;
-    } else {
-      f0 = std::exp(x);
-    }
-    return f0 * control_.multiply_f0 + control_.add_f0;
+    return hmm::LogF0ToF0(x, lambda_, control_.multiply_f0, control_.add_f0);
   }
 
   void Skip(int frame) {

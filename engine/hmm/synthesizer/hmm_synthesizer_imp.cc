@@ -279,11 +279,14 @@ int HmmSynthesizerImp<Traits>::FillNextBuffer(HmmSynthesisState* state,
   }
   while (written < capacity && f < last) {
     vocoder.GenerateExcitation(control, set, set.frame_samples, silent(f));
-    if (written + period <= capacity) {
-      vocoder.FilterFrame(control, &set, f, buffer + written);
+    int16_t* target = written + period <= capacity ? buffer + written : pending;
+    if (!vocoder.FilterFrame(control, &set, f, target)) {
+      state->set_status(SynthesisState::kFailed);
+      return 0;
+    }
+    if (target != pending) {
       written += period;
     } else {
-      vocoder.FilterFrame(control, &set, f, pending);
       delivered = capacity - written;
       std::memcpy(buffer + written, pending, delivered * sizeof(int16_t));
       written = capacity;

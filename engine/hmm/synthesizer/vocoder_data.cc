@@ -165,16 +165,12 @@ bool VocoderData::FilterFrame(const SynthesisControlParams& control,
                               ParameterGeneratorSet* set, int t,
                               int16_t* out) {
   float* row = Row(set, t);
-  if (row == nullptr || !vocoder_->Filter(control.MlsaParams(), row, order_,
-                                          out, set->frame_samples,
-                                          static_cast<uint32_t>(t) <
-                                                  set->voicing.size() &&
-                                              set->voicing.Get(t),
-                                          true)) {
-    std::fill(out, out + control.frame_period, int16_t{0});
-    return false;
-  }
-  return true;
+  return row != nullptr &&
+         vocoder_->Filter(control.MlsaParams(), row, order_, out,
+                          set->frame_samples,
+                          static_cast<uint32_t>(t) < set->voicing.size() &&
+                              set->voicing.Get(t),
+                          true);
 }
 
 }  // namespace lyrra

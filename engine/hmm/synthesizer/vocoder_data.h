@@ -77,7 +77,8 @@ class VocoderData {
                        ParameterGeneratorSet* set, int t,
                        std::vector<int16_t>* out, int* position);
   // Buffered path: the same into frame_period samples at out, leaving the
-  // frame index; zeros when the frame cannot be filtered.
+  // frame index. False when the frame cannot be filtered; out then holds
+  // no samples of this frame.
   bool FilterFrame(const SynthesisControlParams& control,
                    ParameterGeneratorSet* set, int t, int16_t* out);
 

@@ -189,8 +189,9 @@ TEST(VocoderDataTest, RowsThatDoNotFitAreRefused) {
   ScopedLogCapture log;
   EXPECT_FALSE(vocoder.ProcessFrame(control, &set));
   std::vector<int16_t> frame(80, 5);
+  // The buffered step fails the utterance instead: nothing is written.
   EXPECT_FALSE(vocoder.FilterFrame(control, &set, 0, frame.data()));
-  for (int16_t s : frame) ASSERT_EQ(s, 0);
+  for (int16_t s : frame) ASSERT_EQ(s, 5);
   EXPECT_EQ(log.Texts(kLogLevelError).size(), 1u);
 }
 
