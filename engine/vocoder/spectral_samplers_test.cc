@@ -110,6 +110,18 @@ TEST(SpectralSamplersTest, PeriodWithoutAWarperRowFails) {
   }
 }
 
+// Sample refuses what the spectral processor's fatal check would meet.
+TEST(SpectralSamplersTest, FrameBreakingSanityIsRefused) {
+  for (const Kind& kind : kKinds) {
+    SpeechFrame frame = SetUpFrame(kind, 200);
+    ++frame.num_sinusoids;
+    ScopedLogCapture log;
+    EXPECT_FALSE(kind.make(16000)->Sample(&frame)) << kind.name;
+    EXPECT_THAT(log.Texts(kLogLevelError).back(),
+                HasSubstr("condition failed: frame->Sanity()"));
+  }
+}
+
 TEST(SpectralSamplersTest, UnvoicedFramesShareOnePulse) {
   std::vector<float> pulse;
   for (const Kind& kind : kKinds) {
