@@ -16,8 +16,10 @@
 //   m x {AlphaType k, then k x {AlphaType begin, AlphaType end}}
 //
 // The data is shared (shared_ptr) by the add-on of a look-ahead transducer,
-// its expanded copy, and every LabelReachable built on it; none of them
-// takes a lock, so they are used by one thread at a time.
+// its expanded copy, and every LabelReachable built on it. None of them
+// takes a lock: data that Read returns is never written again, so threads
+// may share it; data built in memory may resolve its final label on first
+// use (FinalLabel), so it is used by one thread at a time.
 
 #ifndef ENGINE_COMMON_GRAMMAR_UTILITIES_COMPACT_LABEL_REACHABLE_DATA_H_
 #define ENGINE_COMMON_GRAMMAR_UTILITIES_COMPACT_LABEL_REACHABLE_DATA_H_
@@ -77,15 +79,17 @@ class CompactLabelReachableData {
     return &label2index_;
   }
 
-  void SetFinalLabel(Label final_label) { final_label_ = final_label; }
+  void SetFinalLabel(Label final_label) {
+    final_label_ = final_label;
+    final_label_resolved_ = final_label != kNoLabel;
+  }
 
   // The index that stands for reaching a final state. Until it is known it
   // resolves to the map's entry for kNoLabel, which is added with index 0
   // when missing (data without final states), and is kept from then on.
+  // Read resolves it; data built in memory resolves here on first use.
   Label FinalLabel() const {
-    if (final_label_ == kNoLabel) {
-      final_label_ = label2index_.emplace(kNoLabel, 0).first->second;
-    }
+    if (!final_label_resolved_) ResolveFinalLabel();
     return final_label_;
   }
 
@@ -142,6 +146,14 @@ class CompactLabelReachableData {
                                          const FstReadOptions& opts);
 
  private:
+  // A set final label stays; kNoLabel becomes the map's entry for it.
+  void ResolveFinalLabel() const {
+    if (final_label_ == kNoLabel) {
+      final_label_ = label2index_.emplace(kNoLabel, 0).first->second;
+    }
+    final_label_resolved_ = true;
+  }
+
   void CheckRelabelData() const {
     if (!have_relabel_data_) {
       FSTERROR() << "CompactLabelReachableData: no relabeling data";
@@ -164,8 +176,9 @@ class CompactLabelReachableData {
   bool reach_input_;
   bool keep_relabel_data_;
   bool have_relabel_data_;
-  // Resolved on first use, which may add kNoLabel to the map.
+  // Resolving may add kNoLabel to the map.
   mutable Label final_label_ = kNoLabel;
+  mutable bool final_label_resolved_ = false;
   mutable std::unordered_map<Label, Label> label2index_;
   std::vector<LabelIntervalSet> interval_sets_;
 };
@@ -219,6 +232,8 @@ CompactLabelReachableData<L, AlphaType>::Read(std::istream& strm,
                << opts.source;
     return nullptr;
   }
+  // Now, so that readers sharing the data never write to it.
+  data->ResolveFinalLabel();
   return data.release();
 }
 

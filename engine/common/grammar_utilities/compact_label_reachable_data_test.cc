@@ -4,6 +4,9 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include <fst/fst.h>
 #include <gmock/gmock.h>
@@ -122,6 +125,36 @@ TEST_F(CompactLabelReachableDataTest, FinalLabelWithoutAnEntryIsZero) {
   Data<uint8> with_final(true);
   (*with_final.MutableLabel2Index())[kNoLabel] = 4;
   EXPECT_EQ(with_final.FinalLabel(), 4);
+}
+
+// Data read with an unresolved final label is resolved by Read, so the
+// threads that share it only read: the map stays as Read left it.
+TEST_F(CompactLabelReachableDataTest, ReadDataIsNotWrittenByItsReaders) {
+  // keep, 1 entry: 1000 -> 1; final kNoLabel; one set [0, 2).
+  const std::string bytes("\x01\x01" "\x01\0\0\0\0\0\0\0"
+                          "\xe8\x03\0\0" "\x01\0\0\0"
+                          "\xff\xff\xff\xff" "\x01\0\0\0\0\0\0\0"
+                          "\x01" "\x00\x02",
+                          33);
+  std::unique_ptr<Data<uint8>> read = ReadBack<uint8>(bytes);
+  ASSERT_NE(read, nullptr);
+  const Data<uint8>& shared = *read;
+  const std::unordered_map<int, int> after_read = *shared.Label2Index();
+  EXPECT_THAT(after_read, UnorderedElementsAre(Pair(1000, 1),
+                                               Pair(kNoLabel, 0)));
+  std::vector<int> seen(2, -1);
+  std::vector<std::thread> readers;
+  for (int& label : seen) {
+    readers.emplace_back([&shared, &label] {
+      for (int i = 0; i < 1000; ++i) {
+        label = shared.FinalLabel();
+        if (!shared.GetIntervalSet(0).Member(label)) label = -2;
+      }
+    });
+  }
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_THAT(seen, ::testing::Each(0));
+  EXPECT_EQ(*shared.Label2Index(), after_read);
 }
 
 TEST_F(CompactLabelReachableDataTest, ReadKeepsTheFirstEntryOfALabel) {

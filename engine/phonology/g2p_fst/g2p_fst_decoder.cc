@@ -12,7 +12,6 @@
 #include <fst/topsort.h>
 #include <fst/vector-fst.h>
 
-#include "engine/common/compat/compact_fst.h"
 #include "engine/common/compat/grammar/checked_fst_reader.h"
 #include "engine/common/compat/grammar/negative_cycle_check.h"
 #include "engine/common/compat/resource_stream_buffer.h"
@@ -74,31 +73,12 @@ bool G2pFstDecoderImpl::IsKorean(const TreeMap* params) {
   return language->type() == Val::STRING && language->GetString() == "ko-KR";
 }
 
-namespace {
-
-// Whether the transducer at the resource's position fits its bytes; the
-// position is kept.
-bool FstDataFits(FileResource* resource) {
-  const int64_t start = resource->Tell();
-  bool fits;
+bool G2pFstDecoderImpl::LoadFst(FileResource* resource) {
+  std::unique_ptr<fst::Fst<StdArc>> read;
   {
     ResourceStreamBuffer buffer(resource);
     std::istream strm(&buffer);
-    fits = compat::FstDataFits(strm, resource->GetName());
-  }
-  resource->Seek(0, start);  // the stream buffer read ahead
-  return fits;
-}
-
-}  // namespace
-
-bool G2pFstDecoderImpl::LoadFst(FileResource* resource) {
-  // ReadFstFromResource trusts the counts of the library's own types.
-  std::unique_ptr<fst::Fst<StdArc>> read;
-  if (FstDataFits(resource)) read = ReadFstFromResource(resource);
-  if (read != nullptr &&
-      !compat::StoredPropertiesHold(*read, resource->GetName())) {
-    read.reset();
+    read = compat::ReadFstChecked(strm, resource->GetName());
   }
   if (read == nullptr) {
     LYRRA_LOG_ERROR("fst_g2p: FST not loaded from file.");

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/common/compat/compact_fst.h"
 #include "engine/common/compat/grammar/testing/grammar_builder.h"
 #include "engine/common/core/logger.h"
 #include "engine/common/core/testing/log_capture.h"
@@ -184,6 +185,31 @@ TEST_F(G2pFstDecoderTest, ArcWithoutPhoneFails) {
   EXPECT_THAT(log.Texts(kLogLevelError),
               ElementsAre(HasSubstr("fst_g2p: Arc 99 has no corresponding "
                                     "output symbol")));
+}
+
+// The checked read accepts the library's vector and const types and the
+// engine's compact ones, and refuses any other type before reading it.
+TEST_F(G2pFstDecoderTest, LoadsTheAcceptedTypes) {
+  const std::string accepted[] = {
+      FstBytes(fst_),
+      FstBytes(fst::StdConstFst(fst_)),
+      FstBytes(fst::LowOrderShrunkArrayFst1124(fst_)),
+  };
+  for (const std::string& bytes : accepted) {
+    G2pFstDecoder decoder(nullptr);
+    MemoryFileResource resource(bytes);
+    ASSERT_TRUE(decoder.LoadFst(&resource));
+    std::vector<std::string> phones;
+    EXPECT_TRUE(decoder.Decode("chat", false, &phones));
+    EXPECT_THAT(phones, ElementsAre("tS", "{", "t"));
+  }
+  G2pFstDecoder decoder(nullptr);
+  MemoryFileResource resource(FstBytes(fst::ConstFst<StdArc, uint64_t>(fst_)));
+  ScopedLogCapture log;
+  EXPECT_FALSE(decoder.LoadFst(&resource));
+  EXPECT_THAT(log.Texts(kLogLevelError),
+              ElementsAre(HasSubstr("FST type \"const64\""),
+                          HasSubstr("fst_g2p: FST not loaded from file.")));
 }
 
 TEST_F(G2pFstDecoderTest, LoadNeedsBothSymbolTables) {

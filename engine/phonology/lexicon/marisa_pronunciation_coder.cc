@@ -1,5 +1,8 @@
 #include "engine/phonology/lexicon/marisa_pronunciation_coder.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/common/core/logger.h"
 #include "engine/phonology/lexicon/combined_lexicon.h"
 
@@ -82,30 +85,22 @@ bool MarisaPronunciationCoder::DecodeVariant(
     std::vector<std::string>* phones) const {
   std::vector<std::string> all;
   if (!DecodeCode(key, &all)) return false;
-  std::vector<std::string> collected;
-  uint32_t counter = 0;
-  bool found = false;
-  for (std::string& phone : all) {
-    if (phone != kSeparator) {
-      collected.push_back(std::move(phone));
-      continue;
+  auto begin = all.begin();
+  for (uint32_t skipped = 0; skipped < variant; ++skipped) {
+    begin = std::find(begin, all.end(), kSeparator);
+    if (begin == all.end()) {
+      LYRRA_LOG_ERROR(
+          "word ID \"%u\": Invalid variant ID %u specified (overall %u "
+          "variants found)!",
+          key, variant, skipped + 1);
+      return false;
     }
-    if (keep_separator) collected.push_back(kSeparator);
-    if (counter == variant) {
-      found = true;
-      break;
-    }
-    collected.clear();
-    ++counter;
+    ++begin;
   }
-  if (!found && variant > counter) {
-    LYRRA_LOG_ERROR(
-        "word ID \"%u\": Invalid variant ID %u specified (overall %u variants "
-        "found)!",
-        key, variant, counter + 1);
-    return false;
-  }
-  phones->insert(phones->end(), collected.begin(), collected.end());
+  auto end = std::find(begin, all.end(), kSeparator);
+  if (keep_separator && end != all.end()) ++end;
+  phones->insert(phones->end(), std::make_move_iterator(begin),
+                 std::make_move_iterator(end));
   return true;
 }
 

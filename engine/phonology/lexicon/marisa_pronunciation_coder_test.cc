@@ -56,6 +56,22 @@ TEST(PronunciationCharMappingTest, PhoneSetLimit) {
               ElementsAre(HasSubstr("Failed to construct phone mapping!")));
 }
 
+// A code naming the empty phone could not be told from a missing one.
+TEST(PronunciationCharMappingTest, RefusesTheEmptyPhone) {
+  PronunciationCharMapping mapping;
+  ScopedLogCapture log;
+  EXPECT_FALSE(mapping.Build(*PhoneParams({"a", ""}), 5));
+  MarisaDictionary phones;
+  for (const char* phone : {"", ".", "|", "a"}) phones.AddKey(phone);
+  ASSERT_TRUE(phones.Build(5));
+  MemoryFileResource file(
+      SaveToBytes([&](FileResource* f) { return phones.Save(f); }));
+  EXPECT_FALSE(mapping.Load(&file));
+  EXPECT_THAT(log.Texts(kLogLevelError),
+              ElementsAre(HasSubstr("Phone set holds the empty phone"),
+                          HasSubstr("Phone set holds the empty phone")));
+}
+
 TEST(PronunciationCharMappingTest, EveryCodeRoundTrips) {
   PronunciationCharMapping mapping;
   ASSERT_TRUE(mapping.Build(*PhoneParams(ManyPhones(252)), 5));

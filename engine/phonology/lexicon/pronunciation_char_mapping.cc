@@ -1,5 +1,6 @@
 #include "engine/phonology/lexicon/pronunciation_char_mapping.h"
 
+#include <algorithm>
 #include <set>
 
 #include "engine/common/core/logger.h"
@@ -14,6 +15,7 @@ namespace {
 // Key IDs above this would not fit in a byte beside the printable offset.
 constexpr uint32_t kMaxKeyId = 254;
 constexpr int kPrintableOffset = 97;
+constexpr size_t kNumCodes = 256;
 
 }  // namespace
 
@@ -28,6 +30,7 @@ bool PronunciationCharMapping::Build(const TreeMap& params, int flags) {
     phones.insert(list->GetStringList()->begin(), list->GetStringList()->end());
   }
   phones_.Clear();
+  names_.clear();
   for (const std::string& phone : phones) phones_.AddKey(phone);
   if (!phones_.Build(flags)) {
     LYRRA_LOG_ERROR("Failed to construct trie!");
@@ -36,6 +39,24 @@ bool PronunciationCharMapping::Build(const TreeMap& params, int flags) {
   if (phones_.NumKeys() > kMaxKeyId) {
     LYRRA_LOG_ERROR("Phoneset is too big!");
     return false;
+  }
+  return FillNames();
+}
+
+bool PronunciationCharMapping::Load(FileResource* file) {
+  names_.clear();
+  return phones_.Load(file) && FillNames();
+}
+
+bool PronunciationCharMapping::FillNames() {
+  // A code is one byte: key IDs above 255 are never decoded.
+  names_.assign(std::min(phones_.NumKeys(), kNumCodes), std::string());
+  for (uint32_t id = 0; id < names_.size(); ++id) {
+    if (!phones_.ReverseLookup(id, &names_[id])) {
+      LYRRA_LOG_ERROR("Phone set holds the empty phone");
+      names_.clear();
+      return false;
+    }
   }
   return true;
 }
@@ -64,18 +85,16 @@ bool PronunciationCharMapping::Encode(const std::string& text,
 bool PronunciationCharMapping::Decode(const std::string& codes,
                                       std::vector<std::string>* phones) const {
   phones->reserve(phones->size() + codes.size());
-  const int num_phones = static_cast<int>(phones_.NumKeys());
+  const int num_phones = static_cast<int>(names_.size());
   for (const char code : codes) {
     int id = static_cast<unsigned char>(code);
     if (printable_) id -= kPrintableOffset;
-    std::string phone;
-    // The range test keeps damaged codes away from the trie library.
-    if (id < 0 || id >= num_phones ||
-        !phones_.ReverseLookup(static_cast<uint32_t>(id), &phone)) {
+    // Codes come from the file: a byte may name no phone.
+    if (id < 0 || id >= num_phones) {
       LYRRA_LOG_ERROR("Failed to restore key ID \"%d\" in the trie", id);
       return false;
     }
-    phones->push_back(std::move(phone));
+    phones->push_back(names_[id]);
   }
   return true;
 }

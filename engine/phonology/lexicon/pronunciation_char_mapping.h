@@ -4,7 +4,8 @@
 // are byte strings with a length, never terminated texts.
 //
 // The phone set is "phone_defs.all_with_stress" of the parameter tree plus
-// "." (syllables) and "|" (between the variants of a word).
+// "." (syllables) and "|" (between the variants of a word). Built or loaded,
+// the phones are also held in a table by key ID, so decoding walks no trie.
 
 #ifndef ENGINE_PHONOLOGY_LEXICON_PRONUNCIATION_CHAR_MAPPING_H_
 #define ENGINE_PHONOLOGY_LEXICON_PRONUNCIATION_CHAR_MAPPING_H_
@@ -26,8 +27,8 @@ class PronunciationCharMapping {
   PronunciationCharMapping() = default;
 
   // Builds the phone trie (flags as for MarisaDictionary::Build). False,
-  // with an error, without "phone_defs.all_with_stress" or with more than
-  // 254 phones.
+  // with an error, without "phone_defs.all_with_stress", with more than
+  // 254 phones or with the empty phone.
   bool Build(const TreeMap& params, int flags);
 
   // Appends the codes of the blank-separated phones of `text` to *codes.
@@ -41,14 +42,21 @@ class PronunciationCharMapping {
   // stored; files always hold plain key IDs.
   void SetPrintable(bool printable) { printable_ = printable; }
 
-  // The phone trie's record.
+  // The phone trie's record. Load fails, with an error, when a code could
+  // name the empty phone.
   bool Save(FileResource* file) const { return phones_.Save(file); }
-  bool Load(FileResource* file) { return phones_.Load(file); }
+  bool Load(FileResource* file);
   uint32_t SerializedSize() const { return phones_.SerializedSize(); }
   size_t NumPhones() const { return phones_.NumKeys(); }
 
  private:
+  // Fills names_ from the trie; false, with an error, when a key ID
+  // restores no phone.
+  bool FillNames();
+
   MarisaDictionary phones_;
+  // The phone of every key ID a code can hold.
+  std::vector<std::string> names_;
   bool printable_ = false;
 };
 
