@@ -1,5 +1,6 @@
 #include "engine/phonology/g2p_fst/g2p_fst_decoder.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 
@@ -15,6 +16,7 @@
 #include "engine/common/compat/grammar/checked_fst_reader.h"
 #include "engine/common/compat/grammar/negative_cycle_check.h"
 #include "engine/common/compat/resource_stream_buffer.h"
+#include "engine/common/core/log_text.h"
 #include "engine/common/core/logger.h"
 #include "engine/common/core/simple_file_resource.h"
 #include "engine/common/core/utf8_util.h"
@@ -115,14 +117,19 @@ bool G2pFstDecoderImpl::BuildInputAcceptor(
   if (graphemes_ == nullptr) return false;  // not loaded
   const std::string text = korean_ ? DecomposeHangul(spelling) : spelling;
   std::vector<int64_t> keys;
-  for (const std::string& grapheme : SplitUtf8Characters(text)) {
-    const int64_t key = graphemes_->Find(grapheme);
+  const std::vector<std::string> graphemes = SplitUtf8Characters(text);
+  for (size_t i = 0; i < graphemes.size(); ++i) {
+    const int64_t key = graphemes_->Find(graphemes[i]);
     if (key >= 0) {
       keys.push_back(key);
     } else if (!skip_unknown_graphemes) {
-      LYRRA_LOG_ERROR("spelling \"%s\": Symbol \"%s\" has negative ID "
+      // The spelling is request text: only its debug line shows it.
+      LYRRA_LOG_ERROR("spelling of %d characters: Symbol at character %d "
+                      "has negative ID (invalid) !",
+                      static_cast<int>(graphemes.size()), static_cast<int>(i));
+      LYRRA_LOG_DEBUG("spelling \"%s\": Symbol \"%s\" has negative ID "
                       "(invalid) !",
-                      text.c_str(), grapheme.c_str());
+                      LogText(text).c_str(), LogText(graphemes[i]).c_str());
       return false;
     }
   }
@@ -144,8 +151,11 @@ bool G2pFstDecoderImpl::Decode(const std::string& spelling,
                                std::vector<std::string>* phones) const {
   fst::StdVectorFst acceptor;
   if (!BuildInputAcceptor(spelling, skip_unknown_graphemes, &acceptor)) {
-    LYRRA_LOG_ERROR("fst_g2p: Failed to construct input acceptor for \"%s\"",
-                    spelling.c_str());
+    LYRRA_LOG_ERROR("fst_g2p: Failed to construct input acceptor for a "
+                    "spelling of %d bytes",
+                    static_cast<int>(spelling.size()));
+    LYRRA_LOG_DEBUG("fst_g2p: Failed to construct input acceptor for \"%s\"",
+                    LogText(spelling).c_str());
     return false;
   }
   const fst::CacheOptions cache(FLAGS_fst_default_cache_gc, 0);
@@ -168,7 +178,9 @@ bool G2pFstDecoderImpl::Decode(const std::string& spelling,
   fst::TopSort(&path);
   // No path is no pronunciation, not an empty one.
   if (path.NumStates() == 0) {
-    LYRRA_LOG_ERROR("fst_g2p: No path for \"%s\"", spelling.c_str());
+    LYRRA_LOG_ERROR("fst_g2p: No path for a spelling of %d bytes",
+                    static_cast<int>(spelling.size()));
+    LYRRA_LOG_DEBUG("fst_g2p: No path for \"%s\"", LogText(spelling).c_str());
     return false;
   }
   for (int s = 0; s < path.NumStates(); ++s) {

@@ -27,6 +27,7 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using compat::testing::FstBytes;
 using compat::testing::Rule;
 using compat::testing::SymbolRuleFst;
@@ -107,22 +108,35 @@ TEST_F(G2pFstDecoderTest, UnknownGraphemesAreSkippedOrRefused) {
   phones.clear();
   EXPECT_TRUE(decoder->Decode("#!", true, &phones));
   EXPECT_THAT(phones, IsEmpty());
-  ScopedLogCapture log;
+  ScopedLogCapture log(kLogLevelDebug);
   EXPECT_FALSE(decoder->Decode("c#t", false, &phones));
   EXPECT_THAT(log.Texts(kLogLevelError),
+              ElementsAre(HasSubstr("spelling of 3 characters: Symbol at "
+                                    "character 1 has negative ID (invalid) !"),
+                          HasSubstr("fst_g2p: Failed to construct input "
+                                    "acceptor for a spelling of 3 bytes")));
+  EXPECT_THAT(log.Texts(kLogLevelDebug),
               ElementsAre(HasSubstr("spelling \"c#t\": Symbol \"#\" has "
                                     "negative ID (invalid) !"),
                           HasSubstr("fst_g2p: Failed to construct input "
                                     "acceptor for \"c#t\"")));
+  for (const ScopedLogCapture::Message& message : log.messages()) {
+    if (message.level > kLogLevelDebug) {
+      EXPECT_THAT(message.text, Not(HasSubstr("c#t")));
+    }
+  }
 }
 
 TEST_F(G2pFstDecoderTest, SpellingWithoutAPathFails) {
   const std::unique_ptr<G2pFstDecoder> decoder = Loaded();
   std::vector<std::string> phones;
-  ScopedLogCapture log;
+  ScopedLogCapture log(kLogLevelDebug);
   EXPECT_FALSE(decoder->Decode("cz", false, &phones));
   EXPECT_THAT(phones, IsEmpty());
   EXPECT_THAT(log.Texts(kLogLevelError),
+              ElementsAre(HasSubstr("fst_g2p: No path for a spelling of 2 "
+                                    "bytes")));
+  EXPECT_THAT(log.Texts(kLogLevelDebug),
               ElementsAre(HasSubstr("fst_g2p: No path for \"cz\"")));
 }
 
@@ -153,8 +167,10 @@ TEST_F(G2pFstDecoderTest, KoreanSpellingsAreDecomposedIntoJamo) {
   ScopedLogCapture log;
   phones.clear();
   EXPECT_FALSE(Loaded("en-US")->Decode("\ud55c", false, &phones));
+  // Undecomposed, the syllable is one character (three as jamo).
   EXPECT_THAT(log.Texts(kLogLevelError),
-              Contains(HasSubstr("Symbol \"\ud55c\" has negative ID")));
+              Contains(HasSubstr("spelling of 1 characters: Symbol at "
+                                 "character 0 has negative ID")));
 }
 
 TEST_F(G2pFstDecoderTest, RespelledDecoding) {

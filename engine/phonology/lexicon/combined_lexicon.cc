@@ -6,6 +6,7 @@
 
 #include "base/file_util.h"
 #include "engine/common/core/file_resource.h"
+#include "engine/common/core/log_text.h"
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
 #include "google/protobuf/io/tokenizer.h"
@@ -53,9 +54,17 @@ void RemoveBySwapWithLast(google::protobuf::RepeatedPtrField<Element>* list,
 }
 
 // The wire form with the required fields enforced, without the library's
-// own log line.
+// own log line. The bytes come with a request: only the debug line shows
+// them.
 bool ParseEntry(const std::string& bytes, LexiconProto::Entry* entry) {
-  return entry->ParsePartialFromString(bytes) && entry->IsInitialized();
+  if (entry->ParsePartialFromString(bytes) && entry->IsInitialized()) {
+    return true;
+  }
+  LYRRA_LOG_ERROR("Failed to parse lexicon entry from string of %d bytes",
+                  static_cast<int>(bytes.size()));
+  LYRRA_LOG_DEBUG("Failed to parse lexicon entry from string \"%s\"",
+                  LogText(bytes).c_str());
+  return false;
 }
 
 }  // namespace
@@ -488,22 +497,14 @@ void CombinedLexicon::AddOrReplaceEntries(
 
 bool CombinedLexicon::AddOrReplaceEntryFromString(const std::string& bytes) {
   LexiconProto::Entry entry;
-  if (!ParseEntry(bytes, &entry)) {
-    LYRRA_LOG_ERROR("Failed to parse lexicon entry from string \"%s\"",
-                    bytes.c_str());
-    return false;
-  }
+  if (!ParseEntry(bytes, &entry)) return false;
   return AddOrReplaceEntry(entry);
 }
 
 bool CombinedLexicon::AddOrReplaceEntryFromStringDeferred(
     const std::string& bytes) {
   LexiconProto::Entry entry;
-  if (!ParseEntry(bytes, &entry)) {
-    LYRRA_LOG_ERROR("Failed to parse lexicon entry from string \"%s\"",
-                    bytes.c_str());
-    return false;
-  }
+  if (!ParseEntry(bytes, &entry)) return false;
   return AddOrReplaceEntryDeferred(entry);
 }
 

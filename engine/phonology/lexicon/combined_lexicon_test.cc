@@ -17,9 +17,11 @@ namespace speech {
 namespace lyrra {
 namespace {
 
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::Pair;
 
 const char kLexiconText[] =
@@ -243,13 +245,29 @@ TEST(CombinedLexiconTest, AddOrReplaceEntry) {
   lexicon->MakeWordIdIndex();
   EXPECT_TRUE(lexicon->ContainsWordId("d"));
 
-  log.Clear();
+}
+
+TEST(CombinedLexiconTest, EntryBytesThatDoNotParseStayOutOfTheErrorLog) {
+  std::unique_ptr<CombinedLexicon> lexicon = MakeCombinedLexicon({});
   LexiconProto::Entry partial;
-  partial.set_id("e");  // no comment: a required field is missing
-  EXPECT_FALSE(
-      lexicon->AddOrReplaceEntryFromString(partial.SerializePartialAsString()));
+  partial.set_id("secret");  // no comment: a required field is missing
+  const std::string bytes = partial.SerializePartialAsString();
+  ScopedLogCapture log(kLogLevelDebug);
+  EXPECT_FALSE(lexicon->AddOrReplaceEntryFromString(bytes));
+  EXPECT_FALSE(lexicon->AddOrReplaceEntryFromStringDeferred(bytes));
+  const std::string error = "Failed to parse lexicon entry from string of " +
+                            std::to_string(bytes.size()) + " bytes";
   EXPECT_THAT(log.Texts(kLogLevelError),
-              ElementsAre(HasSubstr("Failed to parse lexicon entry from string")));
+              ElementsAre(HasSubstr(error), HasSubstr(error)));
+  EXPECT_THAT(log.Texts(kLogLevelDebug),
+              Each(HasSubstr("Failed to parse lexicon entry from string \"")));
+  EXPECT_THAT(log.Texts(kLogLevelDebug), Each(HasSubstr("secret")));
+  EXPECT_THAT(lexicon->GetAllWordIds(), IsEmpty());
+  for (const ScopedLogCapture::Message& message : log.messages()) {
+    if (message.level > kLogLevelDebug) {
+      EXPECT_THAT(message.text, Not(HasSubstr("secret")));
+    }
+  }
 }
 
 TEST(CombinedLexiconTest, AddOrReplaceEntriesKeepsTheLastOfEachWordId) {

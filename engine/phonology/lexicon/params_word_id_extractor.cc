@@ -1,5 +1,6 @@
 #include "engine/phonology/lexicon/params_word_id_extractor.h"
 
+#include "engine/common/core/feature_reads.h"
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
 #include "engine/common/core/tree_map.h"
@@ -8,20 +9,6 @@
 namespace speech {
 namespace lyrra {
 namespace {
-
-// The texts of a list value: a list of strings, or the strings of a mixed
-// list.
-std::vector<std::string> ListTexts(const Val& value) {
-  std::vector<std::string> texts;
-  if (value.type() == Val::STRING_LIST) {
-    texts = *value.GetStringList();
-  } else if (value.type() == Val::VAL_LIST) {
-    for (const Val& element : *value.GetValList()) {
-      if (element.type() == Val::STRING) texts.push_back(element.GetString());
-    }
-  }
-  return texts;
-}
 
 void Offer(std::string word_id, const std::set<std::string>& excluded,
            std::set<std::string>* word_ids) {
@@ -41,8 +28,8 @@ void CollectFromGroup(const TreeMap& group,
   }
 }
 
-// Groups are visited recursively; kinds other than texts and lists are
-// skipped.
+// Groups are visited recursively; a lone string is one word ID, list
+// elements are split at blanks, and other kinds are skipped.
 void CollectFromValue(const Val& value, const std::set<std::string>& excluded,
                       std::set<std::string>* word_ids) {
   switch (value.type()) {
@@ -53,8 +40,9 @@ void CollectFromValue(const Val& value, const std::set<std::string>& excluded,
       Offer(value.GetString(), excluded, word_ids);
       break;
     case Val::STRING_LIST:
+    case Val::INT_LIST:
     case Val::VAL_LIST:
-      for (const std::string& element : ListTexts(value)) {
+      for (const std::string& element : ListTexts(&value)) {
         for (const std::string& piece : SplitString(element, ' ')) {
           Offer(piece, excluded, word_ids);
         }
@@ -65,17 +53,12 @@ void CollectFromValue(const Val& value, const std::set<std::string>& excluded,
   }
 }
 
-const Val* FindFeature(const TreeMap& tree, const std::string& name) {
-  const auto it = tree.features().find(name);
-  return it == tree.features().end() ? nullptr : it->second;
-}
-
 bool ExtractWordIdsFromPath(const TreeMap& tree, const std::string& path,
                             const std::set<std::string>& excluded,
                             std::set<std::string>* word_ids) {
   const size_t dot = path.find('.');
   if (dot == std::string::npos) {
-    const Val* value = FindFeature(tree, path);
+    const Val* value = FindValue(tree, path);
     if (value == nullptr) {
       LYRRA_LOG_ERROR("Feature \"%s\" is not in the params", path.c_str());
       return false;
@@ -84,7 +67,7 @@ bool ExtractWordIdsFromPath(const TreeMap& tree, const std::string& path,
     return true;
   }
   const std::string head = path.substr(0, dot);
-  const Val* value = FindFeature(tree, head);
+  const Val* value = FindValue(tree, head);
   if (value == nullptr) {
     LYRRA_LOG_ERROR("Prefix \"%s\" not found in the params", head.c_str());
     return false;
@@ -102,23 +85,23 @@ bool ExtractWordIdsFromPath(const TreeMap& tree, const std::string& path,
 
 bool ParamsWordIdExtractor::ExtractTextNormWordIds(
     std::set<std::string>* word_ids) const {
-  const Val* text_norm = FindFeature(*params_, "text_norm");
-  if (text_norm == nullptr || text_norm->type() != Val::FEATS) {
+  const TreeMap* text_norm = FindFeats(*params_, "text_norm");
+  if (text_norm == nullptr) {
     LYRRA_LOG_ERROR("Text normalization configuration not loaded!");
     return false;
   }
-  const TreeMap& config = *text_norm->GetFeats();
-  const Val* paths = FindFeature(config, "all_explicit_wordids");
+  const TreeMap& config = *text_norm;
+  const Val* paths = FindValue(config, "all_explicit_wordids");
   if (paths == nullptr) {
     LYRRA_LOG_ERROR("Explicit word ID list \"text_norm.%s\" not defined!",
                     "all_explicit_wordids");
     return false;
   }
   std::set<std::string> excluded;
-  if (const Val* exclude = FindFeature(config, "exclude_wordids")) {
-    for (const std::string& id : ListTexts(*exclude)) excluded.insert(id);
+  if (const Val* exclude = FindValue(config, "exclude_wordids")) {
+    for (const std::string& id : ListTexts(exclude)) excluded.insert(id);
   }
-  return ExtractWordIds(ListTexts(*paths), excluded, word_ids);
+  return ExtractWordIds(ListTexts(paths), excluded, word_ids);
 }
 
 bool ParamsWordIdExtractor::ExtractWordIds(

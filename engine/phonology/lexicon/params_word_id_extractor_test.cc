@@ -68,6 +68,20 @@ TEST(ParamsWordIdExtractorTest, ExclusionsNeverDropSil) {
   EXPECT_TRUE(ok);
 }
 
+TEST(ParamsWordIdExtractorTest, ListsReadIntegersAndLoneStrings) {
+  bool ok = false;
+  // A lone path and a lone exclusion are lists of one; integers in a list
+  // are word IDs in decimal, a lone integer is none.
+  EXPECT_THAT(Extract("text_norm.all_explicit_wordids \"text_norm.mixed\" ;\n"
+                      "text_norm.exclude_wordids 12 ;\n"
+                      "text_norm.mixed.ids { \"x\" 12 34 } ;\n"
+                      "text_norm.mixed.digits { 5 6 } ;\n"
+                      "text_norm.mixed.count 7 ;\n",
+                      &ok),
+              ElementsAre("34", "5", "6", "sil", "x"));
+  EXPECT_TRUE(ok);
+}
+
 TEST(ParamsWordIdExtractorTest, Failures) {
   struct Case {
     std::string extra;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/common/core/feature_reads.h"
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
 #include "engine/common/core/tree_map.h"
@@ -20,49 +21,18 @@ const char kRequiredParams[] =
     "phonotactics.def.reduced_stress phonotactics.def.full_stress "
     "phonotactics.def.all_stress";
 
+// FindValue and FindFeats of a group that may be missing.
 const Val* Feature(const TreeMap* tree, const std::string& name) {
-  if (tree == nullptr) return nullptr;
-  const auto it = tree->features().find(name);
-  return it == tree->features().end() ? nullptr : it->second;
+  return tree == nullptr ? nullptr : FindValue(*tree, name);
 }
 
 const TreeMap* Group(const TreeMap* tree, const std::string& name) {
-  const Val* value = Feature(tree, name);
-  return value != nullptr && value->type() == Val::FEATS ? value->GetFeats()
-                                                         : nullptr;
+  return tree == nullptr ? nullptr : FindFeats(*tree, name);
 }
 
 // The value at a dotted path, or null.
 const Val* AtPath(const TreeMap* tree, const std::string& path) {
   return tree->HasPath(path) ? tree->GetPath(path) : nullptr;
-}
-
-// The elements of a list value as texts; other kinds give no element.
-std::vector<std::string> ListTexts(const Val* value) {
-  std::vector<std::string> texts;
-  if (value == nullptr) return texts;
-  switch (value->type()) {
-    case Val::STRING_LIST:
-      texts = *value->GetStringList();
-      break;
-    case Val::INT_LIST:
-      for (int32_t number : *value->GetIntList()) {
-        texts.push_back(IntToString(number));
-      }
-      break;
-    case Val::VAL_LIST:
-      for (const Val& element : *value->GetValList()) {
-        if (element.type() == Val::STRING) {
-          texts.push_back(element.GetString());
-        } else if (element.type() == Val::INT) {
-          texts.push_back(IntToString(static_cast<int32_t>(element.GetInt())));
-        }
-      }
-      break;
-    default:
-      break;
-  }
-  return texts;
 }
 
 void InsertList(const Val* value, Phonotactics::PhoneSet* set) {

@@ -85,6 +85,8 @@ TEST(PhonotacticsTest, DerivedSets) {
       "phonotactics.onset.none \"\" ; phonotactics.coda.none \"\" ;\n"
       "phonotactics.stress_spelling_vowels { \"A\" } ;\n"
       "stress_defs.primary_in_last_if_endswith { \"t a\" } ;\n"
+      "stress_defs.primary_in_first_if_startswith { \"t\" 3 } ;\n"
+      "stress_defs.phonemes_marking_primary \"ts\" ;\n"
       "stress_defs.wordid_diacritics_marker \"#\" ;\n");
   ASSERT_TRUE(params.Load(&file));
   Phonotactics phonotactics;
@@ -97,6 +99,10 @@ TEST(PhonotacticsTest, DerivedSets) {
   EXPECT_THAT(phonotactics.all_stress(), ElementsAre("0", "1", "2"));
   EXPECT_THAT(phonotactics.stress_spelling_vowels(), ElementsAre("A"));
   EXPECT_THAT(phonotactics.primary_in_last_if_endswith(), ElementsAre("t a"));
+  // Integers read as decimal texts, a lone string as a list of one.
+  EXPECT_THAT(phonotactics.primary_in_first_if_startswith(),
+              ElementsAre("3", "t"));
+  EXPECT_THAT(phonotactics.phonemes_marking_primary(), ElementsAre("ts"));
   EXPECT_EQ(phonotactics.wordid_diacritics_marker(), "#");
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/common/core/log_text.h"
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
 
@@ -11,15 +12,6 @@ namespace {
 
 bool InSet(const Phonotactics::PhoneSet& set, const std::string& text) {
   return set.count(text) > 0;
-}
-
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool EndsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() &&
-         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // The first non-empty element of `affixes` (in set order) that is a prefix
@@ -237,8 +229,11 @@ std::vector<std::string> Syllabifier::AssignStress(
       if (token != ".") plain.push_back(token);
     }
     const std::string phone_text = JoinStrings(plain);
-    LYRRA_LOG_INFO("No primary stress assigned to: %s, spelling: %s",
-                   phone_text.c_str(), spelling.c_str());
+    // The spelling is request text: only the debug line shows it.
+    LYRRA_LOG_INFO("No primary stress assigned to: %s, spelling of %d bytes",
+                   phone_text.c_str(), static_cast<int>(spelling.size()));
+    LYRRA_LOG_DEBUG("No primary stress assigned to: %s, spelling: %s",
+                    phone_text.c_str(), LogText(spelling).c_str());
     if (first_vowel < 0) {
       LYRRA_LOG_ERROR("No vowels found for pron: %s in stress asignnent!",
                       phone_text.c_str());

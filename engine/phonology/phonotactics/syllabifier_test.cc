@@ -17,6 +17,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 const char kSyllabifierClusters[] =
     "phonotactics.onset.1.t { \"c_t\" } ;\n"
@@ -107,11 +108,19 @@ TEST_F(SyllabifierTest, AssignStressByRules) {
 
 TEST_F(SyllabifierTest, AssignStressForcesPrimaryStress) {
   const Syllabifier* s = Make();
-  ScopedLogCapture log;
-  EXPECT_EQ(s->AssignStress("k ax . t ax"), "k e1 . t ax0");
+  ScopedLogCapture log(kLogLevelDebug);
+  EXPECT_EQ(s->AssignStress("k ax . t ax", "kata"), "k e1 . t ax0");
   EXPECT_THAT(log.Texts(kLogLevelInfo),
-              ElementsAre(HasSubstr(
-                  "No primary stress assigned to: k ax t ax, spelling: ")));
+              ElementsAre(HasSubstr("No primary stress assigned to: k ax t "
+                                    "ax, spelling of 4 bytes")));
+  EXPECT_THAT(log.Texts(kLogLevelDebug),
+              ElementsAre(HasSubstr("No primary stress assigned to: k ax t "
+                                    "ax, spelling: kata")));
+  for (const ScopedLogCapture::Message& message : log.messages()) {
+    if (message.level > kLogLevelDebug) {
+      EXPECT_THAT(message.text, Not(HasSubstr("kata")));
+    }
+  }
   log.Clear();
   EXPECT_EQ(s->AssignStress("k t", "kt"), "k t");
   EXPECT_THAT(log.Texts(kLogLevelError),

@@ -5,7 +5,7 @@
 #include "engine/common/core/logger.h"
 #include "engine/phonology/lexicon/combined_lexicon.h"
 #include "engine/phonology/lexicon/lexicon_loader.h"
-#include "engine/text_normalizer/core/log_text.h"
+#include "engine/common/core/log_text.h"
 #include "engine/text_normalizer/tokenizer/tokenizer_brisk.h"
 
 namespace speech {

@@ -9,7 +9,7 @@
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
 #include "engine/ling_arch/item_features.h"
-#include "engine/text_normalizer/core/log_text.h"
+#include "engine/common/core/log_text.h"
 #include "engine/text_normalizer/core/normalizer_items.h"
 
 namespace speech {

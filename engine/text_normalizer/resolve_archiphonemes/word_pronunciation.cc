@@ -1,7 +1,7 @@
 #include "engine/text_normalizer/resolve_archiphonemes/word_pronunciation.h"
 
 #include "engine/common/core/logger.h"
-#include "engine/text_normalizer/core/log_text.h"
+#include "engine/common/core/log_text.h"
 #include "engine/text_normalizer/core/normalizer_items.h"
 #include "engine/text_normalizer/resolve_variants/word_features.h"
 

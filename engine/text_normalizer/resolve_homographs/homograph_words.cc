@@ -2,7 +2,7 @@
 
 #include "engine/common/core/feature_reads.h"
 #include "engine/common/core/logger.h"
-#include "engine/text_normalizer/core/log_text.h"
+#include "engine/common/core/log_text.h"
 #include "engine/text_normalizer/core/normalizer_items.h"
 
 namespace speech {

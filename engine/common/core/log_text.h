@@ -1,13 +1,13 @@
-// Request text for the normaliser's debug lines. Warnings and errors name
-// a token's or word's kind and its position in its stream instead, so that
-// what a page says stays out of the ordinary logs.
+// Request text for debug lines. Warnings and errors name a token's or
+// word's kind and its position in its stream instead, so that what a page
+// says stays out of the ordinary logs.
 //
 //   LYRRA_LOG_ERROR("Failed to convert phone number of token %d.", position);
 //   LYRRA_LOG_DEBUG("Failed to convert phone number '%s'.",
 //                   LogText(number).c_str());
 
-#ifndef ENGINE_TEXT_NORMALIZER_CORE_LOG_TEXT_H_
-#define ENGINE_TEXT_NORMALIZER_CORE_LOG_TEXT_H_
+#ifndef ENGINE_COMMON_CORE_LOG_TEXT_H_
+#define ENGINE_COMMON_CORE_LOG_TEXT_H_
 
 #include <string>
 
@@ -21,4 +21,4 @@ std::string LogText(const std::string& text);
 }  // namespace lyrra
 }  // namespace speech
 
-#endif  // ENGINE_TEXT_NORMALIZER_CORE_LOG_TEXT_H_
+#endif  // ENGINE_COMMON_CORE_LOG_TEXT_H_

@@ -1,4 +1,4 @@
-#include "engine/text_normalizer/core/log_text.h"
+#include "engine/common/core/log_text.h"
 
 #include <cstddef>
 #include <cstdio>
