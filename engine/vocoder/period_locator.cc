@@ -1,17 +1,15 @@
 #include "engine/vocoder/period_locator.h"
 
-#include <cmath>
-
 namespace speech {
 namespace lyrra {
 namespace {
 
+// Sample pitch_mark + t0 (never negative) lies in frame (pitch_mark + t0) /
+// frame_size. Integer division: a single-precision ceiling misplaces it
+// past 2^24 samples.
 int32_t LastFrameOfPeriod(int32_t frame_size, int32_t pitch_mark,
                           int32_t t0) {
-  return static_cast<int32_t>(
-             std::ceil(static_cast<float>(pitch_mark + t0 + 1) /
-                       static_cast<float>(frame_size))) -
-         1;
+  return (pitch_mark + t0) / frame_size;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/vocoder/period_locator.h"
 
+#include <algorithm>
+
 #include "gtest/gtest.h"
 
 namespace speech {
@@ -53,6 +55,21 @@ TEST(LocateNextPeriodTest, WaitsForFramesNotPushedYet) {
   EXPECT_EQ(2, right);
   EXPECT_EQ(100, t0);
   EXPECT_FALSE(LocateNextPeriod(frames, 80, 99, 5, &right, &t0));
+}
+
+TEST(LocateNextPeriodTest, FindsTheFrameExactlyPastTwoTo24Samples) {
+  CircularBuffer<SpeechFrame> frames;
+  // Sample 16777280 = 80 * 209716 starts frame 209716; in single precision
+  // the sample count 16777281 rounds to it and a ceiling gives frame 209715.
+  const int last = 209717;
+  for (int i = 0; i <= last; ++i) {
+    PushFrames({100}, &frames);
+    frames.DeleteUntilItem(std::max(0, i - 3));
+  }
+  int right = 0;
+  int t0 = 0;
+  EXPECT_TRUE(LocateNextPeriod(frames, 80, 16777180, last - 3, &right, &t0));
+  EXPECT_EQ(209716, right);
 }
 
 }  // namespace
