@@ -5,9 +5,6 @@
 namespace speech_client_synthesis_service {
 namespace {
 
-// False for NaN as well.
-bool InUnitRange(float value) { return value >= 0.0f && value <= 1.0f; }
-
 // Unset (empty) strings agree with anything.
 bool StringAgrees(const std::string& wanted, const std::string& have) {
   return wanted.empty() || strcasecmp(wanted.c_str(), have.c_str()) == 0;

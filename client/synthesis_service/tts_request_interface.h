@@ -38,6 +38,10 @@ class TtsRequestInterface {
   }
 };
 
+// Whether a rate, pitch or volume lies on the scale of 0 to 1; false for
+// NaN.
+inline bool InUnitRange(float value) { return value >= 0.0f && value <= 1.0f; }
+
 }  // namespace speech_client_synthesis_service
 
 #endif  // CLIENT_SYNTHESIS_SERVICE_TTS_REQUEST_INTERFACE_H_

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/common/core/feature_reads.h"
 #include "engine/common/core/val.h"
 #include "engine/ling_arch/linguistic_item.h"
 
@@ -18,15 +19,7 @@ namespace lyrra {
 // feature is missing.
 inline const Val* FindFeature(const LinguisticItem* item,
                               const std::string& name) {
-  if (item == nullptr) return nullptr;
-  const auto& features = item->features().features();
-  const auto it = features.find(name);
-  return it == features.end() ? nullptr : it->second;
-}
-
-// The text of a value: a string as it is, anything else as written.
-inline std::string TextOf(const Val& value) {
-  return value.type() == Val::STRING ? value.GetString() : value.ToString();
+  return item == nullptr ? nullptr : FindValue(item->features(), name);
 }
 
 // The text of the feature `name`; false when it is missing.

@@ -8,6 +8,7 @@
 #include "base/transducer_error_policy.h"
 #include "client/synthesis_service/service_log.h"
 #include "client/synthesis_service/tts_request.h"
+#include "engine/common/core/feature_reads.h"
 #include "engine/common/core/logger.h"
 #include "plugin/memory_file/capsa_memory_file_resource.h"
 #include "speech/lyrra/public/glossway_output_info.pb.h"
@@ -19,6 +20,7 @@ using speech::lyrra::CapsaMemoryFileResource;
 using speech::lyrra::FileResource;
 using speech::lyrra::SynthesisOutput;
 using speech::lyrra::SynthesisState;
+using speech::lyrra::TextOf;
 using speech::lyrra::TreeMap;
 using speech::lyrra::Val;
 
@@ -138,11 +140,6 @@ bool ProjectText(const speech::lyrra::ProjectFile& project, const char* key,
   if (value == nullptr) return false;
   *text = value;
   return true;
-}
-
-// A value as a warning quotes it.
-std::string TextOf(const Val& value) {
-  return value.type() == Val::STRING ? value.GetString() : value.ToString();
 }
 
 }  // namespace

@@ -6,12 +6,6 @@
 #include "speech/lyrra/public/lyrra.pb.h"
 
 namespace speech_client_synthesis_service {
-namespace {
-
-// False for NaN as well.
-bool InUnitRange(float value) { return value >= 0.0f && value <= 1.0f; }
-
-}  // namespace
 
 int GlosswayTtsRequest::SetVoice(TtsEngine& /*engine*/, int voice_index) {
   if (voice_index == 0) return kTtsOk;

@@ -54,5 +54,9 @@ std::vector<std::string> ListTexts(const Val* value) {
   return texts;
 }
 
+std::string TextOf(const Val& value) {
+  return value.type() == Val::STRING ? value.GetString() : value.ToString();
+}
+
 }  // namespace lyrra
 }  // namespace speech

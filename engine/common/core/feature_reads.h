@@ -30,6 +30,9 @@ TreeMap* FindFeats(const TreeMap& tree, std::string_view name);
 // gives its elements of those two kinds. Other kinds, and null, give none.
 std::vector<std::string> ListTexts(const Val* value);
 
+// The text of a value: a string as it is, anything else as written.
+std::string TextOf(const Val& value);
+
 }  // namespace lyrra
 }  // namespace speech
 

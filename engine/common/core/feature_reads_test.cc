@@ -58,6 +58,17 @@ TEST(FeatureReadsTest, ListTextsReadsStringsAndIntegersOfEveryListKind) {
   EXPECT_TRUE(ListTexts(FindValue(tree, "a")).empty());
 }
 
+TEST(FeatureReadsTest, TextOfGivesAStringBareAndOtherKindsAsWritten) {
+  std::unique_ptr<Val> text(Val::Parse("\"x y\""));
+  EXPECT_EQ(TextOf(*text), "x y");
+  for (const char* written : {"7", "true", "{ 1 2 }"}) {
+    std::unique_ptr<Val> value(Val::Parse(written));
+    EXPECT_EQ(TextOf(*value), value->ToString()) << written;
+  }
+  std::unique_ptr<Val> number(Val::Parse("7"));
+  EXPECT_EQ(TextOf(*number), "7");
+}
+
 }  // namespace
 }  // namespace lyrra
 }  // namespace speech

@@ -2,30 +2,11 @@
 
 #include <cstring>
 
+#include "engine/common/core/string_util.h"
+
 namespace speech {
 namespace lyrra {
 namespace {
-
-bool EndsWith(const std::string& text, const char* suffix) {
-  const size_t length = std::strlen(suffix);
-  return text.size() >= length &&
-         text.compare(text.size() - length, length, suffix) == 0;
-}
-
-bool Contains(const std::string& text, const char* part) {
-  return text.find(part) != std::string::npos;
-}
-
-// Replaces every occurrence from the left, continuing after each
-// replacement.
-void ReplaceAll(const char* from, const char* to, std::string* text) {
-  const size_t from_length = std::strlen(from);
-  const size_t to_length = std::strlen(to);
-  for (size_t at = text->find(from); at != std::string::npos;
-       at = text->find(from, at + to_length)) {
-    text->replace(at, from_length, to);
-  }
-}
 
 void ReplaceEnding(size_t length, const std::string& ending,
                    std::string* text) {
@@ -55,20 +36,20 @@ bool SpellingRewriter::Rewrite(const std::string& word) {
     const char c = w[w.size() - 2];
     if (!IsIn(c, "aeiou")) ReplaceEnding(2, std::string("e") + c, &w);
   }
-  ReplaceAll("ism", "izem", &w);
-  ReplaceAll("qu", "kw", &w);
-  ReplaceAll("x", "ks", &w);
+  ReplaceAll(&w, "ism", "izem");
+  ReplaceAll(&w, "qu", "kw");
+  ReplaceAll(&w, "x", "ks");
   if (w.size() <= 3) return w != input_;
-  if (Contains(w, "able") &&
-      (EndsWith(w, "able") || Contains(w, "table") ||
-       Contains(w, "ableness") || Contains(w, "able-"))) {
-    ReplaceAll("able", "abel", &w);
+  if (ContainsSubstring(w, "able") &&
+      (EndsWith(w, "able") || ContainsSubstring(w, "table") ||
+       ContainsSubstring(w, "ableness") || ContainsSubstring(w, "able-"))) {
+    ReplaceAll(&w, "able", "abel");
   }
-  if (Contains(w, "ate")) {
+  if (ContainsSubstring(w, "ate")) {
     if (EndsWith(w, "ate")) ReplaceEnding(3, "aet", &w);
-    ReplaceAll("hate-", "haet-", &w);
-    ReplaceAll("hatef", "haetf", &w);
-    ReplaceAll("batem", "baetm", &w);
+    ReplaceAll(&w, "hate-", "haet-");
+    ReplaceAll(&w, "hatef", "haetf");
+    ReplaceAll(&w, "batem", "baetm");
     if (w.size() > 4 && EndsWith(w, "ates")) ReplaceEnding(4, "aets", &w);
     if (w.size() > 5 && EndsWith(w, "ately")) ReplaceEnding(5, "aetly", &w);
   }

@@ -20,10 +20,6 @@ const char kMasculine[] = "\xC2\xBA";  // º
 const char kFeminine[] = "\xC2\xAA";   // ª
 const char kDegree[] = "\xC2\xB0";     // °
 
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.compare(0, std::string(prefix).size(), prefix) == 0;
-}
-
 }  // namespace
 
 VerbalizeIt::VerbalizeIt(TreeMap* params, Lexicon* lexicon)
