@@ -24,7 +24,8 @@ using ::testing::IsEmpty;
 
 bool LoadParams(TreeMap* params) {
   std::unique_ptr<SimpleFileResource> file =
-      SimpleFileResource::OpenFile("tests/data/voice_params.txt", false);
+      SimpleFileResource::OpenFile(
+          LYRRA_TEST_SOURCE_DIR "/tests/data/voice_params.txt", false);
   return file != nullptr && params->Load(file.get());
 }
 

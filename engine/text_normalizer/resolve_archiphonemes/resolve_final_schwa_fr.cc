@@ -57,9 +57,11 @@ bool ResolveFinalSchwaFr::Setup() {
 
 bool ResolveFinalSchwaFr::SchwaDropsBefore(const LinguisticItem* next) const {
   if (next == nullptr) return true;
-  if (n::RequiredText(next->features(), n::kName) == n::kSilence) return true;
+  if (n::RequiredValueText(next->features(), n::kName) == n::kSilence) {
+    return true;
+  }
   if (!n::HasFeature(*next, n::kPron)) return true;
-  const std::string pron = n::RequiredText(next->features(), n::kPron);
+  const std::string pron = n::RequiredValueText(next->features(), n::kPron);
   return !pron.empty() && vowels_.count(pron.substr(0, 1)) != 0;
 }
 
@@ -111,7 +113,7 @@ bool ResolveFinalSchwaFr::Process(SynthesisOutput* output) {
   for (LinguisticItem* word = words->head(); word != nullptr;
        word = word->next()) {
     if (!n::HasFeature(*word, n::kPron)) continue;
-    std::string pron = n::RequiredText(word->features(), n::kPron);
+    std::string pron = n::RequiredValueText(word->features(), n::kPron);
     const size_t at = pron.find(symbol_);
     if (at == std::string::npos) continue;
     pron.erase(at, symbol_.size());

@@ -38,11 +38,13 @@ bool ResolveLiaisonsFr::Setup() {
 
 bool ResolveLiaisonsFr::LiaisonBefore(const LinguisticItem* next) const {
   if (next == nullptr) return false;
-  if (n::RequiredText(next->features(), n::kName) == n::kSilence) return false;
+  if (n::RequiredValueText(next->features(), n::kName) == n::kSilence) {
+    return false;
+  }
   if (n::HasFeature(*next, n::kProper) || !n::HasFeature(*next, n::kPron)) {
     return false;
   }
-  const std::string pron = n::RequiredText(next->features(), n::kPron);
+  const std::string pron = n::RequiredValueText(next->features(), n::kPron);
   return !pron.empty() && vowels_.count(pron.substr(0, 1)) != 0;
 }
 

@@ -16,15 +16,15 @@ bool WordPronunciation(const LinguisticItem& word, int position,
                        const TreeMap& params, MissingVariantReport report,
                        std::string* pronunciation) {
   if (n::HasFeature(word, n::kPron)) {
-    *pronunciation = n::RequiredText(word.features(), n::kPron);
+    *pronunciation = n::RequiredValueText(word.features(), n::kPron);
     return true;
   }
   // The name may be the page's: warnings and errors give the position, and
   // only debug lines the name.
-  const std::string name = n::RequiredText(word.features(), n::kName);
+  const std::string name = n::RequiredValueText(word.features(), n::kName);
   std::string variant = "0";
   if (n::HasFeature(word, n::kVariant)) {
-    variant = n::RequiredText(word.features(), n::kVariant);
+    variant = n::RequiredValueText(word.features(), n::kVariant);
   } else {
     if (report == MissingVariantReport::kError) {
       LYRRA_LOG_ERROR("Missing variant_id for word %d. Setting it to 0.",
@@ -39,7 +39,8 @@ bool WordPronunciation(const LinguisticItem& word, int position,
   const bool combined =
       lexicon != nullptr && lexicon->type() == kLexiconTypeCombined;
   const std::string id =
-      combined ? n::RequiredText(params, "language") + "." + variant : variant;
+      combined ? n::RequiredValueText(params, "language") + "." + variant
+               : variant;
   *pronunciation = user_lexicon.GetPronunciationById(name, id);
   if (pronunciation->empty() && lexicon != nullptr) {
     *pronunciation = lexicon->GetPronunciationById(name, id);

@@ -79,10 +79,10 @@ bool ResolveVariantsBasic::Process(SynthesisOutput* output) {
        word != nullptr; word = word->prev()) {
     if (n::HasFeature(*word, n::kVariant)) continue;
     std::string choice = "0";
-    const std::string name = n::RequiredText(word->features(), n::kName);
+    const std::string name = n::RequiredValueText(word->features(), n::kName);
     const bool prev_is_pause =
         word->prev() != nullptr &&
-        n::RequiredText(word->prev()->features(), n::kName) == n::kSilence;
+        n::RequiredValueText(word->prev()->features(), n::kName) == n::kSilence;
     std::string pronunciation =
         lexicon() == nullptr ? "" : lexicon()->GetPronunciation(name, 0);
     // A word of an exception list meets the lists in this order; each keeps

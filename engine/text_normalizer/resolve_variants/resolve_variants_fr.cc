@@ -35,7 +35,7 @@ class NextWord {
   bool Exists() const {
     if (next_ == nullptr) return false;
     if (!read_) {
-      name_ = n::RequiredText(next_->features(), n::kName);
+      name_ = n::RequiredValueText(next_->features(), n::kName);
       read_ = true;
     }
     return name_ != n::kSilence;
@@ -98,7 +98,7 @@ std::vector<std::string> ResolveVariantsFr::VariantIds(
     return ids;
   }
   const std::string prefix =
-      n::RequiredText(*params(), "language") + ".";
+      n::RequiredValueText(*params(), "language") + ".";
   for (const auto& pronunciation : pronunciations) {
     const size_t at = pronunciation.first.find(prefix);
     ids.push_back(at == std::string::npos
@@ -113,7 +113,7 @@ bool ResolveVariantsFr::Process(SynthesisOutput* output) {
   for (LinguisticItem* word = output->utterance->word_stream()->head();
        word != nullptr; word = word->next()) {
     if (n::HasFeature(*word, n::kVariant)) continue;
-    const std::string name = n::RequiredText(word->features(), n::kName);
+    const std::string name = n::RequiredValueText(word->features(), n::kName);
     std::string choice = "0";
     if (lexicon() != nullptr && lexicon()->NumVariants(name) > 1) {
       choice = Choose(name, VariantIds(name), NextWord(word->next()));

@@ -24,7 +24,8 @@ void InsertListTexts(const Val& value, std::set<std::string>* set) {
   for (std::string& text : ListTexts(&value)) set->insert(std::move(text));
 }
 
-std::string RequiredText(const TreeMap& features, const std::string& name) {
+std::string RequiredValueText(const TreeMap& features,
+                              const std::string& name) {
   return ValueText(*features.Get(name));
 }
 

@@ -24,7 +24,8 @@ void InsertListTexts(const Val& value, std::set<std::string>* set);
 
 // The ValueText of `name` on `features`; a missing feature ends the
 // process ("Feature '%s' not defined!").
-std::string RequiredText(const TreeMap& features, const std::string& name);
+std::string RequiredValueText(const TreeMap& features,
+                              const std::string& name);
 
 // The ValueText of `name` on `features`, or empty when absent.
 std::string OptionalText(const TreeMap& features, const std::string& name);
