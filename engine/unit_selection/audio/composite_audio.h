@@ -92,6 +92,8 @@ class CompositeAudio {
   int version() const { return version_; }
   uint32_t checksum() const { return checksum_; }
   const std::vector<CompositeAudioEntry>& entries() const { return entries_; }
+  // The file given to Read; readers that must not move it work on a clone.
+  FileResource* file() const { return file_; }
 
  private:
   // False, logged, when the entry's data do not lie in a file of `size`
