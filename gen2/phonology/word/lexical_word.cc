@@ -68,13 +68,21 @@ void LexicalWord::Clear() {
 }
 
 bool LexicalWord::FromEntry(const LexiconProto_Entry& entry) {
+  std::string error;
+  if (FromEntry(entry, &error)) return true;
+  LYRRA_LOG_ERROR("%s", error.c_str());
+  return false;
+}
+
+bool LexicalWord::FromEntry(const LexiconProto_Entry& entry,
+                            std::string* error) {
   id_ = entry.id();
   for (const LexiconProto_Spelling& spelling : entry.s()) {
     SetSpelling(spelling.id(), spelling.v());
   }
   for (const LexiconProto_Pronunciation& source : entry.p()) {
     LexicalPronunciation parsed(legal_vowels_);
-    if (!parsed.Parse(source.v())) return false;
+    if (!parsed.FromString(source.v(), error)) return false;
     SetPronunciation(source.id(), parsed);
   }
   if (entry.has_c()) c_ = entry.c();

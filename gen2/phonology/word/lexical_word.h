@@ -79,6 +79,8 @@ class LexicalWord {
   // A pronunciation that does not parse is logged and ends it with false,
   // leaving what was set before in place.
   bool FromEntry(const LexiconProto_Entry& entry);
+  // As FromEntry, with the parse error in *error instead of the log.
+  bool FromEntry(const LexiconProto_Entry& entry, std::string* error);
   // Clear() and FromEntry() of an entry's binary wire form.
   bool FromSerializedEntry(const std::string& bytes);
 
