@@ -3,12 +3,15 @@
 //   make_us_test_voice OUT_DIR
 //
 // OUT_DIR receives the composite audio files of TestCafFiles() and the
-// collection resource index recordings.idx.
+// collection resource index recordings.idx, and the distance-table section
+// over the MFCC codebook, distance_tables.txt.
 
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "tools/us_test_voice/distance_table_text.h"
+#include "tools/us_test_voice/mfcc_codebook.h"
 #include "tools/us_test_voice/test_voice_files.h"
 
 namespace {
@@ -35,5 +38,7 @@ int main(int argc, char** argv) {
     ok = ok &&
          Write(directory + "/" + spec.file_name, MakeTestCaf(spec).Render());
   }
+  ok = ok && Write(directory + "/" + kDistanceTablesFileName,
+                   DistanceTablesText(MakeMfccCodebook()));
   return ok ? 0 : 1;
 }
