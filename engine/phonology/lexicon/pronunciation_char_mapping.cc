@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
+#include "engine/common/core/feature_reads.h"
 #include "engine/common/core/logger.h"
 #include "engine/common/core/string_util.h"
 #include "engine/common/core/tree_map.h"
@@ -25,9 +27,9 @@ bool PronunciationCharMapping::Build(const TreeMap& params, int flags) {
     return false;
   }
   std::set<std::string> phones = {".", "|"};
-  const Val* list = params.GetPath("phone_defs.all_with_stress");
-  if (list != nullptr && list->type() == Val::STRING_LIST) {
-    phones.insert(list->GetStringList()->begin(), list->GetStringList()->end());
+  for (std::string& phone :
+       ListTexts(params.GetPath("phone_defs.all_with_stress"))) {
+    phones.insert(std::move(phone));
   }
   phones_.Clear();
   names_.clear();
