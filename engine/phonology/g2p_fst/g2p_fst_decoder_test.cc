@@ -24,6 +24,7 @@ namespace {
 using ::fst::StdArc;
 using ::fst::StdVectorFst;
 using ::testing::Contains;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -120,11 +121,8 @@ TEST_F(G2pFstDecoderTest, UnknownGraphemesAreSkippedOrRefused) {
                                     "negative ID (invalid) !"),
                           HasSubstr("fst_g2p: Failed to construct input "
                                     "acceptor for \"c#t\"")));
-  for (const ScopedLogCapture::Message& message : log.messages()) {
-    if (message.level > kLogLevelDebug) {
-      EXPECT_THAT(message.text, Not(HasSubstr("c#t")));
-    }
-  }
+  EXPECT_THAT(log.TextsAbove(kLogLevelDebug),
+              Each(Not(HasSubstr("c#t"))));
 }
 
 TEST_F(G2pFstDecoderTest, SpellingWithoutAPathFails) {

@@ -263,11 +263,8 @@ TEST(CombinedLexiconTest, EntryBytesThatDoNotParseStayOutOfTheErrorLog) {
               Each(HasSubstr("Failed to parse lexicon entry from string \"")));
   EXPECT_THAT(log.Texts(kLogLevelDebug), Each(HasSubstr("secret")));
   EXPECT_THAT(lexicon->GetAllWordIds(), IsEmpty());
-  for (const ScopedLogCapture::Message& message : log.messages()) {
-    if (message.level > kLogLevelDebug) {
-      EXPECT_THAT(message.text, Not(HasSubstr("secret")));
-    }
-  }
+  EXPECT_THAT(log.TextsAbove(kLogLevelDebug),
+              Each(Not(HasSubstr("secret"))));
 }
 
 TEST(CombinedLexiconTest, AddOrReplaceEntriesKeepsTheLastOfEachWordId) {

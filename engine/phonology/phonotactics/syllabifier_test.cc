@@ -15,6 +15,7 @@ namespace speech {
 namespace lyrra {
 namespace {
 
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -116,11 +117,8 @@ TEST_F(SyllabifierTest, AssignStressForcesPrimaryStress) {
   EXPECT_THAT(log.Texts(kLogLevelDebug),
               ElementsAre(HasSubstr("No primary stress assigned to: k ax t "
                                     "ax, spelling: kata")));
-  for (const ScopedLogCapture::Message& message : log.messages()) {
-    if (message.level > kLogLevelDebug) {
-      EXPECT_THAT(message.text, Not(HasSubstr("kata")));
-    }
-  }
+  EXPECT_THAT(log.TextsAbove(kLogLevelDebug),
+              Each(Not(HasSubstr("kata"))));
   log.Clear();
   EXPECT_EQ(s->AssignStress("k t", "kt"), "k t");
   EXPECT_THAT(log.Texts(kLogLevelError),

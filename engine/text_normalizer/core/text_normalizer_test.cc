@@ -24,6 +24,7 @@ namespace lyrra {
 namespace {
 
 using ::testing::Contains;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
@@ -216,11 +217,8 @@ TEST_F(TextNormalizerTest, RequestTextIsLoggedAtDebugLevelOnly) {
       "say { text: 'my pin is 1234' } say { voicemod { f0_scale: 2 } }");
   ScopedLogCapture log(kLogLevelDebug);
   EXPECT_EQ(normalizer_.NormalizeText(&refused), nullptr);
-  for (const ScopedLogCapture::Message& message : log.messages()) {
-    if (message.level > kLogLevelDebug) {
-      EXPECT_THAT(message.text, Not(HasSubstr("1234")));
-    }
-  }
+  EXPECT_THAT(log.TextsAbove(kLogLevelDebug),
+              Each(Not(HasSubstr("1234"))));
   EXPECT_THAT(log.Texts(kLogLevelError),
               Contains(EndsWith("Failed to convert a sentence of 2 Say(s) to "
                                 "tokens")));

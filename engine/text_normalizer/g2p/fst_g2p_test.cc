@@ -22,6 +22,7 @@ namespace lyrra {
 namespace {
 
 using ::testing::Contains;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
@@ -154,12 +155,7 @@ TEST_F(FstG2PTest, DecodeFailureFailsTheChain) {
   EXPECT_THAT(
       log.Texts(kLogLevelError),
       Contains(EndsWith("Failed to decode the EXL word at position 1")));
-  for (const ScopedLogCapture::Message& message : log.messages()) {
-    if (message.level > kLogLevelDebug &&
-        message.text.rfind("[fst_g2p.cc:", 0) == 0) {
-      EXPECT_THAT(message.text, Not(HasSubstr("zab")));
-    }
-  }
+  EXPECT_THAT(log.TextsAbove(kLogLevelDebug), Each(Not(HasSubstr("zab"))));
   EXPECT_THAT(log.Texts(kLogLevelDebug),
               Contains(EndsWith("fst g2p: Failed to decode \"zab\"")));
   // The word before the failure keeps its entry.

@@ -16,6 +16,7 @@ namespace speech {
 namespace lyrra {
 namespace {
 
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
@@ -174,11 +175,8 @@ TEST_F(ArchiphonemeTest, WordNamesGoToDebugLinesOnly) {
     ASSERT_TRUE(module->Setup());
     ScopedLogCapture log(kLogLevelDebug);
     Resolve(module, "ami qqword");
-    for (const ScopedLogCapture::Message& message : log.messages()) {
-      if (message.level > kLogLevelDebug) {
-        EXPECT_THAT(message.text, Not(HasSubstr("qq"))) << message.text;
-      }
-    }
+    EXPECT_THAT(log.TextsAbove(kLogLevelDebug),
+                Each(Not(HasSubstr("qq"))));
     EXPECT_THAT(log.Texts(kLogLevelDebug),
                 ElementsAre(EndsWith("Missing variant_id for \"qqword\". "
                                      "Setting it to 0."),

@@ -18,6 +18,7 @@ namespace lyrra {
 namespace {
 
 using ::testing::Contains;
+using ::testing::Each;
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
@@ -211,11 +212,8 @@ TEST_F(ResolveHomographsDefaultTest, RequestTextGoesToDebugLinesOnly) {
                       "orig \"qq3\" ;"}},
                     false),
             "HOM a HOM");
-  for (const ScopedLogCapture::Message& message : log.messages()) {
-    if (message.level > kLogLevelDebug) {
-      EXPECT_THAT(message.text, Not(HasSubstr("qq"))) << message.text;
-    }
-  }
+  EXPECT_THAT(log.TextsAbove(kLogLevelDebug),
+              Each(Not(HasSubstr("qq"))));
   EXPECT_THAT(log.Texts(kLogLevelDebug),
               ElementsAre(HasSubstr("qq1"), EndsWith("homographs for qq2"),
                           HasSubstr("orig \"qq3\"")));

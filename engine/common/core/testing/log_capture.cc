@@ -36,5 +36,13 @@ std::vector<std::string> ScopedLogCapture::Texts(int level) const {
   return texts;
 }
 
+std::vector<std::string> ScopedLogCapture::TextsAbove(int level) const {
+  std::vector<std::string> texts;
+  for (const Message& message : messages_) {
+    if (message.level > level) texts.push_back(message.text);
+  }
+  return texts;
+}
+
 }  // namespace lyrra
 }  // namespace speech

@@ -33,6 +33,9 @@ class ScopedLogCapture {
   const std::vector<Message>& messages() const { return messages_; }
   // The texts of the messages at `level`, in order.
   std::vector<std::string> Texts(int level) const;
+  // The texts of the messages above `level`, in order: with
+  // Each(Not(HasSubstr(...))), what must stay out of those levels.
+  std::vector<std::string> TextsAbove(int level) const;
   void Clear() { messages_.clear(); }
 
  private:
