@@ -34,7 +34,7 @@ std::vector<std::string> Ids(const std::vector<LexicalWord>& words) {
   return ids;
 }
 
-LexicalWord Word(const std::string& id, const std::string& spelling) {
+LexicalWord MakeWord(const std::string& id, const std::string& spelling) {
   LexicalWord word;
   word.set_id(id);
   word.SetSpelling("en.0", spelling);
@@ -93,20 +93,20 @@ TEST_F(FlexibleLexiconTest, UnknownSpellingEmptiesTheAnswer) {
   std::vector<LexicalWord> words(3);
   EXPECT_FALSE(lexicon_.LookupSpelling("dog", &words));
   EXPECT_THAT(words, IsEmpty());
-  LexicalWord word = Word("kept", "kept");
+  LexicalWord word = MakeWord("kept", "kept");
   EXPECT_FALSE(lexicon_.LookupWordId("dog", &word));
   EXPECT_EQ(word.id(), "kept");
 }
 
 TEST_F(FlexibleLexiconTest, InsertWordReplacesTheStoredWord) {
-  lexicon_.InsertWord(Word("lead_n", "led"));
+  lexicon_.InsertWord(MakeWord("lead_n", "led"));
   EXPECT_THAT(SpellingIds("lead"), ElementsAre("lead_v"));
   EXPECT_THAT(SpellingIds("led"), ElementsAre("lead_n"));
   EXPECT_EQ(lexicon_.FindWord("lead_n")->num_pronunciations(), 0);
-  lexicon_.InsertWord(Word("lead_n", "lead"));
+  lexicon_.InsertWord(MakeWord("lead_n", "lead"));
   EXPECT_THAT(SpellingIds("lead"), ElementsAre("lead_v", "lead_n"));
   EXPECT_FALSE(lexicon_.HasSpelling("led"));
-  lexicon_.InsertWord(Word("lead_v", "lead"));
+  lexicon_.InsertWord(MakeWord("lead_v", "lead"));
   EXPECT_THAT(SpellingIds("lead"), ElementsAre("lead_n", "lead_v"));
   EXPECT_EQ(lexicon_.NumWords(), 6);
 }
@@ -134,7 +134,7 @@ TEST_F(FlexibleLexiconTest, FiltersPronunciationsByLocale) {
 
 TEST_F(FlexibleLexiconTest, AddLexiconRefusesKnownIds) {
   FlexibleLexicon other;
-  other.InsertWord(Word("bat", "bat"));
+  other.InsertWord(MakeWord("bat", "bat"));
   ASSERT_TRUE(lexicon_.AddLexicon(other));
   EXPECT_THAT(SpellingIds("bat"), ElementsAre("bat"));
   ScopedLogCapture log;
@@ -225,7 +225,7 @@ double InsertAndLookUp(int count) {
   FlexibleLexicon lexicon;
   for (int i = 0; i < count; ++i) {
     const std::string key = "w" + std::to_string(i);
-    lexicon.InsertWord(Word(key, key));
+    lexicon.InsertWord(MakeWord(key, key));
   }
   LexicalWord word;
   std::vector<LexicalWord> words;

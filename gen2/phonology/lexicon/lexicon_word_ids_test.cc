@@ -43,14 +43,14 @@ class SpellingOnlyLexicon : public LexiconRS2 {
   std::map<std::string, std::vector<std::string>> ids_;
 };
 
-struct Case {
+struct SpellingCase {
   std::string text;
   int type;
   std::string id;
 };
 
-const std::vector<Case>& Cases() {
-  static const std::vector<Case>* const cases = new std::vector<Case>{
+const std::vector<SpellingCase>& Cases() {
+  static const auto* const cases = new std::vector<SpellingCase>{
       {"cat", Word::WORD, "cat_n"},
       {"lead", Word::HOMOGRAPH, "old"},
       {"zzz", Word::EXL, "old"},
@@ -61,7 +61,7 @@ const std::vector<Case>& Cases() {
 TEST(LexiconWordIdsTest, ClassifiesWordsBySpelling) {
   SpellingOnlyLexicon lexicon(
       {{"cat", {"cat_n"}}, {"lead", {"lead_n", "lead_v"}}});
-  for (const Case& c : Cases()) {
+  for (const SpellingCase& c : Cases()) {
     Word word;
     word.set_spelling(c.text);
     word.set_id("old");
@@ -76,7 +76,7 @@ TEST(LexiconWordIdsTest, ClassifiesTokensByLowerCaseName) {
       {{"cat", {"cat_n"}}, {"lead", {"lead_n", "lead_v"}}});
   SetLowercaseTable("CATLEDZ", "catledz");
   const Utf8CaseConverter converter("en-US");
-  for (const Case& c : Cases()) {
+  for (const SpellingCase& c : Cases()) {
     Token token;
     token.set_name(c.text == "cat" ? "Cat" : c.text == "lead" ? "LEAD" : "Zzz");
     token.set_wordid("old");

@@ -105,7 +105,9 @@ TEST(LexicalPronunciationTest, ParsesSyllableMarks) {
     std::string error;
     EXPECT_EQ(pronunciation.FromString(c.text, &error), c.error.empty());
     EXPECT_EQ(error, c.error);
-    if (c.error.empty()) EXPECT_EQ(pronunciation.ToString(), c.printed);
+    if (c.error.empty()) {
+      EXPECT_EQ(pronunciation.ToString(), c.printed);
+    }
   }
   LexicalPronunciation pronunciation(vowels);
   ASSERT_TRUE(pronunciation.Parse("k ae . t ax0"));
