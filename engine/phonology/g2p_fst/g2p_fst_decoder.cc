@@ -237,7 +237,12 @@ bool G2pFstDecoder::DecodeRespelled(const std::string& spelling,
   SpellingRewriter rewriter;
   rewriter.Rewrite(spelling);
   const bool ok = Decode(rewriter.rewritten(), skip_unknown_graphemes, phones);
-  if (!ok) LYRRA_LOG_ERROR("fst_g2p: Failed to decode \"%s\"", spelling.c_str());
+  if (!ok) {
+    LYRRA_LOG_ERROR("fst_g2p: Failed to decode a spelling of %d bytes",
+                    static_cast<int>(spelling.size()));
+    LYRRA_LOG_DEBUG("fst_g2p: Failed to decode \"%s\"",
+                    LogText(spelling).c_str());
+  }
   return ok;
 }
 

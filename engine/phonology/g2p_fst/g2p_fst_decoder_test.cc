@@ -177,11 +177,15 @@ TEST_F(G2pFstDecoderTest, RespelledDecoding) {
   // "hate" is respelled "haet", which the rule of "ae" reads.
   EXPECT_TRUE(decoder->DecodeRespelledToString("hate", false, &pronunciation));
   EXPECT_EQ("h eI t", pronunciation);
-  ScopedLogCapture log;
+  ScopedLogCapture log(kLogLevelDebug);
   EXPECT_FALSE(decoder->DecodeRespelledToString("haz", false, &pronunciation));
   EXPECT_EQ("h eI t", pronunciation);
   EXPECT_THAT(log.Texts(kLogLevelError),
+              Contains(HasSubstr("fst_g2p: Failed to decode a spelling of 3 "
+                                 "bytes")));
+  EXPECT_THAT(log.Texts(kLogLevelDebug),
               Contains(HasSubstr("fst_g2p: Failed to decode \"haz\"")));
+  EXPECT_THAT(log.TextsAbove(kLogLevelDebug), Each(Not(HasSubstr("haz"))));
 }
 
 TEST_F(G2pFstDecoderTest, ArcWithoutPhoneFails) {
