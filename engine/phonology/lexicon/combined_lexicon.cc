@@ -158,8 +158,14 @@ std::string CombinedLexicon::GetPronunciation(const std::string& word_id,
   const LexiconProto::Entry* entry = FindEntry(word_id);
   if (entry == nullptr) return "";
   if (variant < 0 || variant >= entry->p_size()) {
-    LYRRA_LOG_ERROR("Variant '%d' requested for '%s': this only has %d variants",
-                    variant, word_id.c_str(), entry->p_size());
+    // Word IDs name request words: only the debug line shows them.
+    LYRRA_LOG_ERROR("Variant '%d' requested for a word ID of %d bytes: this "
+                    "only has %d variants",
+                    variant, static_cast<int>(word_id.size()),
+                    entry->p_size());
+    LYRRA_LOG_DEBUG("Variant '%d' requested for '%s': this only has %d "
+                    "variants",
+                    variant, LogText(word_id).c_str(), entry->p_size());
     return "";
   }
   return entry->p(variant).v();

@@ -98,14 +98,21 @@ TEST(CombinedLexiconTest, AbsentWordsAndVariantsGiveEmptyResults) {
   EXPECT_EQ(lexicon->GetPronunciation("dog", 0), "");
   EXPECT_EQ(lexicon->GetEntryText("dog"), "");
   EXPECT_TRUE(log.messages().empty());
+  ScopedLogCapture debug_log(kLogLevelDebug);
   EXPECT_EQ(lexicon->GetPronunciation("cat", 1), "");
   EXPECT_EQ(lexicon->GetPronunciation("cat", -1), "");
-  EXPECT_THAT(
-      log.Texts(kLogLevelError),
-      ElementsAre(
-          HasSubstr("Variant '1' requested for 'cat': this only has 1 variants"),
-          HasSubstr(
-              "Variant '-1' requested for 'cat': this only has 1 variants")));
+  EXPECT_THAT(debug_log.Texts(kLogLevelError),
+              ElementsAre(HasSubstr("Variant '1' requested for a word ID of 3 "
+                                    "bytes: this only has 1 variants"),
+                          HasSubstr("Variant '-1' requested for a word ID of "
+                                    "3 bytes: this only has 1 variants")));
+  EXPECT_THAT(debug_log.Texts(kLogLevelDebug),
+              ElementsAre(HasSubstr("Variant '1' requested for 'cat': this "
+                                    "only has 1 variants"),
+                          HasSubstr("Variant '-1' requested for 'cat': this "
+                                    "only has 1 variants")));
+  EXPECT_THAT(debug_log.TextsAbove(kLogLevelDebug),
+              Each(Not(HasSubstr("cat"))));
 }
 
 TEST(CombinedLexiconTest, LoadFailures) {
