@@ -13,6 +13,15 @@ namespace {
 constexpr float kUnitsPerCycle = 512;
 constexpr size_t kScratchReserve = 4096;
 
+// std::round without the library call (a tenth of a short period's time);
+// exact below 2^31.
+float RoundHalfAway(float x) {
+  const float whole = static_cast<float>(static_cast<int32_t>(x));
+  const float fraction = x - whole;
+  return whole + static_cast<float>(fraction >= 0.5f) -
+         static_cast<float>(fraction <= -0.5f);
+}
+
 // Gain of dying or born sinusoid j: the fundamental is plain, the others
 // carry the aperiodicity modulation at the anchor's pitch window.
 float EdgeGain(int32_t j, float window, float aperiodicity) {
@@ -37,6 +46,7 @@ bool DspEngine::Initialize() {
   half_period_whole_ = 0;
   half_period_whole_plus_one_ = 0;
   scratch_.reserve(kScratchReserve);
+  tracks_.reserve(kScratchReserve / 2);
   return true;
 }
 
@@ -129,55 +139,84 @@ bool DspEngine::SynthesizePeriod(int32_t t0, const SpeechFrame& left,
 // phase is quadratic on each half with a knot at n = T / 2, continuous in
 // value and slope, and reaches the right frame's phase (plus the whole
 // cycles that best fit both frequencies) at n = T.
-template <typename Visit>
-void DspEngine::ForEachTrackSample(const SpeechFrame& left,
-                                   const SpeechFrame& right, int32_t k,
-                                   Visit visit) const {
+inline DspEngine::Track DspEngine::StartTrack(const SpeechFrame& left,
+                                       const SpeechFrame& right,
+                                       int32_t k) const {
   const float h = half_period_;
-  const float inverse_period = inverse_period_;
-  const float inverse_period_squared = inverse_period_squared_;
   const float wl = left.frequencies[k];
   const float wr = right.frequencies[k];
   const float pl = left.phases[k];
   const float pr = right.phases[k];
-  const float cycles = std::round(((pl - pr) + wr * h + wl * h) *
-                                  inverse_cycle_);
+  const float cycles =
+      RoundHalfAway(((pl - pr) + wr * h + wl * h) * inverse_cycle_);
   const float end = pr + kUnitsPerCycle * cycles;
   const float rise = end - pl;
-  const float b = (2 * rise - (3 * wl + wr) * h) * inverse_period_squared;
+  const float b = (2 * rise - (3 * wl + wr) * h) * inverse_period_squared_;
   const float mid = (pl + end) * half_ + (wl - wr) * h * 0.25f;
-  const float c = (2 * rise - (wl + wr) * h) * inverse_period;
-  const float g = ((wl + 3 * wr) * h - 2 * rise) * inverse_period_squared;
+  const float c = (2 * rise - (wl + wr) * h) * inverse_period_;
+  const float g = ((wl + 3 * wr) * h - 2 * rise) * inverse_period_squared_;
 
-  const float amplitude_step =
-      (right.amplitudes[k] - left.amplitudes[k]) * inverse_period;
-  const float ap_step =
-      (right.aperiodicities[k] - left.aperiodicities[k]) * inverse_period;
-  float amplitude = left.amplitudes[k] + amplitude_step;
-  float ap = left.aperiodicities[k] + ap_step;
+  Track track;
+  track.amplitude_step =
+      (right.amplitudes[k] - left.amplitudes[k]) * inverse_period_;
+  track.aperiodicity_step =
+      (right.aperiodicities[k] - left.aperiodicities[k]) * inverse_period_;
+  track.first = {pl + wl + b, wl + 3 * b, 2 * b,
+                 left.amplitudes[k] + track.amplitude_step,
+                 left.aperiodicities[k] + track.aperiodicity_step};
+  const float after_knot = static_cast<float>(half_period_whole_plus_one_);
+  const float d = after_knot - h;
+  track.second = {mid + c * d + g * d * d, c + g * (2 * d + 1), 2 * g,
+                  left.amplitudes[k] + after_knot * track.amplitude_step,
+                  left.aperiodicities[k] +
+                      after_knot * track.aperiodicity_step};
+  return track;
+}
 
-  float phase = pl + wl + b;
-  float step = wl + 3 * b;
-  float bend = 2 * b;
-  int32_t i = 0;
-  for (; i < half_period_whole_; ++i) {
-    visit(i, phase, amplitude, ap);
-    phase += step;
-    step += bend;
-    amplitude += amplitude_step;
-    ap += ap_step;
+void DspEngine::WriteFundamental(Track track, float* out) {
+  float* window = scratch_.data();
+  const int32_t knot = half_period_whole_;
+  const auto write = [&](const TrackHalf& half, int32_t i) {
+    const float c = TableCos(half.phase);
+    out[i] = half.amplitude * c;
+    window[i] = half_ - half_ * c;
+  };
+  for (int32_t i = 0; i < knot; ++i) {
+    write(track.first, i);
+    write(track.second, knot + i);
+    Advance(track, &track.first);
+    Advance(track, &track.second);
   }
-  const float d = static_cast<float>(half_period_whole_plus_one_) - h;
-  phase = mid + c * d + g * d * d;
-  step = c + g * (2 * d + 1);
-  bend = 2 * g;
-  for (; i < period_length_; ++i) {
-    visit(i, phase, amplitude, ap);
-    phase += step;
-    step += bend;
-    amplitude += amplitude_step;
-    ap += ap_step;
+  // An odd period's last sample takes one more second-half step.
+  if (2 * knot < period_length_) write(track.second, 2 * knot);
+}
+
+void DspEngine::AddHarmonic(Track track, float* out) const {
+  const int32_t knot = half_period_whole_;
+  const bool odd = 2 * knot < period_length_;
+  if (track.first.aperiodicity == 0 && track.aperiodicity_step == 0) {
+    // Most harmonics carry no aperiodicity (every unvoiced one, voiced ones
+    // below 750 Hz): the same samples without reading the window.
+    const auto voice = [this](const TrackHalf& half) {
+      return half.amplitude * harmonic_gain_ * TableCos(half.phase);
+    };
+    for (int32_t i = 0; i < knot; ++i) {
+      out[i] += voice(track.first);
+      out[knot + i] += voice(track.second);
+      Advance(track, &track.first);
+      Advance(track, &track.second);
+    }
+    if (odd) out[2 * knot] += voice(track.second);
+    return;
   }
+  const float* window = scratch_.data();
+  for (int32_t i = 0; i < knot; ++i) {
+    out[i] += Voice(track.first, window[i]);
+    out[knot + i] += Voice(track.second, window[knot + i]);
+    Advance(track, &track.first);
+    Advance(track, &track.second);
+  }
+  if (odd) out[2 * knot] += Voice(track.second, window[2 * knot]);
 }
 
 bool DspEngine::SynthesizeMatched(int32_t t0, const SpeechFrame& left,
@@ -211,22 +250,15 @@ bool DspEngine::SynthesizeMatched(int32_t t0, const SpeechFrame& left,
   half_period_whole_ = t0 / 2;
   half_period_whole_plus_one_ = half_period_whole_ + 1;
 
-  float* out = waveform->data();
+  // All tracks first: their set-ups are independent and overlap.
+  tracks_.resize(matched + 1);
+  for (int32_t k = 0; k <= matched; ++k) {
+    tracks_[k] = StartTrack(left, right, k);
+  }
   scratch_.resize(t0);
-  float* window = scratch_.data();
-  ForEachTrackSample(left, right, 0,
-                     [&](int32_t i, float phase, float amplitude, float) {
-                       const float c = TableCos(phase);
-                       out[i] = amplitude * c;
-                       window[i] = half_ - half_ * c;
-                     });
+  WriteFundamental(tracks_[0], waveform->data());
   for (int32_t k = 1; k <= matched; ++k) {
-    ForEachTrackSample(
-        left, right, k,
-        [&](int32_t i, float phase, float amplitude, float ap) {
-          out[i] +=
-              amplitude * (harmonic_gain_ - ap * window[i]) * TableCos(phase);
-        });
+    AddHarmonic(tracks_[k], waveform->data());
   }
   return true;
 }

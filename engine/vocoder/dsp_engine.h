@@ -70,11 +70,46 @@ class DspEngine {
     return cosine_table_[static_cast<int32_t>(phase) & kTableMask];
   }
 
-  // Calls visit(i, phase, amplitude, aperiodicity) for each sample i of
-  // matched sinusoid k over the period the working values describe.
-  template <typename Visit>
-  void ForEachTrackSample(const SpeechFrame& left, const SpeechFrame& right,
-                          int32_t k, Visit visit) const;
+  // One half of a matched sinusoid's track at its current sample.
+  struct TrackHalf {
+    float phase;
+    float step;  // to the next sample's phase
+    float bend;  // to the next step
+    float amplitude;
+    float aperiodicity;
+  };
+  // Both halves run side by side, at samples i and H + i, so that the
+  // loops carry independent chains of additions.
+  struct Track {
+    TrackHalf first;
+    TrackHalf second;
+    float amplitude_step;
+    float aperiodicity_step;
+  };
+
+  // Matched sinusoid k at samples 0 and H of the period the working
+  // values describe.
+  Track StartTrack(const SpeechFrame& left, const SpeechFrame& right,
+                   int32_t k) const;
+
+  static void Advance(const Track& track, TrackHalf* half) {
+    half->phase += half->step;
+    half->step += half->bend;
+    half->amplitude += track.amplitude_step;
+    half->aperiodicity += track.aperiodicity_step;
+  }
+
+  // A harmonic's sample under the pitch window's aperiodicity modulation.
+  float Voice(const TrackHalf& half, float window) const {
+    return half.amplitude * (harmonic_gain_ - half.aperiodicity * window) *
+           TableCos(half.phase);
+  }
+
+  // Writes the fundamental (sinusoid 0) and its pitch window in scratch_.
+  void WriteFundamental(Track track, float* out);
+
+  // Adds a matched harmonic under the window in scratch_.
+  void AddHarmonic(Track track, float* out) const;
 
   // `frame` with its sinusoids silenced at random phases, in fadeout_.
   const SpeechFrame& FadeoutOf(const SpeechFrame& frame);
@@ -94,6 +129,8 @@ class DspEngine {
   FastMathFunctions<float> math_;
   // Pitch window of the matched sinusoids, then dying or born sinusoids.
   std::vector<float> scratch_;
+  // The matched tracks of the period in hand; reserved with the scratch.
+  std::vector<Track> tracks_;
   // Kept between periods so a voicing change allocates nothing once warm.
   SpeechFrame fadeout_;
 };

@@ -25,7 +25,7 @@ namespace speech {
 namespace lyrra {
 namespace {
 
-SpeechFrame Frame(int t0, bool voiced) {
+SpeechFrame WarmFrame(int t0, bool voiced) {
   SpeechFrame frame;
   frame.t0 = t0;
   frame.f0 = voiced ? 16000.0f / static_cast<float>(t0) : 0;
@@ -44,10 +44,10 @@ TEST(DspEngineAllocationTest, PeriodsAllocateNothingOnceWarm) {
   DspEngine engine;
   ASSERT_TRUE(engine.Initialize());
   // Matched, dying, born and cross-faded sinusoids up to 25 Hz at 16 kHz.
-  const SpeechFrame frames[] = {Frame(80, true),  Frame(90, true),
-                                Frame(160, false), Frame(160, false),
-                                Frame(639, true), Frame(60, true),
-                                Frame(160, false), Frame(80, true)};
+  const SpeechFrame frames[] = {
+      WarmFrame(80, true),  WarmFrame(90, true),  WarmFrame(160, false),
+      WarmFrame(160, false), WarmFrame(639, true), WarmFrame(60, true),
+      WarmFrame(160, false), WarmFrame(80, true)};
   const int count = sizeof(frames) / sizeof(frames[0]);
   std::vector<float> period;
   period.reserve(4096);

@@ -99,14 +99,16 @@ TEST_F(DspEngineTest, PairsHarmonicsByNumberUnlessCountsDifferByMoreThan30) {
   }
 }
 
+// Aperiodicity modulates a harmonic's gain from 1.5 down to 1.5 - q with
+// the pitch window; the fundamental ignores its own.
 TEST_F(DspEngineTest, SteadyHarmonicsAreAPlainTableTone) {
   for (int t0 : {80, 81}) {
     const float w0 = 4;
-    SpeechFrame left = Frame(2, w0, t0);
-    left.phases = {10, 20};
-    left.aperiodicities = {0.7f, 0};  // the fundamental ignores it
+    SpeechFrame left = Frame(3, w0, t0);
+    left.phases = {10, 20, 30};
+    left.aperiodicities = {0.7f, 0, 0.6f};
     SpeechFrame right = left;
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < 3; ++k) {
       right.phases[k] = std::fmod(
           left.phases[k] + left.frequencies[k] * static_cast<float>(t0),
           512.0f);
@@ -116,9 +118,12 @@ TEST_F(DspEngineTest, SteadyHarmonicsAreAPlainTableTone) {
     ASSERT_THAT(period, SizeIs(t0));
     for (int i = 0; i < t0; ++i) {
       const float n = static_cast<float>(i + 1);
-      const float fundamental = 1.0f * TableCos(10 + w0 * n);
-      const float second = 1.5f * 0.5f * TableCos(20 + 2 * w0 * n);
-      EXPECT_FLOAT_EQ(fundamental + second, period[i]) << t0 << " " << i;
+      const float c0 = TableCos(10 + w0 * n);
+      const float window = 0.5f - 0.5f * c0;
+      const float expected = c0 + 1.5f * 0.5f * TableCos(20 + 2 * w0 * n) +
+                             (1.5f - 0.6f * window) / 3 *
+                                 TableCos(30 + 3 * w0 * n);
+      EXPECT_NEAR(expected, period[i], 1e-6) << t0 << " " << i;
     }
   }
 }
@@ -139,8 +144,12 @@ TEST_F(DspEngineTest, DeathAndBirthTouchOnlyTheFramesPeriod) {
   const std::vector<float> death = Death(t0, frame, {0, 3});
   const std::vector<float> birth = Birth(t0, frame, {0, 3});
   for (int i = 0; i < t0; ++i) {
-    if (i >= 30) EXPECT_EQ(0.0f, death[i]) << i;
-    if (i < 20) EXPECT_EQ(0.0f, birth[i]) << i;
+    if (i >= 30) {
+      EXPECT_EQ(0.0f, death[i]) << i;
+    }
+    if (i < 20) {
+      EXPECT_EQ(0.0f, birth[i]) << i;
+    }
   }
   EXPECT_THAT(std::vector<float>(death.begin(), death.begin() + 29),
               Contains(::testing::Ne(0.0f)));

@@ -24,7 +24,7 @@ using ::testing::EndsWith;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
 
-const SonellPrerequisiteData<float>& Prerequisites(float rate) {
+const SonellPrerequisiteData<float>& RatePrerequisites(float rate) {
   static auto* sixteen = new SonellPrerequisiteData<float>;
   static auto* twentytwo = new SonellPrerequisiteData<float>;
   static const bool ready =
@@ -41,7 +41,7 @@ const std::vector<float> kNoPhases;
 std::unique_ptr<Sonell> MakeEngine(float rate = 16000, int frame_size = 80) {
   auto engine = std::make_unique<Sonell>();
   EXPECT_TRUE(SonellCreator<SpectralSamplerForMcep>(
-      Prerequisites(rate), frame_size, rate, engine.get()));
+      RatePrerequisites(rate), frame_size, rate, engine.get()));
   return engine;
 }
 
@@ -135,7 +135,7 @@ TEST(SonellTest, CreatorLeavesTheNoiseAtItsSeedAndEnginesAlike) {
 TEST(SonellTest, CreatorFailureLogsAndLeavesTheEngineEmpty) {
   Sonell engine;
   ScopedLogCapture log;
-  EXPECT_FALSE(SonellCreator<SpectralSamplerForMcep>(Prerequisites(16000),
+  EXPECT_FALSE(SonellCreator<SpectralSamplerForMcep>(RatePrerequisites(16000),
                                                      80, 0, &engine));
   EXPECT_THAT(log.Texts(kLogLevelError).back(),
               EndsWith("condition failed: spectral_sampler->Initialize("
