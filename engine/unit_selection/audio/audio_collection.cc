@@ -177,8 +177,10 @@ bool AudioCollection::ReadSamples(int filename_id, UnitAudio* unit,
   }
   unit->extra_samples_start.assign(samples.begin(), samples.begin() + before);
   unit->extra_samples_end.assign(samples.end() - after, samples.end());
-  std::copy(samples.begin() + before, samples.begin() + before + n,
-            samples.begin());
+  if (before > 0) {
+    std::copy(samples.begin() + before, samples.begin() + before + n,
+              samples.begin());
+  }
   samples.resize(n);
   return true;
 }
