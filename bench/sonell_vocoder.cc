@@ -8,6 +8,12 @@
 //   |gain / A| at the warped angles in double.
 // - The band aperiodicity sampler and the spectral processor per harmonic.
 //
+// - DspEngine::SynthesizePeriod on steady voiced frames (every harmonic
+//   present, aperiodicity 0) beside a plain sum of libm cosf over the same
+//   harmonics; "per_sample" is the time per output sample.
+// - The Sonell engine's push and pull on a voiced track; "real_time" is the
+//   share of a frame's duration spent on it.
+//
 // Each pair is checked to agree before it is timed; "per_harmonic" is the
 // time per sampled harmonic.
 
@@ -17,7 +23,10 @@
 #include <vector>
 
 #include "benchmark/benchmark.h"
+#include "engine/vocoder/dsp_engine.h"
 #include "engine/vocoder/fast_math_functions.h"
+#include "engine/vocoder/sonell.h"
+#include "engine/vocoder/sonell_creator.h"
 #include "engine/vocoder/spectral_processor.h"
 #include "engine/vocoder/spectral_sampler_dsp.h"
 #include "engine/vocoder/spectral_samplers.h"
@@ -248,12 +257,138 @@ void BM_SpectralProcessor(benchmark::State& state) {
   PerHarmonic(state, t0);
 }
 
+// A voiced frame of period t0 with all t0 / 2 harmonics, sampled by hand:
+// the phases of a fixed pulse, a falling envelope, no aperiodicity.
+SpeechFrame SteadyFrame(int t0) {
+  SpeechFrame frame;
+  frame.t0 = t0;
+  frame.f0 = kRate / static_cast<float>(t0);
+  frame.num_sinusoids = t0 / 2;
+  for (int k = 0; k < frame.num_sinusoids; ++k) {
+    frame.frequencies.push_back(512.0f * static_cast<float>(k + 1) /
+                                static_cast<float>(t0));
+    frame.amplitudes.push_back(1.0f / std::sqrt(static_cast<float>(k + 1)));
+    frame.phases.push_back(static_cast<float>((k * 181 + 23) % 512));
+    frame.aperiodicities.push_back(0);
+  }
+  return frame;
+}
+
+// The same period as cosf sums: sample n = i + 1 after the left anchor.
+void PeerPeriod(const SpeechFrame& frame, std::vector<float>* out) {
+  const float radians = static_cast<float>(2 * M_PI / 512);
+  out->assign(frame.t0, 0.0f);
+  for (int k = 0; k < frame.num_sinusoids; ++k) {
+    const float gain = (k == 0 ? 1.0f : 1.5f) * frame.amplitudes[k];
+    const float phase = frame.phases[k] * radians;
+    const float w = frame.frequencies[k] * radians;
+    for (int i = 0; i < frame.t0; ++i) {
+      (*out)[i] += gain * cosf(phase + w * static_cast<float>(i + 1));
+    }
+  }
+}
+
+void PerSample(benchmark::State& state, int t0) {
+  state.counters["per_sample"] = benchmark::Counter(
+      static_cast<double>(t0) * state.iterations(),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_SynthesizePeriod(benchmark::State& state) {
+  const int t0 = static_cast<int>(state.range(0));
+  const SpeechFrame frame = SteadyFrame(t0);
+  DspEngine engine;
+  engine.Initialize();
+  std::vector<float> mine, peer;
+  if (!engine.SynthesizePeriod(t0, frame, frame, &mine)) {
+    state.SkipWithError("synthesis failed");
+    return;
+  }
+  PeerPeriod(frame, &peer);
+  double amplitude_sum = 0;
+  for (int k = 0; k < frame.num_sinusoids; ++k) {
+    amplitude_sum += (k == 0 ? 1.0 : 1.5) * frame.amplitudes[k];
+  }
+  double worst = 0;
+  for (int i = 0; i < t0; ++i) {
+    worst = std::fmax(worst, std::fabs(mine[i] - peer[i]) / amplitude_sum);
+  }
+  state.counters["worst_error_of_amplitude_sum"] = worst;
+  // One table step (2 pi / 512) bounds the truncated cosine's error.
+  if (!(worst <= 0.013)) state.SkipWithError("cosf sum disagrees");
+  mine.reserve(4096);
+  for (auto _ : state) {
+    mine.clear();
+    engine.SynthesizePeriod(t0, frame, frame, &mine);
+    benchmark::DoNotOptimize(mine.data());
+  }
+  PerSample(state, t0);
+}
+
+void BM_CosfPeriod(benchmark::State& state) {
+  const int t0 = static_cast<int>(state.range(0));
+  const SpeechFrame frame = SteadyFrame(t0);
+  std::vector<float> peer;
+  for (auto _ : state) {
+    PeerPeriod(frame, &peer);
+    benchmark::DoNotOptimize(peer.data());
+  }
+  PerSample(state, t0);
+}
+
+// 1000-frame utterances with F0 gliding between 90 and 210 Hz.
+void BM_SonellVoicedTrack(benchmark::State& state) {
+  constexpr int kFrameSize = 80;
+  constexpr int kUtterance = 1000;
+  Sonell engine;
+  if (!SonellCreator<SpectralSamplerForMcep>(Prerequisites(), kFrameSize,
+                                             kRate, &engine)) {
+    state.SkipWithError("creation failed");
+    return;
+  }
+  const std::vector<float> mcep = {1, 1.5f, 0.4f, -0.2f, 0.1f, 0.05f};
+  const std::vector<float> aperiodicity = {-2, 0.5f};
+  const std::vector<float> no_phases;
+  std::vector<float> samples;
+  int frame = 0;
+  int64_t handed_out = 0;
+  int64_t empty = 0;
+  for (auto _ : state) {
+    if (frame == kUtterance) {
+      empty += engine.empty_pulls();
+      engine.Reset();
+      frame = 0;
+    }
+    const float f0 = 150 + 60 * std::sin(static_cast<float>(frame) * 0.02f);
+    if (!engine.PushFrameParameters(mcep, no_phases, aperiodicity, f0) ||
+        !engine.PullFrameWaveform(&samples)) {
+      state.SkipWithError("push or pull failed");
+      break;
+    }
+    handed_out += static_cast<int64_t>(samples.size());
+    ++frame;
+  }
+  empty += engine.empty_pulls();
+  // Every pull but the empty ones hands out a whole frame.
+  if (handed_out !=
+      (static_cast<int64_t>(state.iterations()) - empty) * kFrameSize) {
+    state.SkipWithError("frames went missing");
+  }
+  // Seconds of work per second of speech.
+  state.counters["real_time"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kFrameSize / kRate,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK(BM_MelCepstral)->ArgsProduct({{25, 40}, {64, 128, 256}});
 BENCHMARK(BM_SptkMgc2sp)->ArgsProduct({{25, 40}, {64, 128, 256}});
 BENCHMARK(BM_MelLsp)->Arg(64)->Arg(128)->Arg(256);
 BENCHMARK(BM_SptkLsp2lpc)->Arg(64)->Arg(128)->Arg(256);
 BENCHMARK(BM_BandAperiodicities)->Arg(64)->Arg(128)->Arg(256);
 BENCHMARK(BM_SpectralProcessor)->Arg(64)->Arg(128)->Arg(256);
+BENCHMARK(BM_SynthesizePeriod)->Arg(20)->Arg(80)->Arg(133)->Arg(160)->Arg(441);
+BENCHMARK(BM_CosfPeriod)->Arg(20)->Arg(80)->Arg(133)->Arg(160)->Arg(441);
+BENCHMARK(BM_SonellVoicedTrack);
 
 }  // namespace
 }  // namespace lyrra
