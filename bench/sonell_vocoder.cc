@@ -1,13 +1,12 @@
-// The sinusoidal vocoder's front half at 16 kHz: envelopes sampled at the
-// harmonics of periods of 64, 128 and 256 samples (harmonics on 512-point
-// FFT bins) beside SPTK.
+// The sinusoidal vocoder at 16 kHz beside public peers: envelopes sampled at
+// the harmonics of periods of 64, 128 and 256 samples (harmonics on
+// 512-point FFT bins) beside SPTK, and period synthesis beside cosf.
 //
 // - Mel-cepstral amplitudes of smooth random mel-cepstra (alpha of the
 //   warper, 25 and 40 coefficients) beside mgc2sp() over 512 points.
 // - Mel-LSP amplitudes of random stable LSPs (p = 24) beside lsp2lpc() and
 //   |gain / A| at the warped angles in double.
 // - The band aperiodicity sampler and the spectral processor per harmonic.
-//
 // - DspEngine::SynthesizePeriod on steady voiced frames (every harmonic
 //   present, aperiodicity 0) beside a plain sum of libm cosf over the same
 //   harmonics; "per_sample" is the time per output sample.
