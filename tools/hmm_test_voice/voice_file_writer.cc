@@ -35,6 +35,12 @@ void AppendUint64(uint64_t value, std::string* out) {
   AppendLittleEndian(value, 8, out);
 }
 
+void AppendFloat(float value, std::string* out) {
+  uint32_t bits;
+  memcpy(&bits, &value, sizeof(bits));
+  AppendLittleEndian(bits, 4, out);
+}
+
 void AppendDouble(double value, std::string* out) {
   uint64_t bits;
   memcpy(&bits, &value, sizeof(bits));

@@ -19,6 +19,7 @@ namespace hmm_test_voice {
 void AppendUint32(uint32_t value, std::string* out);
 void AppendInt32(int32_t value, std::string* out);
 void AppendUint64(uint64_t value, std::string* out);
+void AppendFloat(float value, std::string* out);
 void AppendDouble(double value, std::string* out);
 // Zero bytes up to a multiple of 4 of the text's length.
 void PadTo4(std::string* out);

@@ -5,6 +5,7 @@
 
 #include "tools/hmm_test_voice/base_voice_file.h"
 #include "tools/hmm_test_voice/voice_file_writer.h"
+#include "tools/hts_voice_convert/error_report.h"
 
 namespace speech {
 namespace lyrra {
@@ -13,16 +14,7 @@ namespace {
 
 using hmm_test_voice::AppendInt32;
 
-void AppendFloat(float value, std::string* out) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof(bits));
-  hmm_test_voice::AppendUint32(bits, out);
-}
-
-bool Fail(const std::string& message, std::string* error) {
-  *error = message;
-  return false;
-}
+using hmm_test_voice::AppendFloat;
 
 std::string TreeBlock(const std::string& stream, const std::string& text) {
   return "<" + stream + ">\n" + text + "\n</" + stream + ">\n";

@@ -8,6 +8,8 @@
 #include <map>
 #include <utility>
 
+#include "tools/hts_voice_convert/error_report.h"
+
 namespace speech {
 namespace lyrra {
 namespace hts_voice_convert {
@@ -27,11 +29,6 @@ struct Range {
   size_t begin = 0;
   size_t end = 0;
 };
-
-bool Fail(const std::string& message, std::string* error) {
-  *error = message;
-  return false;
-}
 
 // A decimal integer in [low, high], the whole text.
 bool ParseInt(const std::string& text, long long low, long long high,

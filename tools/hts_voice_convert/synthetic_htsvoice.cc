@@ -11,11 +11,7 @@ namespace lyrra {
 namespace hts_voice_convert {
 namespace {
 
-void AppendFloat(float value, std::string* out) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof(bits));
-  hmm_test_voice::AppendUint32(bits, out);
-}
+using hmm_test_voice::AppendFloat;
 
 // `states` trees of PDFs of `dimension` means and variances: all counts
 // (2 each) first. Means count up from `base`, variances are 0.5 on.
