@@ -304,7 +304,7 @@ TEST_F(TokenizerBriskTest, VoiceModification) {
   EXPECT_EQ(e.GetPath("voicemod.span_0.model_f0_piecewiselinear")->ToString(),
             "{ 0.500000 120.000000 1.000000 }");
   EXPECT_TRUE(e.HasPath("voicemod.span_0.end"));
-  EXPECT_FALSE(e.Contains("f0"));
+  EXPECT_FALSE(e.HasPath("voicemod.f0"));
   EXPECT_EQ(Token(*utterance, 6)
                 .GetPath("voicemod.span_1.model_f0_piecewiselinear")
                 ->ToString(),
