@@ -96,6 +96,15 @@ std::set<std::string> ExampleFixedIds() {
   return fixed;
 }
 
+std::string Describe(const LexicalWord& word) {
+  std::string text;
+  for (const auto& pron : word.pronunciations()) {
+    if (!text.empty()) text += " | ";
+    text += pron.second.ToString();
+  }
+  return text + " #" + std::to_string(word.syn());
+}
+
 void AddRandomEntries(uint32_t seed, int count, LexiconProto* proto) {
   std::mt19937 random(seed);
   auto pick = [&random](int n) {

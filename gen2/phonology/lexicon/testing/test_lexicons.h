@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "gen2/phonology/word/lexical_word.h"
 #include "speech/lyrra/public/combined_lexicon.pb.h"
 #include "speech/lyrra2/phonology/phonotactics/phonology_defs.pb.h"
 
@@ -43,6 +44,10 @@ LexiconProto ExampleLexicon();
 // The ids a compressed example keeps: the "lead" and "ab" words and
 // "wind_n", the first but not the second word of "wind".
 std::set<std::string> ExampleFixedIds();
+
+// The word's pronunciations in id order joined by " | ", then " #" and
+// its syntax class: what a compiled lexicon keeps of a word.
+std::string Describe(const LexicalWord& word);
 
 // Adds `count` entries "w<n>" made from the seed over the phonology of
 // TestPhonologyDefinitions: spellings of 2 to 7 letters (short ones are
