@@ -59,6 +59,15 @@ void LogVerbose(const marisa::Exception& e, const char* suffix) {
           << ErrorCodeName(e.error_code()) << suffix;
 }
 
+// The library keeps a query's search state in its agent and allocates it on
+// the agent's first query. Queries reuse one agent per thread, so that
+// allocation happens once and threads never share search state. Every query
+// sets its own text first, which restarts the state.
+marisa::Agent& ThreadAgent() {
+  thread_local marisa::Agent agent;
+  return agent;
+}
+
 }  // namespace
 
 MarisaTrie::MarisaTrie() = default;
@@ -134,14 +143,14 @@ bool TryMarisaWrite(const MarisaTrie& trie, std::string* output) {
   return true;
 }
 
-size_t TryMarisaPredict(const MarisaTrie& trie, const std::string& prefix,
+size_t TryMarisaPredict(const MarisaTrie& trie, std::string_view prefix,
                         std::vector<uint32_t>* ids,
                         std::vector<std::string>* keys) {
   const size_t ids_before = ids->size();
   const size_t keys_before = keys->size();
   size_t found = 0;
   try {
-    marisa::Agent agent;
+    marisa::Agent& agent = ThreadAgent();
     agent.set_query(prefix.data(), prefix.size());
     while (found < kPredictLimit && trie.trie->predictive_search(agent)) {
       const marisa::Key& key = agent.key();
@@ -162,7 +171,7 @@ std::string TryMarisaRestore(const MarisaTrie& trie, uint32_t id) {
   try {
     // An id past the keys never reaches the library's reverse lookup.
     if (id >= trie.trie->num_keys()) return std::string();
-    marisa::Agent agent;
+    marisa::Agent& agent = ThreadAgent();
     agent.set_query(static_cast<size_t>(id));
     trie.trie->reverse_lookup(agent);
     return std::string(agent.key().ptr(), agent.key().length());
@@ -172,9 +181,9 @@ std::string TryMarisaRestore(const MarisaTrie& trie, uint32_t id) {
   }
 }
 
-uint32_t TryMarisaLookup(const MarisaTrie& trie, const std::string& key) {
+uint32_t TryMarisaLookup(const MarisaTrie& trie, std::string_view key) {
   try {
-    marisa::Agent agent;
+    marisa::Agent& agent = ThreadAgent();
     agent.set_query(key.data(), key.size());
     if (!trie.trie->lookup(agent)) return MarisaTrieNotFoundId();
     return static_cast<uint32_t>(agent.key().id());
@@ -184,10 +193,10 @@ uint32_t TryMarisaLookup(const MarisaTrie& trie, const std::string& key) {
   }
 }
 
-bool TryMarisaFindLongest(const MarisaTrie& trie, const std::string& text,
+bool TryMarisaFindLongest(const MarisaTrie& trie, std::string_view text,
                           std::string* output) {
   try {
-    marisa::Agent agent;
+    marisa::Agent& agent = ThreadAgent();
     agent.set_query(text.data(), text.size());
     // Hits come shortest first, so the last one is the longest.
     bool found = false;
@@ -197,7 +206,7 @@ bool TryMarisaFindLongest(const MarisaTrie& trie, const std::string& text,
       length = agent.key().length();
     }
     if (!found) return false;
-    output->assign(text, 0, length);
+    output->assign(text.data(), length);
     return true;
   } catch (const marisa::Exception& e) {
     LogVerbose(e, ": failed to find longest match");

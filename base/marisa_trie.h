@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace marisa {
@@ -51,7 +52,8 @@ std::unique_ptr<MarisaTrie> TryMarisaReadFromStream(const std::string& bytes);
 // stay valid and unchanged while the trie exists. Null on failure.
 std::unique_ptr<MarisaTrie> TryMarisaMap(const void* data, size_t size);
 
-// The query helpers need a handle that holds a trie.
+// The query helpers need a handle that holds a trie. Several threads may
+// query one trie at once.
 
 // Replaces *output with the serialised trie; on failure leaves it as it was.
 bool TryMarisaWrite(const MarisaTrie& trie, std::string* output);
@@ -59,7 +61,7 @@ bool TryMarisaWrite(const MarisaTrie& trie, std::string* output);
 // Appends every key that starts with the prefix, and its id, to the lists and
 // returns how many it found (at most 4294967294); 0 on failure, with the
 // lists as they were.
-size_t TryMarisaPredict(const MarisaTrie& trie, const std::string& prefix,
+size_t TryMarisaPredict(const MarisaTrie& trie, std::string_view prefix,
                         std::vector<uint32_t>* ids,
                         std::vector<std::string>* keys);
 
@@ -68,11 +70,11 @@ std::string TryMarisaRestore(const MarisaTrie& trie, uint32_t id);
 
 // The id of the key, or MarisaTrieNotFoundId() when it is absent or on
 // failure.
-uint32_t TryMarisaLookup(const MarisaTrie& trie, const std::string& key);
+uint32_t TryMarisaLookup(const MarisaTrie& trie, std::string_view key);
 
 // When some key is a prefix of the text, sets *output to the longest such
 // prefix and returns true; otherwise returns false and leaves *output alone.
-bool TryMarisaFindLongest(const MarisaTrie& trie, const std::string& text,
+bool TryMarisaFindLongest(const MarisaTrie& trie, std::string_view text,
                           std::string* output);
 
 // 0 for a trie that was never built or read.

@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/logging.h"
@@ -87,6 +88,49 @@ TEST(MarisaTrieTest, PredictAndFindLongest) {
   EXPECT_EQ(longest, "abc");
   EXPECT_TRUE(TryMarisaFindLongest(*trie, "abx", &longest));
   EXPECT_EQ(longest, "ab");
+}
+
+// Queries reuse one agent per thread: a query must not see the state the
+// previous one left, whatever its kind or trie.
+TEST(MarisaTrieTest, InterleavedQueriesStartAfresh) {
+  std::unique_ptr<MarisaTrie> trie = TryMarisaBuild(kKeys, 5);
+  std::unique_ptr<MarisaTrie> other = TryMarisaBuild({"abcd", "q"}, 5);
+  ASSERT_NE(trie, nullptr);
+  ASSERT_NE(other, nullptr);
+  std::vector<uint32_t> ids;
+  std::vector<std::string> keys;
+  EXPECT_EQ(TryMarisaPredict(*trie, "a", &ids, &keys), 3u);
+  std::string longest;
+  EXPECT_TRUE(TryMarisaFindLongest(*other, "abcde", &longest));
+  EXPECT_EQ(longest, "abcd");
+  const uint32_t xyz = TryMarisaLookup(*trie, "xyz");
+  EXPECT_EQ(TryMarisaRestore(*other, TryMarisaLookup(*other, "q")), "q");
+  EXPECT_EQ(TryMarisaRestore(*trie, xyz), "xyz");
+  EXPECT_EQ(TryMarisaLookup(*other, "ab"), MarisaTrieNotFoundId());
+  EXPECT_EQ(TryMarisaPredict(*trie, "a", &ids, &keys), 3u);
+  EXPECT_EQ(keys.size(), 6u);
+}
+
+TEST(MarisaTrieTest, ThreadsQueryOneTrieAtOnce) {
+  std::vector<std::string> words;
+  for (int i = 0; i < 2000; ++i) words.push_back("w" + std::to_string(i));
+  std::unique_ptr<MarisaTrie> trie = TryMarisaBuild(words, 5);
+  ASSERT_NE(trie, nullptr);
+  std::vector<int> wrong(4, 0);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < wrong.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        for (const std::string& word : words) {
+          if (TryMarisaRestore(*trie, TryMarisaLookup(*trie, word)) != word) {
+            ++wrong[t];
+          }
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_THAT(wrong, ::testing::Each(0));
 }
 
 TEST(MarisaTrieTest, WriteThenReadOrMapGivesTheSameTrie) {

@@ -62,6 +62,19 @@ void FixShadowedWordIds(const std::map<std::string, uint32_t>& keys,
   }
 }
 
+// SpellingKey into *key, reusing its buffer.
+void SetSpellingKey(const std::string& spelling, uint32_t index,
+                    std::string* key) {
+  key->assign(spelling);
+  if (index < 10) {
+    *key += static_cast<char>('0' + index);
+  } else {
+    *key += '\x01';
+    *key += std::to_string(index);
+    *key += '\x01';
+  }
+}
+
 }  // namespace
 
 bool ParseNumericWordId(const std::string& text, uint32_t* key) {
@@ -77,8 +90,9 @@ bool ParseNumericWordId(const std::string& text, uint32_t* key) {
 }
 
 std::string SpellingKey(const std::string& spelling, uint32_t index) {
-  if (index < 10) return spelling + static_cast<char>('0' + index);
-  return spelling + '\x01' + Uint32ToString(index) + '\x01';
+  std::string key;
+  SetSpellingKey(spelling, index, &key);
+  return key;
 }
 
 MarisaLexicon::MarisaLexicon() { set_type(kLexiconTypeMarisa); }
@@ -230,9 +244,17 @@ std::map<std::string, std::string> MarisaLexicon::GetPronunciationMap(
   return prons;
 }
 
+// GetPhonemes joined, decoded straight into the text.
 std::string MarisaLexicon::GetPronunciation(const std::string& word_id,
                                             int variant) const {
-  return JoinStrings(GetPhonemes(word_id, variant));
+  if (word_id == kSilence) return kSilence;
+  std::string text;
+  uint32_t key;
+  if (PronunciationKey(word_id, &key) &&
+      !coder_.DecodeVariantText(key, static_cast<uint32_t>(variant), &text)) {
+    text.clear();
+  }
+  return text;
 }
 
 std::string MarisaLexicon::GetPronunciationById(
@@ -243,9 +265,12 @@ std::string MarisaLexicon::GetPronunciationById(
 std::vector<std::string> MarisaLexicon::GetWordIdsForSpelling(
     const std::string& spelling) const {
   std::vector<std::string> ids;
+  // One key buffer for every probe: assign keeps its capacity.
+  std::string key;
+  SetSpellingKey(spelling, 0, &key);
+  uint32_t index = 0;
   uint32_t value;
-  if (spelling_to_fixed_.Lookup(SpellingKey(spelling, 0), &value)) {
-    uint32_t index = 0;
+  if (spelling_to_fixed_.Lookup(key, &value)) {
     do {
       std::string id;
       if (value >= fixed_word_ids_.NumKeys() ||
@@ -255,12 +280,13 @@ std::vector<std::string> MarisaLexicon::GetWordIdsForSpelling(
         return {};
       }
       ids.push_back(std::move(id));
-    } while (spelling_to_fixed_.Lookup(SpellingKey(spelling, ++index), &value));
+      SetSpellingKey(spelling, ++index, &key);
+    } while (spelling_to_fixed_.Lookup(key, &value));
     return ids;
   }
-  for (uint32_t index = 0; spellings_.Lookup(SpellingKey(spelling, index), &value);
-       ++index) {
-    ids.push_back(Uint32ToString(value));
+  while (spellings_.Lookup(key, &value)) {
+    ids.push_back(std::to_string(value));
+    SetSpellingKey(spelling, ++index, &key);
   }
   return ids;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/common/core/logger.h"
@@ -94,7 +95,9 @@ TEST_F(MarisaLexiconTest, Lookups) {
   EXPECT_THAT(lexicon.GetPronunciations(bed), ElementsAre("b e d", "b a d"));
   EXPECT_THAT(lexicon.GetPronunciationMap(bed),
               ElementsAre(Pair("0", "b e d"), Pair("1", "b a d")));
+  EXPECT_EQ(lexicon.GetPronunciation(bed, 0), "b e d");
   EXPECT_EQ(lexicon.GetPronunciation(bed, 1), "b a d");
+  EXPECT_EQ(lexicon.GetPronunciation(bed, 2), "");
   EXPECT_EQ(lexicon.GetPronunciationById(bed, "1"), "b a d");
   EXPECT_THAT(lexicon.GetPhonemes(bed, 0), ElementsAre("b", "e", "d"));
 
@@ -114,6 +117,39 @@ TEST_F(MarisaLexiconTest, Lookups) {
   EXPECT_TRUE(lexicon.ContainsSpelling("pruned"));
   EXPECT_THAT(lexicon.GetWordIdsForSpelling("pruned"), IsEmpty());
   EXPECT_FALSE(lexicon.ContainsSpelling("___"));
+}
+
+TEST_F(MarisaLexiconTest, ThreadsLookUpOneLexiconAtOnce) {
+  std::unique_ptr<CombinedLexicon> source = MarisaSource();
+  Compile(*source, "\"one\"");
+  const std::vector<std::string> spellings = {"cat", "bed", "read", "four",
+                                              "an", "none"};
+  std::vector<std::string> expected;
+  for (const std::string& spelling : spellings) {
+    for (const std::string& id : lexicon_->GetWordIdsForSpelling(spelling)) {
+      expected.push_back(JoinStringsWith(lexicon_->GetPronunciations(id), "|"));
+    }
+  }
+  std::vector<int> wrong(4, 0);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < wrong.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 200; ++round) {
+        std::vector<std::string> answers;
+        for (const std::string& spelling : spellings) {
+          for (const std::string& id :
+               lexicon_->GetWordIdsForSpelling(spelling)) {
+            answers.push_back(
+                JoinStringsWith(lexicon_->GetPronunciations(id), "|"));
+          }
+        }
+        if (answers != expected) ++wrong[t];
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(expected.size(), 6u);
+  EXPECT_THAT(wrong, ::testing::Each(0));
 }
 
 TEST_F(MarisaLexiconTest, SilenceAndMisses) {

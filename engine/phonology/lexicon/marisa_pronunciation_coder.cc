@@ -1,7 +1,6 @@
 #include "engine/phonology/lexicon/marisa_pronunciation_coder.h"
 
-#include <algorithm>
-#include <iterator>
+#include <string_view>
 
 #include "engine/common/core/logger.h"
 #include "engine/phonology/lexicon/combined_lexicon.h"
@@ -65,14 +64,20 @@ bool MarisaPronunciationCoder::Build(const TreeMap& params,
   return true;
 }
 
-bool MarisaPronunciationCoder::DecodeCode(
-    uint32_t key, std::vector<std::string>* phones) const {
-  std::string code;
+bool MarisaPronunciationCoder::RestoreCode(uint32_t key,
+                                           std::string* code) const {
   // The range test keeps word IDs from outside away from the trie library.
-  if (key >= prons_.NumKeys() || !prons_.ReverseLookup(key, &code)) {
+  if (key >= prons_.NumKeys() || !prons_.ReverseLookup(key, code)) {
     LYRRA_LOG_ERROR("Failed to restore key for word ID \"%u\"", key);
     return false;
   }
+  return true;
+}
+
+bool MarisaPronunciationCoder::DecodeCode(
+    uint32_t key, std::vector<std::string>* phones) const {
+  std::string code;
+  if (!RestoreCode(key, &code)) return false;
   if (!mapping_.Decode(code, phones)) {
     LYRRA_LOG_ERROR("Failed to decode key for word ID \"%u\"", key);
     return false;
@@ -80,15 +85,20 @@ bool MarisaPronunciationCoder::DecodeCode(
   return true;
 }
 
-bool MarisaPronunciationCoder::DecodeVariant(
-    uint32_t key, uint32_t variant, bool keep_separator,
-    std::vector<std::string>* phones) const {
-  std::vector<std::string> all;
-  if (!DecodeCode(key, &all)) return false;
-  auto begin = all.begin();
+bool MarisaPronunciationCoder::FindVariant(uint32_t key, uint32_t variant,
+                                           bool keep_separator,
+                                           std::string* code,
+                                           std::string_view* bytes) const {
+  if (!RestoreCode(key, code)) return false;
+  // A damaged code fails whichever variant is asked for.
+  if (!mapping_.Check(*code)) {
+    LYRRA_LOG_ERROR("Failed to decode key for word ID \"%u\"", key);
+    return false;
+  }
+  size_t begin = 0;
   for (uint32_t skipped = 0; skipped < variant; ++skipped) {
-    begin = std::find(begin, all.end(), kSeparator);
-    if (begin == all.end()) {
+    begin = mapping_.FindSeparator(*code, begin);
+    if (begin == std::string::npos) {
       LYRRA_LOG_ERROR(
           "word ID \"%u\": Invalid variant ID %u specified (overall %u "
           "variants found)!",
@@ -97,11 +107,33 @@ bool MarisaPronunciationCoder::DecodeVariant(
     }
     ++begin;
   }
-  auto end = std::find(begin, all.end(), kSeparator);
-  if (keep_separator && end != all.end()) ++end;
-  phones->insert(phones->end(), std::make_move_iterator(begin),
-                 std::make_move_iterator(end));
+  size_t end = mapping_.FindSeparator(*code, begin);
+  if (end == std::string::npos) {
+    end = code->size();
+  } else if (keep_separator) {
+    ++end;
+  }
+  *bytes = std::string_view(*code).substr(begin, end - begin);
   return true;
+}
+
+bool MarisaPronunciationCoder::DecodeVariant(
+    uint32_t key, uint32_t variant, bool keep_separator,
+    std::vector<std::string>* phones) const {
+  std::string code;
+  std::string_view bytes;
+  return FindVariant(key, variant, keep_separator, &code, &bytes) &&
+         mapping_.Decode(bytes, phones);
+}
+
+bool MarisaPronunciationCoder::DecodeVariantText(uint32_t key,
+                                                 uint32_t variant,
+                                                 std::string* text) const {
+  std::string code;
+  std::string_view bytes;
+  text->clear();
+  return FindVariant(key, variant, false, &code, &bytes) &&
+         mapping_.DecodeText(bytes, text);
 }
 
 bool MarisaPronunciationCoder::DecodeAll(

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/common/core/marisa_dictionary.h"
@@ -49,6 +50,10 @@ class MarisaPronunciationCoder {
   // variant.
   bool DecodeVariant(uint32_t key, uint32_t variant, bool keep_separator,
                      std::vector<std::string>* phones) const;
+  // Sets *text to the phones of the variant separated by blanks, "|"
+  // dropped; fails as DecodeVariant.
+  bool DecodeVariantText(uint32_t key, uint32_t variant,
+                         std::string* text) const;
   // Replaces *variants with the phones of every variant of the key.
   bool DecodeAll(uint32_t key,
                  std::vector<std::vector<std::string>>* variants) const;
@@ -61,6 +66,13 @@ class MarisaPronunciationCoder {
   uint32_t SerializedSize() const;
 
  private:
+  // Replaces *code with the key's code.
+  bool RestoreCode(uint32_t key, std::string* code) const;
+  // Sets *code to the key's code and *bytes to the part of it that holds
+  // the variant; false, with an error, for an unknown key or variant or a
+  // damaged code.
+  bool FindVariant(uint32_t key, uint32_t variant, bool keep_separator,
+                   std::string* code, std::string_view* bytes) const;
   // The phones of the key's code, "|" included.
   bool DecodeCode(uint32_t key, std::vector<std::string>* phones) const;
 

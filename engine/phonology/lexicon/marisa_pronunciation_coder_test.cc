@@ -93,6 +93,28 @@ TEST(PronunciationCharMappingTest, EveryCodeRoundTrips) {
                                     "trie")));
 }
 
+TEST(PronunciationCharMappingTest, FindsSeparatorsAndChecksCodes) {
+  PronunciationCharMapping mapping;
+  ASSERT_TRUE(mapping.Build(*PhoneParams({"a", "b"}), 5));
+  for (const bool printable : {false, true}) {
+    mapping.SetPrintable(printable);
+    std::string codes;
+    ASSERT_TRUE(mapping.Encode("a | b b | a", &codes));
+    EXPECT_TRUE(mapping.Check(codes));
+    EXPECT_EQ(mapping.FindSeparator(codes, 0), 1u);
+    EXPECT_EQ(mapping.FindSeparator(codes, 1), 1u);
+    EXPECT_EQ(mapping.FindSeparator(codes, 2), 4u);
+    EXPECT_EQ(mapping.FindSeparator(codes, 5), std::string::npos);
+
+    ScopedLogCapture log;
+    codes.push_back('\xfe');
+    EXPECT_FALSE(mapping.Check(codes));
+    std::vector<std::string> phones;
+    EXPECT_FALSE(mapping.Decode(codes, &phones));
+    EXPECT_THAT(phones, IsEmpty());
+  }
+}
+
 TEST(PronunciationCharMappingTest, Encode) {
   PronunciationCharMapping mapping;
   ASSERT_TRUE(mapping.Build(*PhoneParams({"a", "b", "k"}), 5));
@@ -162,6 +184,29 @@ TEST_F(CoderTest, VariantsAreSeparated) {
   std::vector<std::vector<std::string>> variants;
   EXPECT_TRUE(coder_.DecodeAll(key, &variants));
   EXPECT_THAT(variants, ElementsAre(ElementsAre("A", "B"), ElementsAre("C")));
+}
+
+// Codes come from the file: a byte naming no phone fails every variant of
+// its code, not only the one it is in.
+TEST_F(CoderTest, DamagedCodeFailsEveryVariant) {
+  PronunciationCharMapping mapping;
+  ASSERT_TRUE(mapping.Build(*params_, 5));
+  std::string code;
+  ASSERT_TRUE(mapping.Encode("A | B", &code));
+  MarisaDictionary prons;
+  prons.AddKey(code + '\xfe');
+  ASSERT_TRUE(prons.Build(5));
+  MemoryFileResource file(SaveToBytes([&](FileResource* f) {
+    return prons.Save(f) && mapping.Save(f);
+  }));
+  ASSERT_TRUE(coder_.Load(&file));
+  ScopedLogCapture log;
+  std::vector<std::string> phones;
+  EXPECT_FALSE(coder_.DecodeVariant(0, 0, false, &phones));
+  EXPECT_THAT(phones, IsEmpty());
+  EXPECT_THAT(log.Texts(kLogLevelError),
+              ElementsAre(HasSubstr("Failed to restore key ID"),
+                          HasSubstr("Failed to decode key for word ID \"0\"")));
 }
 
 TEST_F(CoderTest, EqualVariantListsShareAKey) {

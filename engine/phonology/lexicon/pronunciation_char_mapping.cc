@@ -18,6 +18,7 @@ namespace {
 constexpr uint32_t kMaxKeyId = 254;
 constexpr int kPrintableOffset = 97;
 constexpr size_t kNumCodes = 256;
+const char kSeparator[] = "|";
 
 }  // namespace
 
@@ -26,7 +27,7 @@ bool PronunciationCharMapping::Build(const TreeMap& params, int flags) {
     LYRRA_LOG_ERROR("Failed to construct phone mapping!");
     return false;
   }
-  std::set<std::string> phones = {".", "|"};
+  std::set<std::string> phones = {".", kSeparator};
   for (std::string& phone :
        ListTexts(params.GetPath("phone_defs.all_with_stress"))) {
     phones.insert(std::move(phone));
@@ -53,14 +54,22 @@ bool PronunciationCharMapping::Load(FileResource* file) {
 bool PronunciationCharMapping::FillNames() {
   // A code is one byte: key IDs above 255 are never decoded.
   names_.assign(std::min(phones_.NumKeys(), kNumCodes), std::string());
+  separator_ = -1;
   for (uint32_t id = 0; id < names_.size(); ++id) {
     if (!phones_.ReverseLookup(id, &names_[id])) {
       LYRRA_LOG_ERROR("Phone set holds the empty phone");
       names_.clear();
+      separator_ = -1;
       return false;
     }
+    if (names_[id] == kSeparator) separator_ = static_cast<int>(id);
   }
   return true;
+}
+
+int PronunciationCharMapping::KeyId(char code) const {
+  const int id = static_cast<unsigned char>(code);
+  return printable_ ? id - kPrintableOffset : id;
 }
 
 bool PronunciationCharMapping::Encode(const std::string& text,
@@ -84,21 +93,44 @@ bool PronunciationCharMapping::Encode(const std::string& text,
   return true;
 }
 
-bool PronunciationCharMapping::Decode(const std::string& codes,
+bool PronunciationCharMapping::Decode(std::string_view codes,
                                       std::vector<std::string>* phones) const {
+  if (!Check(codes)) return false;
   phones->reserve(phones->size() + codes.size());
-  const int num_phones = static_cast<int>(names_.size());
+  for (const char code : codes) phones->push_back(names_[KeyId(code)]);
+  return true;
+}
+
+bool PronunciationCharMapping::DecodeText(std::string_view codes,
+                                          std::string* text) const {
+  text->clear();
+  if (!Check(codes)) return false;
   for (const char code : codes) {
-    int id = static_cast<unsigned char>(code);
-    if (printable_) id -= kPrintableOffset;
+    if (!text->empty()) *text += ' ';
+    *text += names_[KeyId(code)];
+  }
+  return true;
+}
+
+bool PronunciationCharMapping::Check(std::string_view codes) const {
+  for (const char code : codes) {
+    const int id = KeyId(code);
     // Codes come from the file: a byte may name no phone.
-    if (id < 0 || id >= num_phones) {
+    if (id < 0 || id >= static_cast<int>(names_.size())) {
       LYRRA_LOG_ERROR("Failed to restore key ID \"%d\" in the trie", id);
       return false;
     }
-    phones->push_back(names_[id]);
   }
   return true;
+}
+
+size_t PronunciationCharMapping::FindSeparator(std::string_view codes,
+                                               size_t from) const {
+  if (separator_ < 0) return std::string_view::npos;
+  for (size_t i = from; i < codes.size(); ++i) {
+    if (KeyId(codes[i]) == separator_) return i;
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace lyrra

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/common/core/marisa_dictionary.h"
@@ -34,9 +35,18 @@ class PronunciationCharMapping {
   // Appends the codes of the blank-separated phones of `text` to *codes.
   // False at the first unknown phone (the codes appended so far stay).
   bool Encode(const std::string& text, std::string* codes) const;
-  // Appends one phone per byte of `codes` to *phones; false at the first
-  // byte that names no phone.
-  bool Decode(const std::string& codes, std::vector<std::string>* phones) const;
+  // Appends one phone per byte of `codes` to *phones; false, appending
+  // nothing, when a byte names no phone.
+  bool Decode(std::string_view codes, std::vector<std::string>* phones) const;
+  // Sets *text to the phones of `codes` separated by blanks; false, with
+  // *text empty, when a byte names no phone.
+  bool DecodeText(std::string_view codes, std::string* text) const;
+  // Whether every byte of `codes` names a phone; logs the first that does
+  // not, as Decode does.
+  bool Check(std::string_view codes) const;
+  // The position of the first code of "|" in `codes` at or after `from`;
+  // npos when there is none.
+  size_t FindSeparator(std::string_view codes, size_t from) const;
 
   // With printable codes every code is the key ID plus 97 ('a'). Never
   // stored; files always hold plain key IDs.
@@ -50,13 +60,17 @@ class PronunciationCharMapping {
   size_t NumPhones() const { return phones_.NumKeys(); }
 
  private:
-  // Fills names_ from the trie; false, with an error, when a key ID
-  // restores no phone.
+  // Fills names_ and separator_ from the trie; false, with an error, when
+  // a key ID restores no phone.
   bool FillNames();
+  // The key ID of the code byte, printable or not.
+  int KeyId(char code) const;
 
   MarisaDictionary phones_;
   // The phone of every key ID a code can hold.
   std::vector<std::string> names_;
+  // The key ID of "|"; -1 when a loaded phone set lacks it.
+  int separator_ = -1;
   bool printable_ = false;
 };
 
