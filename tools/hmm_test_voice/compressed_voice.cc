@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "tools/hmm_test_voice/voice_file_writer.h"
@@ -16,12 +15,6 @@ namespace {
 void AppendUint16(uint32_t value, std::string* out) {
   out->push_back(static_cast<char>(value & 0xFF));
   out->push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
-void AppendFloat(float value, std::string* out) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof(bits));
-  AppendUint32(bits, out);
 }
 
 int StreamId(const std::string& stream) {

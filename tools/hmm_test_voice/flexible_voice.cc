@@ -1,7 +1,6 @@
 #include "tools/hmm_test_voice/flexible_voice.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "tools/hmm_test_voice/synthetic_parameters.h"
 #include "tools/hmm_test_voice/voice_file_writer.h"
@@ -10,13 +9,6 @@ namespace speech {
 namespace lyrra {
 namespace hmm_test_voice {
 namespace {
-
-void AppendFloat(double value, std::string* out) {
-  const float f = static_cast<float>(value);
-  uint32_t bits;
-  std::memcpy(&bits, &f, sizeof(bits));
-  AppendUint32(bits, out);
-}
 
 // One chain tree: node k asks whether the centre phone is phone k.
 std::string ChainTree(const std::string& leaf_prefix) {
