@@ -6,13 +6,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/common/core/logger.h"
+#include "engine/common/core/testing/file_contents.h"
 #include "engine/common/core/testing/log_capture.h"
 #include "engine/hmm/synthesizer/diagnostics_files.h"
 #include "engine/hmm/synthesizer/models_from_trees.h"
@@ -37,13 +36,6 @@ using testing_voices::AddSegments;
 std::unique_ptr<StandardHmmVoice> LoadFlexible() {
   return testing_voices::LoadStandardVoice(
       hmm_test_voice::FlexibleVoice(hmm_test_voice::VoiceOptions()));
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // A fresh diagnostics directory for each test, unset afterwards.
@@ -119,7 +111,7 @@ TEST_F(DiagnosticsTest, TraceLine) {
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(HmmDebugger(models, params_, 5, paths).TraceDurations(file.get()));
   file.reset();
-  EXPECT_EQ(ReadFile(dir_ + "/t.txt"), "a-b+c 5   3 1   4 1   2 1   5 1   1 0\n");
+  EXPECT_EQ(FileContents(dir_ + "/t.txt"), "a-b+c 5   3 1   4 1   2 1   5 1   1 0\n");
 }
 
 TEST_F(DiagnosticsTest, RecordWithoutTraceFile) {
@@ -147,7 +139,7 @@ TEST_F(DiagnosticsTest, TraceFileInsteadOfRecord) {
   ASSERT_TRUE(SaveHmmDiagnostics(*voice_, options_, params_, models_, *paths_,
                                  &utterance_));
   EXPECT_FALSE(utterance_.features().Contains("hmm_state_durs"));
-  const std::string trace = ReadFile(dir_ + "/durs.txt");
+  const std::string trace = FileContents(dir_ + "/durs.txt");
   EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 3);
   EXPECT_THAT(trace, HasSubstr("x^sil-a+sil=x 5 "));
 }
@@ -158,7 +150,7 @@ TEST_F(DiagnosticsTest, Report) {
   options_.SetString("hmm_diag_file", "report.txt");
   ASSERT_TRUE(SaveHmmDiagnostics(*voice_, options_, params_, models_, *paths_,
                                  &utterance_));
-  const std::string report = ReadFile(dir_ + "/report.txt");
+  const std::string report = FileContents(dir_ + "/report.txt");
   EXPECT_THAT(report, HasSubstr("sampling frequency                   -> "
                                 "16000(Hz)\nframe period                  "
                                 "         -> 80(point) 5.00(msec)\n"));
@@ -189,7 +181,7 @@ TEST_F(DiagnosticsTest, ReportFailsOnTreePathMismatch) {
   EXPECT_THAT(log.Texts(kLogLevelError),
               ElementsAre(HasSubstr("HMM Diagnostics: incorrect number of "
                                     "models!")));
-  const std::string report = ReadFile(dir_ + "/report.txt");
+  const std::string report = FileContents(dir_ + "/report.txt");
   EXPECT_THAT(report, HasSubstr("length of this speech"));
   EXPECT_EQ(report.find("1: "), std::string::npos);
 }

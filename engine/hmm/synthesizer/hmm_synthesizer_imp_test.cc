@@ -16,6 +16,7 @@
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/mmap_file_resource.h"
+#include "engine/common/core/testing/file_contents.h"
 #include "engine/common/core/testing/log_capture.h"
 #include "engine/common/core/testing/memory_file_resource.h"
 #include "engine/common/core/testing/temp_directory.h"
@@ -539,13 +540,6 @@ TEST(HmmSynthesisTest, CompressedVoicesAgreeWithFlexible) {
   }
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // The scale file is one of the voice's data files, read once when the voice
 // loads. Parameter scaling with none of its three settings given uses their
 // defaults instead of ending the process.
@@ -555,10 +549,10 @@ TEST(HmmSynthesisTest, ParameterScalingReadsTheScaleFileAtLoad) {
   const std::string voices = HMM_TEST_VOICE_DIR;
   for (const char* name : {"project_flexible.txt", "data.txt", "compile.txt",
                            "lexicon.txt", "voice_flexible.bin"}) {
-    directory.Write(name, ReadFile(voices + "/" + name));
+    directory.Write(name, FileContents(voices + "/" + name));
   }
   directory.Write("engine.txt",
-                  ReadFile(voices + "/engine.txt") +
+                  FileContents(voices + "/engine.txt") +
                       "param_scale_factors_file \"scale.txt\" ;\n");
   std::string scale;
   for (const char* model : {"sil-a+i", "a-i+u", "i-u+sil"}) {

@@ -1,13 +1,12 @@
 #include "engine/hmm/synthesizer/hmm_synthesizer.h"
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/common/core/logger.h"
 #include "engine/common/core/mmap_file_resource.h"
+#include "engine/common/core/testing/file_contents.h"
 #include "engine/common/core/testing/log_capture.h"
 #include "engine/common/core/testing/memory_file_resource.h"
 #include "engine/common/core/testing/temp_directory.h"
@@ -38,13 +37,6 @@ class MmapFactory : public FileResourceFactoryBase {
   }
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 const std::string kEngine =
     "synthesis_method \"hmm\" ; unit_type \"phone\" ; hts_features.name "
     "\"N\" ;\n";
@@ -55,7 +47,7 @@ class HmmSynthesizerTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(directory_.ok());
     const std::string phones =
-        ReadFile(LYRRA_TEST_SOURCE_DIR
+        FileContents(LYRRA_TEST_SOURCE_DIR
                  "/../../ling_arch/tests/data/voice_params.txt");
     ASSERT_FALSE(phones.empty());
     directory_.Write("engine.txt", kEngine);
