@@ -172,6 +172,11 @@ bool SynthesisControlParams::Validate() const {
        "Number of postfilter iterations should be in between 1 and 5"},
       {num_rls_delay_frame >= 1,
        "Number of RLS delay frames should be larger than 0"},
+      // The RLS covariance store grows with the square of the delay.
+      {num_rls_delay_frame <= 40,
+       "Number of RLS delay frames should be at most 40"},
+      {sils_duration <= 10000.0f,
+       "invalid silence duration (max is 10000 ms)"},
   };
   for (const auto& rule : kRules) {
     if (!rule.ok) {

@@ -107,6 +107,15 @@ TEST(SynthesisControlParamsTest, ValidationMessages) {
        "Number of postfilter iterations should be in between 1 and 5"},
       {[](SynthesisControlParams* p) { p->num_rls_delay_frame = 0; },
        "Number of RLS delay frames should be larger than 0"},
+      {[](SynthesisControlParams* p) { p->num_rls_delay_frame = 40; },
+       nullptr},
+      {[](SynthesisControlParams* p) { p->num_rls_delay_frame = 41; },
+       "Number of RLS delay frames should be at most 40"},
+      {[](SynthesisControlParams* p) { p->sils_duration = 10000; }, nullptr},
+      {[](SynthesisControlParams* p) { p->sils_duration = 10001; },
+       "invalid silence duration"},
+      {[](SynthesisControlParams* p) { p->sils_duration = NAN; },
+       "invalid silence duration"},
       {[](SynthesisControlParams* p) {
          p->dur_factor = 9;
          p->output_gain = 20;

@@ -174,8 +174,8 @@ TEST_F(EmbeddedStateTest, RefusedExcitationFailsTheFirstCall) {
   EXPECT_EQ(buffer, std::vector<int16_t>(256, 1234));
 }
 
-TEST_F(EmbeddedStateTest, ExcitationsNotYetAvailableFailInit) {
-  for (const int excitation : {kApServer, kApEmbedded, kSonellMcep}) {
+TEST_F(EmbeddedStateTest, SonellExcitationsFailInit) {
+  for (const int excitation : {kSonellMcep, kSonellMlspBandAp}) {
     ScopedLogCapture log;
     EXPECT_EQ(MakeState(12, 160, {}, excitation), nullptr);
     EXPECT_THAT(log.Texts(kLogLevelError),

@@ -45,6 +45,19 @@ struct EmbeddedParameterStreams {
 // out: the stream's delay plus its windows' largest right extent.
 int StreamLatency(const hmm::RlsMlParameterStream& stream);
 
+// Primes `stream` for frame 0: adds and updates PDFs 0 .. latency while
+// there are PDFs (skipping empty ones).
+void PrimeStream(bool use_gv, const BitVector& voicing,
+                 const std::vector<hmm::RlsPdf>& pdfs, bool first_coefficient,
+                 hmm::RlsMlParameterStream* stream);
+
+// One step of `stream` for consumer frame n: adds PDF n + latency (when
+// there is one and it is not empty), clears the input once the PDFs are
+// used up, then updates. `first_coefficient`: GV covers coefficient 0 too.
+void AdvanceStream(bool use_gv, const BitVector& voicing,
+                   const std::vector<hmm::RlsPdf>& pdfs, uint32_t n,
+                   bool first_coefficient, hmm::RlsMlParameterStream* stream);
+
 }  // namespace lyrra
 }  // namespace speech
 

@@ -37,21 +37,29 @@ bool EmbeddedVocoderData::Initialize(const SynthesisControlParams& control,
                             voice.GetSampleRate(), voice.GetFramePeriod(),
                             voice.gamma_stage(), true);
   switch (control.excitation_type) {
+    case kApEmbedded:
+      if (!embedded_excitation_.Initialize(voice)) {
+        LYRRA_LOG_ERROR("Failed to initialize embedded mixed excitation");
+        return false;
+      }
+      return true;
     case kPulses:
       if (!pulse_excitation_.Initialize(voice)) {
         LYRRA_LOG_ERROR("Failed to initialize basic pulse excitation");
         return false;
       }
       return true;
-    case kApServer:
-    case kApEmbedded:
     case kSonellMcep:
     case kSonellMcepBandAp:
     case kSonellMlspBandAp:
       RefuseExcitation();
       return false;
     default:
-      // Refused by the first frame.
+      // Types other than 0 are refused by the first frame.
+      if (!server_excitation_.Initialize(voice)) {
+        LYRRA_LOG_ERROR("Failed to initialize server mixed excitation");
+        return false;
+      }
       return true;
   }
 }
@@ -76,61 +84,52 @@ bool EmbeddedVocoderData::InitializeOutputChain(
 
 bool EmbeddedVocoderData::GenerateInitialF0s(EmbeddedHmmSynthesisState* state,
                                              std::vector<float>* f0s) {
-  if (state->control().excitation_type != kPulses) {
-    RefuseExcitation();
-    return false;
+  uint32_t count = 1;
+  if (state->control().excitation_type == kApEmbedded) {
+    count = embedded_excitation_.initial_f0_count();
+    if (count == 0) return false;
   }
-  f0s->assign(1, 0.0f);
-  return GenerateFirstF0(state, 0, &(*f0s)[0]);
+  f0s->assign(count, 0.0f);
+  if (!GenerateFirstF0(state, 0, &(*f0s)[0])) return false;
+  for (uint32_t i = 1; i < count; ++i) {
+    if (!GenerateF0(state, i, &(*f0s)[i])) return false;
+  }
+  return true;
 }
 
 bool EmbeddedVocoderData::GenerateFirstFrames(EmbeddedHmmSynthesisState* state,
                                               const std::vector<float>& f0s,
                                               float* frame) {
-  if (state->control().excitation_type != kPulses) {
-    RefuseExcitation();
-    return false;
+  const SynthesisControlParams& control = state->control();
+  switch (control.excitation_type) {
+    case kApServer:
+      return server_excitation_.GenerateFirstFrames(control, state->streams(),
+                                                    f0s, frame, false);
+    case kApEmbedded:
+      return embedded_excitation_.GenerateFirstFrames(
+          control, state->streams(), f0s, frame);
+    case kPulses:
+      if (f0s.size() != 1) {
+        LYRRA_LOG_ERROR(
+            "Wrong size of initial F0 container for embeded excitation");
+        return false;
+      }
+      return pulse_excitation_.GenerateFirstFrames(f0s[0], frame);
+    default:
+      RefuseExcitation();
+      return false;
   }
-  if (f0s.size() != 1) {
-    LYRRA_LOG_ERROR(
-        "Wrong size of initial F0 container for embeded excitation");
-    return false;
-  }
-  return pulse_excitation_.GenerateFirstFrames(f0s[0], frame);
 }
 
 bool EmbeddedVocoderData::GenerateParameters(EmbeddedHmmSynthesisState* state) {
   EmbeddedParameterStreams& streams = *state->streams();
   const SynthesisControlParams& control = state->control();
   hmm::RlsMlParameterStream& stream = streams.spectrum;
-  const int latency = StreamLatency(stream);
-  for (int j = 0; j <= latency; ++j) {
-    if (static_cast<size_t>(j) >= streams.spectrum_pdfs.size()) break;
-    stream.AddPdf(streams.spectrum_pdfs[j]);
-    hmm::RlsMlParameterGenerator::Update(&stream, control.use_gv, false,
-                                         &streams.voicing);
-  }
+  PrimeStream(control.use_gv, streams.voicing, streams.spectrum_pdfs, false,
+              &stream);
   mlsa_vocoder_->ProcessFrame(control.MlsaParams(), stream.output.data(),
                               order_);
   return true;
-}
-
-void EmbeddedVocoderData::StepStream(const SynthesisControlParams& control,
-                                     const BitVector& voicing,
-                                     hmm::RlsMlParameterStream* stream,
-                                     const std::vector<hmm::RlsPdf>& pdfs,
-                                     uint32_t n, bool first_coefficient) {
-  const size_t k = size_t{n} + StreamLatency(*stream);
-  if (k < pdfs.size()) {
-    if (!pdfs[k].empty()) stream->AddPdf(pdfs[k]);
-  } else if (k == pdfs.size()) {
-    // Past the last PDF the frames carry no information.
-    std::fill(stream->input_means.begin(), stream->input_means.end(), 0.0f);
-    std::fill(stream->input_precisions.begin(), stream->input_precisions.end(),
-              0.0f);
-  }
-  hmm::RlsMlParameterGenerator::Update(stream, control.use_gv,
-                                       first_coefficient, &voicing);
 }
 
 float EmbeddedFrameF0(float log_f0, float lambda, float multiply, float add) {
@@ -152,16 +151,8 @@ bool EmbeddedVocoderData::GenerateFirstF0(EmbeddedHmmSynthesisState* state,
   if (!Voiced(streams.voicing, frame)) return true;
   const SynthesisControlParams& control = state->control();
   hmm::RlsMlParameterStream& stream = streams.lf0;
-  const int latency = StreamLatency(stream);
-  for (int j = 0; j <= latency; ++j) {
-    if (static_cast<size_t>(j) >= streams.lf0_pdfs.size() ||
-        streams.lf0_pdfs[j].empty()) {
-      continue;
-    }
-    stream.AddPdf(streams.lf0_pdfs[j]);
-    hmm::RlsMlParameterGenerator::Update(&stream, control.use_gv, true,
-                                         &streams.voicing);
-  }
+  PrimeStream(control.use_gv, streams.voicing, streams.lf0_pdfs, true,
+              &stream);
   *f0 = ConvertF0(control, stream);
   ++num_f0_frames_;
   return true;
@@ -174,8 +165,8 @@ bool EmbeddedVocoderData::GenerateF0(EmbeddedHmmSynthesisState* state,
   if (!Voiced(streams.voicing, frame)) return true;
   if (num_f0_frames_ == 0) return GenerateFirstF0(state, frame, f0);
   const SynthesisControlParams& control = state->control();
-  StepStream(control, streams.voicing, &streams.lf0, streams.lf0_pdfs,
-             num_f0_frames_, true);
+  AdvanceStream(control.use_gv, streams.voicing, streams.lf0_pdfs,
+                num_f0_frames_, true, &streams.lf0);
   *f0 = ConvertF0(control, streams.lf0);
   ++num_f0_frames_;
   return true;
@@ -183,19 +174,28 @@ bool EmbeddedVocoderData::GenerateF0(EmbeddedHmmSynthesisState* state,
 
 bool EmbeddedVocoderData::GenerateFrame(EmbeddedHmmSynthesisState* state,
                                         float f0, float* frame) {
-  if (state->control().excitation_type != kPulses) {
-    RefuseExcitation();
-    return false;
+  const SynthesisControlParams& control = state->control();
+  switch (control.excitation_type) {
+    case kApServer:
+      return server_excitation_.GenerateFrame(control, state->streams(), f0,
+                                              frame, false);
+    case kApEmbedded:
+      return embedded_excitation_.GenerateFrame(control, state->streams(), f0,
+                                                frame);
+    case kPulses:
+      return pulse_excitation_.GenerateFrame(f0, frame);
+    default:
+      RefuseExcitation();
+      return false;
   }
-  return pulse_excitation_.GenerateFrame(f0, frame);
 }
 
 bool EmbeddedVocoderData::FilterFrame(EmbeddedHmmSynthesisState* state,
                                       uint32_t frame, int16_t* out) {
   EmbeddedParameterStreams& streams = *state->streams();
   const SynthesisControlParams& control = state->control();
-  StepStream(control, streams.voicing, &streams.spectrum,
-             streams.spectrum_pdfs, frame, false);
+  AdvanceStream(control.use_gv, streams.voicing, streams.spectrum_pdfs, frame,
+                false, &streams.spectrum);
   return mlsa_vocoder_->Filter(control.MlsaParams(),
                                streams.spectrum.output.data(), order_, out,
                                streams.excitation_buffer.get(),

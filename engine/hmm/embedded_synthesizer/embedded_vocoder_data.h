@@ -3,10 +3,11 @@
 // the excitation that "excitation_type" selects and filters it with the
 // MLSA filter into 16-bit samples.
 //
-// Only the basic pulse excitation (type 3, the default) is available; the
-// other types are refused with "Unsupported excitation in embedded mode!"
-// (0, 1 and 5 to 7 by Initialize; 2, 4 and other codes by the first
-// frame).
+// The excitations available are the server mixed excitation (type 0),
+// the embedded mixed excitation (1) and the basic pulse excitation (3, the
+// default); the Sonell types 5 to 7 are refused by Initialize, and 2, 4
+// and other codes by the first frame, with "Unsupported excitation in
+// embedded mode!".
 //
 //   EmbeddedVocoderData data;
 //   data.Initialize(control, voice);
@@ -31,7 +32,9 @@
 #include "engine/hmm/core/hmm_voice.h"
 #include "engine/hmm/core/synthesis_control_params.h"
 #include "engine/hmm/dsp/mlsa_vocoder.h"
+#include "engine/hmm/embedded_synthesizer/aperiodic_mixed_excitation.h"
 #include "engine/hmm/embedded_synthesizer/basic_pulse_excitation.h"
+#include "engine/hmm/embedded_synthesizer/cosine_embedded_mixed_excitation.h"
 #include "engine/hmm/parameter_generator/rls_ml_parameter_stream.h"
 
 namespace speech {
@@ -56,12 +59,14 @@ class EmbeddedVocoderData {
   bool Initialize(const SynthesisControlParams& control,
                   const hmm::HmmVoice& voice);
 
-  // The F0 of the first frame, the one value the pulse excitation starts
-  // from; false (logged) for another excitation.
+  // The F0s of the first frames the excitation starts from: one, or for
+  // the embedded mixed excitation its initial_f0_count() (false without
+  // its set-up).
   bool GenerateInitialF0s(EmbeddedHmmSynthesisState* state,
                           std::vector<float>* f0s);
   // The first frame's excitation into `frame`. False, logged, for an
-  // excitation not available or an F0 list of other than one value.
+  // excitation not available, an F0 list of the wrong size or a failed
+  // excitation step.
   bool GenerateFirstFrames(EmbeddedHmmSynthesisState* state,
                            const std::vector<float>& f0s, float* frame);
   // Primes the spectral stream and hands frame 0's spectrum to the
@@ -96,23 +101,25 @@ class EmbeddedVocoderData {
                              float sample_rate);
 
   BasicPulseExcitation* pulse_excitation() { return &pulse_excitation_; }
+  const hmm::embedded::CosineEmbeddedMixedExcitation& embedded_excitation()
+      const {
+    return embedded_excitation_;
+  }
+  const hmm::embedded::AperiodicMixedExcitation& server_excitation() const {
+    return server_excitation_;
+  }
   uint32_t num_f0_frames() const { return num_f0_frames_; }
   int order() const { return order_; }
 
  private:
-  // One step of `stream` for consumer frame n: adds PDF n + latency (when
-  // there is one and it is not empty), clears the input once the PDFs are
-  // used up, then updates.
-  void StepStream(const SynthesisControlParams& control,
-                  const BitVector& voicing, hmm::RlsMlParameterStream* stream,
-                  const std::vector<hmm::RlsPdf>& pdfs, uint32_t n,
-                  bool first_coefficient);
   // The log-F0 stream's output as F0 (EmbeddedFrameF0).
   float ConvertF0(const SynthesisControlParams& control,
                   const hmm::RlsMlParameterStream& stream) const;
 
   std::unique_ptr<hmm::MlsaVocoder> mlsa_vocoder_;
+  hmm::embedded::CosineEmbeddedMixedExcitation embedded_excitation_;
   BasicPulseExcitation pulse_excitation_;
+  hmm::embedded::AperiodicMixedExcitation server_excitation_;
   DynamicRangeCompression compressor_;
   LowShelfEqualizer equalizer_;
   uint32_t num_f0_frames_ = 0;

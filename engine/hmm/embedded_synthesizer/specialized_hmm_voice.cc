@@ -2,6 +2,7 @@
 
 #include "engine/common/core/logger.h"
 #include "engine/hmm/embedded_synthesizer/embedded_hmm_synthesis_state.h"
+#include "engine/hmm/embedded_synthesizer/hmm_synthesizer_imp.h"
 
 namespace speech {
 namespace lyrra {
@@ -18,11 +19,14 @@ bool SpecializedHmmVoice<Traits>::Synthesize(TreeMap*,
 
 template <typename Traits>
 std::unique_ptr<SynthesisState>
-SpecializedHmmVoice<Traits>::InitializeSynthesis(TreeMap*,
-                                                 const SpeakerTransformsProto*,
-                                                 LinguisticUtterance*) {
-  LYRRA_LOG_ERROR("Unsupported excitation in embedded mode!");
-  return nullptr;
+SpecializedHmmVoice<Traits>::InitializeSynthesis(
+    TreeMap* params, const SpeakerTransformsProto* transforms,
+    LinguisticUtterance* utterance) {
+  std::unique_ptr<EmbeddedHmmSynthesisState> state =
+      HmmSynthesizerImp<Traits>::InitializeSynthesis(*this, *params,
+                                                     transforms, utterance);
+  if (state != nullptr) state->set_status(SynthesisState::kRunning);
+  return state;
 }
 
 template <typename Traits>

@@ -24,8 +24,8 @@ class SpecializedHmmVoice : public hmm::SpecializedHmmVoice<Traits> {
   // Refused: "Only buffered synthesis is supported in this mode".
   bool Synthesize(TreeMap* params, const SpeakerTransformsProto* transforms,
                   SynthesisOutput* output) override;
-  // Not available yet for any excitation: null, with "Unsupported
-  // excitation in embedded mode!".
+  // The utterance's state, ready for its buffers (HmmSynthesizerImp);
+  // null, logged.
   std::unique_ptr<SynthesisState> InitializeSynthesis(
       TreeMap* params, const SpeakerTransformsProto* transforms,
       LinguisticUtterance* utterance) override;

@@ -273,13 +273,9 @@ TEST(EmbeddedVoiceTest, RefusedOperations) {
 
   TreeMap params;
   EXPECT_FALSE(flexible->Synthesize(&params, nullptr, nullptr));
-  EXPECT_EQ(flexible->InitializeSynthesis(&params, nullptr, nullptr),
-            nullptr);
   EXPECT_THAT(log.Texts(kLogLevelError),
               ElementsAre(HasSubstr("Only buffered synthesis is supported in "
-                                    "this mode"),
-                          HasSubstr("Unsupported excitation in embedded "
-                                    "mode!")));
+                                    "this mode")));
 }
 
 // The order counts every value of a frame; the filter's counts the static

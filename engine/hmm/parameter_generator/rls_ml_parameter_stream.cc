@@ -28,6 +28,12 @@ bool RlsMlParameterStream::Initialize(int D, int M, int frame_delay,
     LYRRA_LOG_ERROR("Number of frame delays should be > 0");
     return false;
   }
+  // Update reads D values per frame for every window's M of them.
+  if (D != windows->count() * M) {
+    LYRRA_LOG_ERROR("Stream of %d values per frame for %d windows of %d",
+                    D, windows->count(), M);
+    return false;
+  }
   const int extent = std::max(windows->max_right(), -windows->min_left());
   // The covariance store spans +-2 delay offsets and the gains -delay .. L:
   // a shorter delay would index past them.

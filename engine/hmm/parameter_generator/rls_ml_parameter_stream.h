@@ -63,9 +63,10 @@ struct RlsMlParameterStream {
   RlsMlParameterStream& operator=(const RlsMlParameterStream&) = delete;
 
   // Prepares an empty stream; the caller has set the windows. False, with
-  // one error, for a delay of 0 or less or one below the windows' largest
-  // extent on either side (the covariance store could not hold the offsets
-  // an update uses); the stream then stays empty and must not be advanced.
+  // one error, for D other than the window count times M, a delay of 0 or
+  // less or one below the windows' largest extent on either side (the
+  // covariance store could not hold the offsets an update uses); the
+  // stream then stays empty and must not be advanced.
   // A GV model whose dimension is not M gives no GV, with a warning.
   bool Initialize(int values_per_frame, int static_dimension, int delay,
                   const GvModel* gv);

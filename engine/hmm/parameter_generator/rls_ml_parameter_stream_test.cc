@@ -95,6 +95,20 @@ TEST(RlsMlParameterStreamTest, RefusesBadDelays) {
   EXPECT_TRUE(wide.Init(1, 2));
 }
 
+// A GTD log-F0 PDF holds three values for one static dimension: a stream
+// told of one value would read the other windows past its input.
+TEST(RlsMlParameterStreamTest, RefusesValuesOtherThanWindowsTimesStatics) {
+  ScopedLogCapture log;
+  Fixture f(kRlsThreeWindows);
+  EXPECT_FALSE(f.stream.Initialize(1, 1, 2, nullptr));
+  EXPECT_FALSE(f.stream.Initialize(7, 2, 2, nullptr));
+  EXPECT_THAT(log.Texts(kLogLevelError),
+              ElementsAre(HasSubstr("1 values per frame for 3 windows of 1"),
+                          HasSubstr("7 values per frame for 3 windows of 2")));
+  EXPECT_TRUE(f.stream.output.empty());
+  EXPECT_TRUE(f.stream.Initialize(3, 1, 2, nullptr));
+}
+
 TEST(RlsMlParameterStreamTest, OneWindowHandsOutMeansAfterTheDelay) {
   Fixture f(kStaticWindow);
   const int delay = 4;

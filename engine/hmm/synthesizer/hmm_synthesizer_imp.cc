@@ -14,6 +14,7 @@
 #include "engine/hmm/synthesizer/pdf2speech_converter.h"
 #include "engine/hmm/synthesizer/pdfs_to_wave.h"
 #include "engine/hmm/synthesizer/prosody_to_utterance.h"
+#include "engine/hmm/synthesizer/segment_times.h"
 #include "engine/hmm/synthesizer/tree_paths.h"
 #include "engine/hmm/voice_modification/hmm_voice_modification.h"
 
@@ -21,16 +22,6 @@ namespace speech {
 namespace lyrra {
 namespace hmm {
 namespace {
-
-// Runs the voice modification's set-up and its duration change; a failed
-// set-up leaves it disabled.
-void ModifyDurations(HmmVoiceModification* modification) {
-  if (!modification->Setup()) {
-    LYRRA_LOG_WARNING("Failed to initialize HMM voice modification.");
-    return;
-  }
-  modification->ModifyDurations();
-}
 
 void CopyOption(const TreeMap& options, const char* name, bool number,
                 TreeMap* to) {
@@ -71,46 +62,6 @@ bool SaveLmgeDiagnostics(const TreeMap& options,
                  FormatFloatRow(diagnostics, static_cast<uint32_t>(k)).c_str());
   }
   return true;
-}
-
-// Whether every specification item holds `key`; propagating times up to
-// the phonemes looks it up, and a missing one ends the process.
-bool DaughtersHave(const LinguisticUtterance& utterance, const char* key) {
-  for (const LinguisticItem* item = utterance.specification_stream()->head();
-       item != nullptr; item = item->next()) {
-    if (!item->features().Contains(key)) return false;
-  }
-  return true;
-}
-
-void WriteSegmentTimes(const SynthesisControlParams& control,
-                       const ModelList& models,
-                       LinguisticUtterance* utterance) {
-  if (models.models().empty()) return;
-  float t = 0.0f;
-  size_t i = 0;
-  for (LinguisticItem* item = SegmentStream(utterance)->head();
-       item != nullptr && i < models.models().size();
-       item = item->next(), ++i) {
-    const float end =
-        t + static_cast<float>(models.models()[i]->duration() *
-                               control.frame_period) /
-                static_cast<float>(control.sample_rate);
-    item->features().SetFloat("start", t);
-    item->features().SetFloat("end", end);
-    if (!control.phone_units) {
-      item->features().SetFloat("mid", t + (end - t) * 0.5f);
-    }
-    t = end;
-  }
-  // The phonemes take their segments' times; skipped when a specification
-  // item has none (more of them than models), where it would end the process.
-  if (control.phone_units) {
-    if (DaughtersHave(*utterance, "end")) utterance->CopyDaughterEndTimes();
-  } else if (DaughtersHave(*utterance, "mid") &&
-             DaughtersHave(*utterance, "end")) {
-    utterance->SetEndTimes();
-  }
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ namespace lyrra {
 namespace hmm {
 namespace {
 
+constexpr int kMaxModelSeconds = 10;
+
 // The 1-based PDF of `label` in the tree of `state`, per tree kind.
 bool FindTreePdf(const RegularDecisionTreeRegistry& registry,
                  const RegularDecisionTreeSet& set, const std::string& label,
@@ -167,6 +169,14 @@ bool SetupModelsFromTrees(const SpecializedHmmVoice<Traits>& voice,
                                         &carry)) {
           return false;
         }
+      }
+      // Request factors can stretch a model without bound: refused before
+      // the per-frame arrays are sized from it.
+      if (model->duration() > kMaxModelSeconds * params->sample_rate /
+                                  params->frame_period) {
+        LYRRA_LOG_ERROR("Model \"%s\" lasts longer than %d seconds",
+                        model->name().c_str(), kMaxModelSeconds);
+        return false;
       }
       models->set_total_frames(models->total_frames() + model->duration());
     }

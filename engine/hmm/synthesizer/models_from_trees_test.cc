@@ -171,6 +171,31 @@ TEST(ModelsFromTreesTest, TotalLengthWithoutDurationVariances) {
   EXPECT_THAT(Durations(*run.models.models()[1]), ElementsAre(8, 3, 4, 5, 6));
 }
 
+// A duration factor or voice data can stretch a model without bound: one
+// longer than 10 s fails before anything is sized from it.
+TEST(ModelsFromTreesTest, ModelLongerThanTenSecondsFails) {
+  // Every duration mean of the pool (layout as above) becomes 500 frames:
+  // 2500 frames, 12.5 s, per model.
+  BaseVoiceFile file = FlexibleVoice(VoiceOptions());
+  std::string& text = file.trees_and_models;
+  size_t at = text.find('\n', text.find("<MODELS>")) + 1;
+  int32_t states = 0, pdfs = 0;
+  memcpy(&states, &text[at], 4);
+  memcpy(&pdfs, &text[at + 4], 4);
+  at += 8;
+  const float mean = 500.0f;
+  for (int p = 0; p < pdfs; ++p) {
+    for (int s = 0; s < states; ++s, at += 4) memcpy(&text[at], &mean, 4);
+    at += 4 * states;
+  }
+  auto voice = LoadFlexible(file);
+  ASSERT_NE(voice, nullptr);
+  Outcome run;
+  Build(*voice, {"sil", "a", "sil"}, &run);
+  EXPECT_FALSE(run.ok);
+  EXPECT_THAT(run.errors, ElementsAre(HasSubstr("longer than 10 seconds")));
+}
+
 TEST(ModelsFromTreesTest, CustomModels) {
   auto voice = LoadFlexible();
   CustomModelList four(4, Hmm<MultiSpaceState>(kStates));

@@ -9,6 +9,7 @@
 #include "engine/hmm/parameter_generator/ml_parameter_generator.h"
 #include "engine/hmm/parameter_generator/rls_ml_parameter_stream.h"
 #include "engine/hmm/synthesizer/f0_generator.h"
+#include "engine/hmm/synthesizer/stream_sources.h"
 #include "engine/hmm/synthesizer_common/pole_scaling_mcep_postfilter.h"
 
 namespace speech {
@@ -27,23 +28,6 @@ struct PoolSizes {
   int lf0 = 0;
 };
 
-const hmm::DeltaWindowSet* Windows(const hmm::HmmVoice& voice,
-                                   hmm::ModelType type) {
-  const auto it = voice.window_sets().find(type);
-  if (it == voice.window_sets().end() || it->second == nullptr ||
-      it->second->count() == 0) {
-    return nullptr;
-  }
-  return it->second.get();
-}
-
-const hmm::GvModel* Gv(const hmm::HmmVoice& voice, hmm::ModelType type,
-                       bool use_gv) {
-  if (!use_gv) return nullptr;
-  const auto it = voice.gv_models().find(type);
-  return it == voice.gv_models().end() ? nullptr : it->second.get();
-}
-
 // The text between the first '-' and the first '+' after it.
 std::string CentrePhone(const std::string& label) {
   const size_t minus = label.find('-');
@@ -51,11 +35,6 @@ std::string CentrePhone(const std::string& label) {
   const size_t plus = label.find('+', minus + 1);
   if (plus == std::string::npos) return "";
   return label.substr(minus + 1, plus - minus - 1);
-}
-
-bool StateVoiced(const MultiSpaceState& state, bool weighted,
-                 float threshold) {
-  return weighted ? state.voiced_weight > threshold : state.voiced;
 }
 
 // One frame's row: the PDF's means and precisions; the dynamic entries
@@ -116,9 +95,9 @@ bool ConvertStreams(HmmSynthesisState* state, const hmm::HmmVoice& voice,
   const bool ap_spectrum = mixed && voice.voice_type() == 9;
 
   // Stream shapes.
-  set.mcep.windows = Windows(voice, hmm::kMcp);
-  set.lf0.windows = Windows(voice, hmm::kLf0);
-  set.ap.windows = mixed ? Windows(voice, hmm::kMe) : nullptr;
+  set.mcep.windows = hmm::StreamWindows(voice, hmm::kMcp);
+  set.lf0.windows = hmm::StreamWindows(voice, hmm::kLf0);
+  set.ap.windows = mixed ? hmm::StreamWindows(voice, hmm::kMe) : nullptr;
   // Only the aperiodicity spectrum needs it; asking logs for other rates.
   const int fft_size = ap_spectrum ? ApFftSize(voice.GetSampleRate()) : 0;
   set.mcep.values_per_frame = sizes.mcp;
@@ -176,7 +155,8 @@ bool ConvertStreams(HmmSynthesisState* state, const hmm::HmmVoice& voice,
     const bool silent_model =
         control.process_silences && CentrePhone(model->name()) == "sil";
     for (const MultiSpaceState& s : model->states()) {
-      const bool voiced = StateVoiced(s, weighted, control.uv_threshold);
+      const bool voiced =
+          hmm::StateVoiced(s, weighted, control.uv_threshold);
       for (uint32_t k = 0; k < s.duration; ++k, ++t) {
         if (voiced) {
           set.voicing.Set(t);
@@ -191,7 +171,8 @@ bool ConvertStreams(HmmSynthesisState* state, const hmm::HmmVoice& voice,
   // Dimensions every PDF read below must have (custom models included).
   for (const auto& model : models.models()) {
     for (const MultiSpaceState& s : model->states()) {
-      const bool voiced = StateVoiced(s, weighted, control.uv_threshold);
+      const bool voiced =
+          hmm::StateVoiced(s, weighted, control.uv_threshold);
       const bool lf0_used = s.duration > 0 && (frame_aligned || voiced);
       if ((s.duration > 0 &&
            static_cast<int>(s.mcp.size()) < set.mcep.values_per_frame) ||
@@ -210,9 +191,12 @@ bool ConvertStreams(HmmSynthesisState* state, const hmm::HmmVoice& voice,
   set.lf0.frames = frame_aligned ? frames : voiced_frames;
   set.ap.frames = frames;
   set.fourth.frames = frames;
-  const hmm::GvModel* mcep_gv = Gv(voice, hmm::kMcp, control.use_gv);
-  const hmm::GvModel* lf0_gv = Gv(voice, hmm::kLf0, control.use_gv);
-  const hmm::GvModel* me_gv = Gv(voice, hmm::kMe, control.use_gv);
+  const hmm::GvModel* mcep_gv =
+      hmm::StreamGvModel(voice, hmm::kMcp, control.use_gv);
+  const hmm::GvModel* lf0_gv =
+      hmm::StreamGvModel(voice, hmm::kLf0, control.use_gv);
+  const hmm::GvModel* me_gv =
+      hmm::StreamGvModel(voice, hmm::kMe, control.use_gv);
   set.AllocateWorkspace(control.frame_period, mixed, control.excitation_type,
                         mcep_gv, lf0_gv, me_gv, ap_spectrum);
   set.mcep.gv.weight = control.mcep_gvweight;

@@ -69,8 +69,11 @@ const float (*EmbeddedBandFilters(int sample_rate,
 }
 
 float EmbeddedBandGain(float aperiodicity_db) {
-  const float g =
-      1.55f * std::pow(10.0f, 0.05f * aperiodicity_db) - 0.014f;
+  return EmbeddedLinearBandGain(std::pow(10.0f, 0.05f * aperiodicity_db));
+}
+
+float EmbeddedLinearBandGain(float aperiodicity) {
+  const float g = 1.55f * aperiodicity - 0.014f;
   if (!(g > 0)) return 0;
   return g >= 1 ? 1.0f : g;
 }

@@ -21,6 +21,8 @@ const float (*EmbeddedBandFilters(int sample_rate, int* bands))[kBandFilterHalf]
 // The noise gain of a band aperiodicity in dB: 1.55 * 10^(a / 20) - 0.014,
 // clamped to [0, 1] (NaN gives 0).
 float EmbeddedBandGain(float aperiodicity_db);
+// The same for a linear aperiodicity a: 1.55 a - 0.014, clamped.
+float EmbeddedLinearBandGain(float aperiodicity);
 
 // Builds taps 0 .. 16 of the periodic filter p and the noise filter q from
 // the frame's band gains.

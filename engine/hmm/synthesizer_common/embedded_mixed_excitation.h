@@ -47,9 +47,16 @@ class EmbeddedExcitationCore {
   // Starts an utterance over the F0 contour (which must outlive it); does
   // nothing on a core that is not initialised.
   void StartUtterance(const float* f0, uint32_t frames);
-  // One frame from its band aperiodicities (dB). Not initialised or no
-  // utterance: logs, writes zeros and fails.
+  // One frame from its band aperiodicities (dB, or linear once
+  // set_linear_aperiodicities). Not initialised or no utterance: logs,
+  // writes zeros and fails.
   bool GenerateFrame(const float* aperiodicities, float* out);
+
+  void set_linear_aperiodicities(bool linear) { linear_ = linear; }
+  // The generator of an initialised core; null before.
+  Generator* generator() { return generator_.get(); }
+  // Source samples made per frame: the frame period plus the filter length.
+  int span() const { return frame_period_ + kBandFilterLength; }
 
   bool initialized() const { return initialized_; }
   bool utterance_set() const { return utterance_set_; }
@@ -65,6 +72,7 @@ class EmbeddedExcitationCore {
   const float (*filters_)[kBandFilterHalf] = nullptr;
   bool initialized_ = false;
   bool utterance_set_ = false;
+  bool linear_ = false;
   std::vector<float> gains_;
   float p_[kBandFilterHalf] = {};
   float q_[kBandFilterHalf] = {};
@@ -158,7 +166,8 @@ bool EmbeddedExcitationCore<Source>::GenerateFrame(const float* aperiodicities,
     return false;
   }
   for (int b = 0; b < num_bands_; ++b) {
-    gains_[b] = EmbeddedBandGain(aperiodicities[b]);
+    gains_[b] = linear_ ? EmbeddedLinearBandGain(aperiodicities[b])
+                        : EmbeddedBandGain(aperiodicities[b]);
   }
   SplitBandFilters(filters_, num_bands_, gains_.data(), p_, q_);
   if (first_frame_) {

@@ -198,7 +198,7 @@ bool HmmVoiceModification::ModifyF0Stream(const BitVector& voicing,
 }
 
 bool HmmVoiceModification::ModifyF0Pdfs(const BitVector& voicing,
-                                        std::vector<Gaussian>* pdfs) const {
+                                        std::vector<RlsPdf>* pdfs) const {
   if (!enabled_) return true;
   if (pdfs == nullptr || pdfs->empty()) {
     LYRRA_LOG_ERROR(
@@ -208,7 +208,7 @@ bool HmmVoiceModification::ModifyF0Pdfs(const BitVector& voicing,
   }
   ForEachScaledVoicedFrame(voicing, [pdfs](uint32_t index, float shift) {
     if (index >= pdfs->size() || (*pdfs)[index].empty()) return;
-    float& mean = (*pdfs)[index][0].mean;
+    float& mean = (*pdfs)[index][0].first;
     mean = std::min(std::max(mean + shift, kMinLogF0), kMaxLogF0);
   });
   return true;

@@ -20,6 +20,7 @@
 #include "engine/hmm/core/model.h"
 #include "engine/hmm/core/synthesis_control_params.h"
 #include "engine/hmm/parameter_generator/ml_parameter_generator.h"
+#include "engine/hmm/parameter_generator/rls_ml_parameter_stream.h"
 #include "engine/hmm/pdf_pools/standard_pdf_pool.h"
 #include "engine/ling_arch/linguistic_utterance.h"
 
@@ -57,9 +58,10 @@ class HmmVoiceModification {
   // workspace.
   bool ModifyF0Stream(const BitVector& voicing, MlpgWorkspace* lf0) const;
   // The same on the first mean of the log-F0 PDFs of the voiced frames, one
-  // PDF per voiced frame. False, logged, when `pdfs` is null or empty.
+  // (mean, precision) PDF per voiced frame. False, logged, when `pdfs` is
+  // null or empty.
   bool ModifyF0Pdfs(const BitVector& voicing,
-                    std::vector<Gaussian>* pdfs) const;
+                    std::vector<RlsPdf>* pdfs) const;
 
   // The factor `name` of the item's "voicemod" set, clamped with a warning;
   // 1.0 when absent or not a number.

@@ -223,18 +223,18 @@ TEST_F(VoiceModificationTest, F0FactorOnPdfs) {
   SetFactor(1, "f0", 0.5f);
   BitVector voicing(45, false);
   for (uint32_t t = 14; t < 17; ++t) voicing.Set(t);  // 14 is model 0's
-  std::vector<Gaussian> pdfs(3, Gaussian{{5.0f, 0.1f}, {0.2f, 0.1f}});
+  std::vector<RlsPdf> pdfs(3, RlsPdf{{5.0f, 0.1f}, {0.2f, 0.1f}});
   HmmVoiceModification modification(utterance_.get(), &kParams, &models_);
   ASSERT_TRUE(modification.Setup());
   ASSERT_TRUE(modification.ModifyF0Pdfs(voicing, &pdfs));
-  EXPECT_FLOAT_EQ(5.0f, pdfs[0][0].mean);
-  EXPECT_FLOAT_EQ(5.0f - std::log(2.0f), pdfs[1][0].mean);
-  EXPECT_FLOAT_EQ(5.0f - std::log(2.0f), pdfs[2][0].mean);
-  EXPECT_FLOAT_EQ(0.2f, pdfs[2][1].mean);
-  EXPECT_FLOAT_EQ(0.1f, pdfs[2][0].variance);
+  EXPECT_FLOAT_EQ(5.0f, pdfs[0][0].first);
+  EXPECT_FLOAT_EQ(5.0f - std::log(2.0f), pdfs[1][0].first);
+  EXPECT_FLOAT_EQ(5.0f - std::log(2.0f), pdfs[2][0].first);
+  EXPECT_FLOAT_EQ(0.2f, pdfs[2][1].first);
+  EXPECT_FLOAT_EQ(0.1f, pdfs[2][0].second);
 
   ScopedLogCapture log;
-  std::vector<Gaussian> none;
+  std::vector<RlsPdf> none;
   EXPECT_FALSE(modification.ModifyF0Pdfs(voicing, &none));
   EXPECT_FALSE(modification.ModifyF0Pdfs(voicing, nullptr));
   EXPECT_THAT(log.Texts(kLogLevelError),
