@@ -4,15 +4,20 @@
 //
 // OUT_DIR receives the composite audio files of TestCafFiles() and the
 // collection resource index recordings.idx, and the distance-table section
-// over the MFCC codebook, distance_tables.txt.
+// over the MFCC codebook, distance_tables.txt; the join statistics of its
+// units, join_stats.txt and join_stats.bin; and the voice's parameters,
+// voice_params.txt.
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tools/us_test_voice/distance_table_text.h"
+#include "tools/us_test_voice/join_statistics.h"
 #include "tools/us_test_voice/mfcc_codebook.h"
 #include "tools/us_test_voice/test_voice_files.h"
+#include "tools/us_test_voice/voice_params.h"
 
 namespace {
 
@@ -40,5 +45,11 @@ int main(int argc, char** argv) {
   }
   ok = ok && Write(directory + "/" + kDistanceTablesFileName,
                    DistanceTablesText(MakeMfccCodebook()));
+  const std::vector<JoinStatistic> join_statistics = MakeJoinStatistics();
+  ok = ok && Write(directory + "/" + kJoinStatsTextFileName,
+                   JoinStatsText(join_statistics));
+  ok = ok && Write(directory + "/" + kJoinStatsBinaryFileName,
+                   JoinStatsBinary(join_statistics));
+  ok = ok && Write(directory + "/" + kVoiceParamsFileName, VoiceParamsText());
   return ok ? 0 : 1;
 }
