@@ -191,6 +191,29 @@ TEST(EmbeddedSetupTest, FailuresGiveTheirMessageThenTheSetupOne) {
   }
 }
 
+// The embedded mixed excitation starts from k + 3 = 5 F0s at 16000 Hz
+// and 80 samples a frame, the others from one.
+TEST(EmbeddedSetupTest, InitialF0Counts) {
+  const struct {
+    const char* excitation;
+    size_t count;
+  } kCases[] = {{"ap_embedded", 5}, {"ap_server", 1}, {"pulses", 1}};
+  for (const auto& c : kCases) {
+    Speaker speaker(OfType(5), 0, true);
+    ASSERT_NE(speaker.synthesizer, nullptr);
+    speaker.hmms()->SetString("excitation_type", c.excitation);
+    SynthesisOutput output;
+    output.utterance = hmm_speak::PhoneUtterance(kVowels);
+    std::unique_ptr<SynthesisState> state =
+        speaker.synthesizer->StartStreaming(&output);
+    auto* embedded = dynamic_cast<EmbeddedHmmSynthesisState*>(state.get());
+    ASSERT_NE(embedded, nullptr);
+    std::vector<float> f0s;
+    EXPECT_TRUE(embedded->vocoder_data()->GenerateInitialF0s(embedded, &f0s));
+    EXPECT_EQ(f0s.size(), c.count) << c.excitation;
+  }
+}
+
 TEST(EmbeddedSetupTest, EmptyUtteranceEndsAtOnce) {
   Speaker speaker(OfType(5), 0, true);
   ASSERT_NE(speaker.synthesizer, nullptr);
