@@ -1,7 +1,8 @@
 // Reads an embedded HMM voice file from memory as the synthesizer does
 // (header line, voice factory, the variant's Load), then queries what it
-// loaded: the spectral order, a save that must load back equal, and the
-// vocoder chain's set-up for the default excitation.
+// loaded: the spectral order, a save that must load back equal, the
+// vocoder chain's set-up for the default excitation, and two buffers of a
+// three-phone utterance with the pulse, server and embedded excitations.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,9 @@
 #include "engine/common/core/testing/temp_stdio_file.h"
 #include "engine/hmm/embedded_synthesizer/embedded_vocoder_data.h"
 #include "engine/hmm/embedded_synthesizer/specialized_hmm_voice.h"
+#include "engine/synthesizer/synthesis_state.h"
 #include "engine/synthesizer/voice_info.h"
+#include "tools/hmm_speak/phone_utterance.h"
 #include "tools/hmm_test_voice/compressed_voice.h"
 
 namespace speech {
@@ -43,6 +46,22 @@ void Query(const HmmVoice& voice) {
   control.excitation_type = kPulses;
   EmbeddedVocoderData vocoder;
   if (!vocoder.Initialize(control, voice)) abort();
+}
+
+void Speak(HmmVoice* voice) {
+  for (const char* excitation : {"pulses", "ap_server", "ap_embedded"}) {
+    TreeMap params;
+    params.AddFeats("hmms")->SetString("excitation_type", excitation);
+    std::unique_ptr<LinguisticUtterance> utterance =
+        hmm_speak::PhoneUtterance({"sil", "a", "sil"});
+    std::unique_ptr<SynthesisState> state =
+        voice->InitializeSynthesis(&params, nullptr, utterance.get());
+    if (state == nullptr) continue;
+    int16_t buffer[256];
+    for (int i = 0; i < 2; ++i) {
+      voice->SynthesizeNextBuffer(nullptr, buffer, 256, state.get());
+    }
+  }
 }
 
 // The tool's variants of small voices of types 0, 5 and 8.
@@ -78,6 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryFileResource file(
       std::string(reinterpret_cast<const char*>(data), size));
   const std::unique_ptr<hmm::HmmVoice> voice = hmm::Read(&file);
-  if (voice != nullptr) hmm::Query(*voice);
+  if (voice != nullptr) {
+    hmm::Query(*voice);
+    hmm::Speak(voice.get());
+  }
   return 0;
 }
