@@ -47,10 +47,13 @@ bool BinaryLexicon::LookupWordId(const std::string& id, LexicalWord* word) {
     FillSilenceWord(*phonology_, word);
     return true;
   }
-  *word = LexicalWord(phonology_->legal_vowels());
   uint32_t key;
-  return !IsSpellingKeyForm(id) && dictionary_.Lookup(id, &key) &&
-         FillWord(key, word);
+  if (!IsSpellingKeyForm(id) && dictionary_.Lookup(id, &key) &&
+      FillWord(key, word)) {
+    return true;
+  }
+  *word = LexicalWord(phonology_->legal_vowels());
+  return false;
 }
 
 bool BinaryLexicon::LookupSpelling(const std::string& spelling,

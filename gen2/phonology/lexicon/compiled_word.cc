@@ -1,8 +1,8 @@
 #include "gen2/phonology/lexicon/compiled_word.h"
 
+#include <string>
 #include <vector>
 
-#include "base/stringprintf.h"
 #include "engine/common/core/string_util.h"
 
 namespace speech {
@@ -14,14 +14,14 @@ void FillLexicalWord(const Phonology& phonology, const std::string& id,
                      const std::string& spelling, int spelling_number,
                      int pron_number, const std::string& text,
                      LexicalWord* word) {
+  // "%s.%d" without a formatter: lookups build these ids for every word.
   word->set_id(id);
   word->SetSpelling(
-      StringPrintf("%s.%d", phonology.language().c_str(), spelling_number),
-      spelling);
+      phonology.language() + "." + std::to_string(spelling_number), spelling);
   LexicalPronunciation pron(phonology.legal_vowels());
   pron.Parse(text);
   word->SetPronunciation(
-      StringPrintf("%s.%d", phonology.locale().c_str(), pron_number), pron);
+      phonology.locale() + "." + std::to_string(pron_number), pron);
 }
 
 bool FillWordFromRecord(const Phonology& phonology,
