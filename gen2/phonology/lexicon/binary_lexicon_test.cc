@@ -63,9 +63,9 @@ TEST_F(BinaryLexiconTest, AnswersLikeItsSource) {
     ASSERT_TRUE(lexicon_.LookupWordId(entry.first, &word)) << entry.first;
     EXPECT_EQ(Describe(word), Describe(*entry.second));
     EXPECT_EQ(word.id(), entry.first);
-    EXPECT_THAT(word.spellings(), ElementsAre(std::pair<const std::string,
-                                              std::string>("en.0", entry.first)));
-    EXPECT_THAT(word.PronunciationIds().front(), "en-US.0");
+    EXPECT_THAT(word.SpellingList(), ElementsAre("en.0"));
+    EXPECT_EQ(word.spelling("en.0"), entry.first);
+    EXPECT_EQ(word.PronunciationIds().front(), "en-US.0");
     EXPECT_TRUE(lexicon_.HasWordId(entry.first));
   }
   std::vector<std::string> spellings;

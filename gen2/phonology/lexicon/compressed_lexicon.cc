@@ -205,7 +205,8 @@ bool CompressedLexicon::Compile(const FlexibleLexicon& lexicon,
     fixed_index[id] = index;
   }
   if (missing) {
-    LYRRA_LOG_ERROR("Failed to locate encoding offset for some words. Failing.");
+    LYRRA_LOG_ERROR(
+        "Failed to locate encoding offset for some words. Failing.");
     return false;
   }
 

@@ -135,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace speech::lyrra;
   std::unique_ptr<FileResource> file = ResourceForFuzzInput(data, size);
   if (file == nullptr) return 0;
-  std::unique_ptr<LexiconRS2> lexicon = LoadLexicon(FuzzPhonology(), file.get());
+  std::unique_ptr<LexiconRS2> lexicon =
+      LoadLexicon(FuzzPhonology(), file.get());
   if (lexicon == nullptr) return 0;
   const std::string input(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> keys = SplitString(input.substr(0, 256), '\n');

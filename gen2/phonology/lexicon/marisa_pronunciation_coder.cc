@@ -46,8 +46,9 @@ bool MarisaPronunciationCoder::Build(const Phonology& phonology,
   for (const auto& record : records) {
     uint32_t key;
     if (!records_.Lookup(record.second, &key)) {
-      LYRRA_LOG_ERROR("Failed to lookup pron key ID for word ID \"%s\" in trie!",
-                      record.first.c_str());
+      LYRRA_LOG_ERROR(
+          "Failed to lookup pron key ID for word ID \"%s\" in trie!",
+          record.first.c_str());
       return false;
     }
     (*keys)[record.first] = key;
