@@ -18,10 +18,12 @@ void FillLexicalWord(const Phonology& phonology, const std::string& id,
   word->set_id(id);
   word->SetSpelling(
       phonology.language() + "." + std::to_string(spelling_number), spelling);
-  LexicalPronunciation pron(phonology.legal_vowels());
-  pron.Parse(text);
-  word->SetPronunciation(
-      phonology.locale() + "." + std::to_string(pron_number), pron);
+  const std::string pron_id =
+      phonology.locale() + "." + std::to_string(pron_number);
+  // Parsed in place: a parsed pronunciation is costly to copy.
+  word->SetPronunciation(pron_id,
+                         LexicalPronunciation(phonology.legal_vowels()));
+  word->mutable_pronunciation(pron_id)->Parse(text);
 }
 
 bool FillWordFromRecord(const Phonology& phonology,
