@@ -30,9 +30,21 @@ bool BuildKeyValueTrie(const std::map<std::string, uint32_t>& pairs,
   return trie->Build(kTrieFlags);
 }
 
-// Makes fixed every word whose numeric word ID is the text of an all-digit
-// fixed word ID of another pronunciation key: that text reads as the fixed
-// word, so the number would no longer name its own pronunciations.
+// SpellingKey into *key, reusing its buffer.
+void SetSpellingKey(const std::string& spelling, uint32_t index,
+                    std::string* key) {
+  key->assign(spelling);
+  if (index < 10) {
+    *key += static_cast<char>('0' + index);
+  } else {
+    *key += '\x01';
+    *key += std::to_string(index);
+    *key += '\x01';
+  }
+}
+
+}  // namespace
+
 void FixShadowedWordIds(const std::map<std::string, uint32_t>& keys,
                         std::set<std::string>* fixed) {
   std::vector<std::string> pending;
@@ -61,21 +73,6 @@ void FixShadowedWordIds(const std::map<std::string, uint32_t>& keys,
     }
   }
 }
-
-// SpellingKey into *key, reusing its buffer.
-void SetSpellingKey(const std::string& spelling, uint32_t index,
-                    std::string* key) {
-  key->assign(spelling);
-  if (index < 10) {
-    *key += static_cast<char>('0' + index);
-  } else {
-    *key += '\x01';
-    *key += std::to_string(index);
-    *key += '\x01';
-  }
-}
-
-}  // namespace
 
 bool ParseNumericWordId(const std::string& text, uint32_t* key) {
   if (text.empty()) return false;

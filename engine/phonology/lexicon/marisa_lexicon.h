@@ -54,6 +54,14 @@ bool ParseNumericWordId(const std::string& text, uint32_t* key);
 // spelling that ends in digits ("ab" + "10" would be "ab1" + "0").
 std::string SpellingKey(const std::string& spelling, uint32_t index);
 
+// Adds to *fixed every word of `keys` (word ID to pronunciation key) whose
+// numeric word ID is the text of an all-digit fixed word ID of another
+// pronunciation key: that text reads as the fixed word, so the number
+// would no longer name its own pronunciations. Both compressed formats
+// compile their fixed word IDs by this rule.
+void FixShadowedWordIds(const std::map<std::string, uint32_t>& keys,
+                        std::set<std::string>* fixed);
+
 class MarisaLexicon : public Lexicon {
  public:
   MarisaLexicon();

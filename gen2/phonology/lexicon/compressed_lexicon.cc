@@ -22,38 +22,6 @@ bool BuildPairs(const std::map<std::string, uint32_t>& pairs,
   return trie->Build(kCompressedTrieOption);
 }
 
-// Adds to *fixed every word whose numeric id is the text of an all-digit
-// fixed id of another record: readers find the fixed id first, so the
-// number would no longer name the word's own record.
-void AddShadowedWordIds(const std::map<std::string, uint32_t>& pron_keys,
-                        std::set<std::string>* fixed) {
-  std::vector<std::string> pending;
-  uint32_t number;
-  for (const std::string& id : *fixed) {
-    if (ParseNumericWordId(id, &number)) pending.push_back(id);
-  }
-  if (pending.empty()) return;
-  std::map<uint32_t, std::vector<const std::string*>> words_of_key;
-  for (const auto& word : pron_keys) {
-    words_of_key[word.second].push_back(&word.first);
-  }
-  while (!pending.empty()) {
-    const std::string id = std::move(pending.back());
-    pending.pop_back();
-    const auto key = pron_keys.find(id);
-    if (!ParseNumericWordId(id, &number) || key == pron_keys.end() ||
-        key->second == number) {
-      continue;
-    }
-    const auto shadowed = words_of_key.find(number);
-    if (shadowed == words_of_key.end()) continue;
-    for (const std::string* word : shadowed->second) {
-      // A word made fixed may be all digits itself.
-      if (fixed->insert(*word).second) pending.push_back(*word);
-    }
-  }
-}
-
 }  // namespace
 
 CompressedLexicon::CompressedLexicon(const Phonology* phonology)
@@ -177,7 +145,7 @@ bool CompressedLexicon::Compile(const FlexibleLexicon& lexicon,
     return false;
   }
   std::set<std::string> all_fixed = fixed;
-  AddShadowedWordIds(*pron_keys, &all_fixed);
+  FixShadowedWordIds(*pron_keys, &all_fixed);
   fixed_ids_.Clear();
   for (const std::string& id : all_fixed) fixed_ids_.AddKey(id);
   if (!fixed_ids_.Build(kCompressedTrieOption)) {
