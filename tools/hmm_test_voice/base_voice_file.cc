@@ -14,22 +14,22 @@ std::vector<std::string> StreamsOf(int voice_type) {
 
 // The stream's static means over every sound of the voice.
 std::vector<std::vector<double>> StaticRows(const std::string& stream,
-                                            int order) {
+                                            int order, int bands) {
   std::vector<std::vector<double>> rows;
   for (size_t k = 0; k < PhoneSounds().size(); ++k) {
-    rows.push_back(StaticMeans(stream, static_cast<int>(k), order));
+    rows.push_back(StaticMeans(stream, static_cast<int>(k), order, bands));
   }
   return rows;
 }
 
 }  // namespace
 
-BaseVoiceFile BaseVoiceFile::Default(int voice_type, int order) {
+BaseVoiceFile BaseVoiceFile::Default(int voice_type, int order, int bands) {
   BaseVoiceFile voice;
   voice.voice_type = std::to_string(voice_type);
   for (const std::string& stream : StreamsOf(voice_type)) {
     voice.windows.push_back({stream, WindowText(StandardWindows(3))});
-    const GvStatistics gv = MakeGvStatistics(StaticRows(stream, order));
+    const GvStatistics gv = MakeGvStatistics(StaticRows(stream, order, bands));
     voice.global_variance.push_back(
         {stream, GvPayload(gv.means.size(), gv.means, gv.variances)});
   }

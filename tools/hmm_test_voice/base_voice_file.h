@@ -32,9 +32,10 @@ struct BaseVoiceFile {
   };
 
   // A voice of the given DSP voice type at 16000 Hz with three windows per
-  // stream, GV statistics for every stream (mel-cepstra of `order`) and no
-  // regression classes.
-  static BaseVoiceFile Default(int voice_type, int order = kMelCepstrumOrder);
+  // stream, GV statistics for every stream (mel-cepstra of `order`,
+  // `bands` aperiodicity bands) and no regression classes.
+  static BaseVoiceFile Default(int voice_type, int order = kMelCepstrumOrder,
+                               int bands = kNumBands);
 
   // The file: header line, magic line, sections, closing line.
   std::string Render() const;

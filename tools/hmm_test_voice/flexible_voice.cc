@@ -63,13 +63,14 @@ TestPool PoolOf(const std::string& stream, const VoiceOptions& options) {
     return pool;
   }
   const size_t statics =
-      StaticMeans(stream, 0, options.mel_cepstrum_order).size();
+      StaticMeans(stream, 0, options.mel_cepstrum_order, BandsOf(options))
+          .size();
   pool.dimension = static_cast<int>(statics) * options.window_count;
   if (stream == "lf0") pool.voiced.resize(options.states);
   for (int s = 0; s < options.states; ++s) {
     for (int k = 0; k < phones; ++k) {
-      std::vector<double> means =
-          StaticMeans(stream, k, options.mel_cepstrum_order);
+      std::vector<double> means = StaticMeans(
+          stream, k, options.mel_cepstrum_order, BandsOf(options));
       if (stream == "mcp") {
         for (size_t d = 1; d < means.size(); ++d) {
           means[d] *= options.spectral_scale;
@@ -166,9 +167,17 @@ std::string StandardModels(const VoiceOptions& options) {
   return out + PaddedLine(ClosingTag("MODELS"));
 }
 
+int BandsOf(const VoiceOptions& options) {
+  return options.sample_rate == 22050 ? kNumBands22050 : kNumBands;
+}
+
 BaseVoiceFile FlexibleVoice(const VoiceOptions& options) {
-  BaseVoiceFile voice =
-      BaseVoiceFile::Default(options.voice_type, options.mel_cepstrum_order);
+  BaseVoiceFile voice = BaseVoiceFile::Default(
+      options.voice_type, options.mel_cepstrum_order, BandsOf(options));
+  if (options.sample_rate == 22050) {
+    voice.sample_rate = "22050";
+    voice.frame_period = "110";
+  }
   for (BaseVoiceFile::Block& block : voice.windows) {
     block.body = WindowText(StandardWindows(options.window_count));
   }

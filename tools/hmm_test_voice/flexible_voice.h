@@ -1,6 +1,7 @@
 // A complete synthetic flexible HMM voice: regular trees as text and the
 // standard MODELS body over the made-up parameters of
-// synthetic_parameters.h, at 16000 Hz with 80 samples per frame.
+// synthetic_parameters.h, at 16000 Hz with 80 samples per frame or at
+// 22050 Hz with 110.
 //
 // Every stream has one tree per state (the duration stream one tree),
 // each a chain of phone-identity questions ("QS C-a { "*-a+*" }") with
@@ -38,7 +39,13 @@ struct VoiceOptions {
   double spectral_scale = 1.0;
   // Order of the mel-cepstra: "mcp" has order + 1 static coefficients.
   int mel_cepstrum_order = kMelCepstrumOrder;
+  // 16000 Hz (80 samples a frame, 5 bands) or 22050 Hz (110 samples a
+  // frame, 7 bands); the spectra keep their shape in radians per sample.
+  int sample_rate = 16000;
 };
+
+// The aperiodicity bands of the options' rate.
+int BandsOf(const VoiceOptions& options);
 
 // The phones the trees know, in PDF order: "sil", "a", "i", "u", "s".
 const std::vector<std::string>& TestPhones();

@@ -87,9 +87,9 @@ std::vector<int> Durations(int count) {
   return durations;
 }
 
-std::vector<double> BandAperiodicities(Sound sound) {
-  std::vector<double> bands(kNumBands);
-  for (int b = 0; b < kNumBands; ++b) {
+std::vector<double> BandAperiodicities(Sound sound, int count) {
+  std::vector<double> bands(count);
+  for (int b = 0; b < count; ++b) {
     switch (sound) {
       case Sound::kFricative:
         bands[b] = -1.0 - 0.2 * b;
@@ -111,10 +111,10 @@ const std::vector<Sound>& PhoneSounds() {
 }
 
 std::vector<double> StaticMeans(const std::string& stream, int k,
-                                int order) {
+                                int order, int bands) {
   const Sound sound = PhoneSounds()[k];
   if (stream == "mcp") return MelCepstrum(sound, order);
-  if (stream == "me") return BandAperiodicities(sound);
+  if (stream == "me") return BandAperiodicities(sound, bands);
   return {LogF0Means(static_cast<int>(PhoneSounds().size()))[k]};
 }
 

@@ -18,6 +18,8 @@ constexpr int kSampleRate = 16000;
 constexpr int kMelCepstrumOrder = 24;
 constexpr double kAlpha = 0.42;
 constexpr int kNumBands = 5;
+// The aperiodicity bands of the 22050 Hz voices.
+constexpr int kNumBands22050 = 7;
 
 enum class Sound { kA, kI, kU, kSilence, kFricative };
 
@@ -54,8 +56,9 @@ std::vector<double> MelCepstrum(Sound sound, int order = kMelCepstrumOrder,
 std::vector<double> LogF0Means(int count);
 // `count` state durations in frames, cycling through 3 to 8.
 std::vector<int> Durations(int count);
-// Aperiodicity of each band in dB: low for vowels, near 0 for noise.
-std::vector<double> BandAperiodicities(Sound sound);
+// Aperiodicity of each of `bands` bands in dB: low for vowels, near 0 for
+// noise.
+std::vector<double> BandAperiodicities(Sound sound, int bands = kNumBands);
 
 // The sounds of the test voices' phones "sil", "a", "i", "u", "s", in that
 // (PDF) order.
@@ -64,7 +67,8 @@ const std::vector<Sound>& PhoneSounds();
 // The static means of stream "mcp" (mel-cepstra of `order`), "me" or "lf0"
 // (any other name) for the k-th of PhoneSounds().
 std::vector<double> StaticMeans(const std::string& stream, int k,
-                                int order = kMelCepstrumOrder);
+                                int order = kMelCepstrumOrder,
+                                int bands = kNumBands);
 
 struct GvStatistics {
   std::vector<double> means;

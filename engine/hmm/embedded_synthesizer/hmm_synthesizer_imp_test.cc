@@ -255,34 +255,41 @@ TEST(EmbeddedSetupTest, SegmentTimes) {
 struct SpeechCase {
   int voice_type;
   const char* excitation;
+  int sample_rate;
 };
 
 // Every excitation on the voice types that carry band aperiodicities, and
 // the pulse excitation without them.
 const SpeechCase kSpeechCases[] = {
-    {5, "pulses"},    {5, "ap_server"},  {5, "ap_embedded"},
-    {8, "pulses"},    {8, "ap_server"},  {8, "ap_embedded"},
-    {10, "pulses"},   {10, "ap_server"}, {10, "ap_embedded"},
-    {0, "pulses"},
+    {5, "pulses", 16000},     {5, "ap_server", 16000},
+    {5, "ap_embedded", 16000}, {8, "pulses", 16000},
+    {8, "ap_server", 16000},  {8, "ap_embedded", 16000},
+    {10, "pulses", 16000},    {10, "ap_server", 16000},
+    {10, "ap_embedded", 16000}, {0, "pulses", 16000},
+    {5, "pulses", 22050},     {5, "ap_server", 22050},
+    {10, "ap_embedded", 22050},
 };
 
 TEST(EmbeddedSpeechTest, ExcitationsSpeakTheVowels) {
   for (const SpeechCase& c : kSpeechCases) {
-    SCOPED_TRACE(std::to_string(c.voice_type) + " " + c.excitation);
-    Speaker flexible(OfType(c.voice_type), 0, true);
-    Speaker lossless(OfType(c.voice_type), 3, true);
+    SCOPED_TRACE(std::to_string(c.voice_type) + " " + c.excitation + " " +
+                 std::to_string(c.sample_rate));
+    VoiceOptions options = OfType(c.voice_type);
+    options.sample_rate = c.sample_rate;
+    Speaker flexible(options, 0, true);
+    Speaker lossless(options, 3, true);
     ASSERT_NE(flexible.synthesizer, nullptr);
     ASSERT_NE(lossless.synthesizer, nullptr);
     flexible.hmms()->SetString("excitation_type", c.excitation);
     lossless.hmms()->SetString("excitation_type", c.excitation);
     const Speech speech = Speak(flexible.synthesizer.get(), kVowels);
     ASSERT_TRUE(speech.finished);
-    const int period = 80;
+    const int period = c.sample_rate == 22050 ? 110 : 80;
     ASSERT_EQ(speech.samples.size(), size_t{speech.frames - 2} * period);
     // Output frame j is utterance frame j + 1.
     const std::vector<const LinguisticItem*> segments = Segments(speech);
     const auto sample = [&](float seconds) {
-      return static_cast<size_t>(seconds * 16000) - period;
+      return static_cast<size_t>(seconds * c.sample_rate) - period;
     };
     const double silence = Rms(speech.samples, 0, sample(0.15f));
     const double vowel =
@@ -290,13 +297,11 @@ TEST(EmbeddedSpeechTest, ExcitationsSpeakTheVowels) {
             sample(Time(segments[3], "end")));
     EXPECT_GT(vowel, 100.0);
     EXPECT_GT(vowel, 10 * silence);
-    EXPECT_EQ(Speak(flexible.synthesizer.get(), kVowels).samples,
+    // A second run, of the lossless voice where it speaks alike: a flexible
+    // GTD voice keeps no voiced weights, so it speaks unvoiced.
+    Speaker* again = c.voice_type != 8 ? &lossless : &flexible;
+    EXPECT_EQ(Speak(again->synthesizer.get(), kVowels).samples,
               speech.samples);
-    // A flexible GTD voice keeps no voiced weights: it speaks unvoiced.
-    if (c.voice_type != 8) {
-      EXPECT_EQ(Speak(lossless.synthesizer.get(), kVowels).samples,
-                speech.samples);
-    }
   }
 }
 
