@@ -25,8 +25,10 @@ int StreamId(const std::string& stream) {
 }
 
 // One compact tree record: the chain tree of flexible_voice.h, node k
-// asking question k, its yes child the leaf of phone k (PDF k + 1).
-std::string TreeRecord() {
+// asking question k, its yes child the leaf of phone k (PDF k + 1). With
+// a split question, phone 1's yes child asks it: yes gives the leaf of
+// phone `split_leaf`.
+std::string TreeRecord(int split_question = -1, int split_leaf = 0) {
   const int phones = static_cast<int>(TestPhones().size());
   struct Node {
     int value;
@@ -43,6 +45,14 @@ std::string TreeRecord() {
     nodes[2 * k].yes = 2 * k + 1;
     // The next question, or after the last one the last phone's leaf.
     nodes[2 * k].no = 2 * k + 2;
+  }
+  if (split_question >= 0) {
+    const int split = static_cast<int>(nodes.size());
+    nodes.push_back({split_question});
+    nodes.push_back({split_leaf + 1});
+    nodes[split].yes = split + 1;
+    nodes[split].no = 3;  // phone 1's own leaf
+    nodes[2].yes = split;
   }
   // Level order over child slots, yes first.
   std::vector<bool> bits;
@@ -199,16 +209,23 @@ std::string CompactTrees(const VoiceOptions& options) {
   const std::vector<std::string>& phones = TestPhones();
   std::string encoding;
   // Question block: the pattern strings, then one pattern per question.
-  AppendUint16(phones.size(), &encoding);
   std::vector<std::string> patterns;
   for (const std::string& phone : phones) patterns.push_back("*-" + phone + "+*");
+  // The neighbour questions of flexible_voice.h, after the phones'.
+  const int left_sil = static_cast<int>(patterns.size());
+  const int right_u = left_sil + 1;
+  if (options.neighbour_questions) {
+    patterns.push_back("*^sil-*");
+    patterns.push_back("*+u=*");
+  }
+  AppendUint16(patterns.size(), &encoding);
   for (const std::string& pattern : patterns) {
     encoding.push_back(static_cast<char>(pattern.size()));
   }
   for (const std::string& pattern : patterns) encoding += pattern;
-  AppendUint16(phones.size(), &encoding);
-  for (size_t q = 0; q < phones.size(); ++q) encoding.push_back(1);
-  for (size_t q = 0; q < phones.size(); ++q) AppendUint16(q, &encoding);
+  AppendUint16(patterns.size(), &encoding);
+  for (size_t q = 0; q < patterns.size(); ++q) encoding.push_back(1);
+  for (size_t q = 0; q < patterns.size(); ++q) AppendUint16(q, &encoding);
   std::vector<std::string> streams = TestStreams(options.voice_type);
   std::sort(streams.begin(), streams.end(),
             [](const std::string& a, const std::string& b) {
@@ -220,7 +237,13 @@ std::string CompactTrees(const VoiceOptions& options) {
     encoding.push_back(static_cast<char>(StreamId(stream)));
     const int trees = stream == "dur" ? 1 : options.states;
     AppendUint16(trees, &encoding);
-    for (int t = 0; t < trees; ++t) encoding += record;
+    std::string split_record = record;
+    if (options.neighbour_questions && stream == "dur") {
+      split_record = TreeRecord(left_sil, 2);
+    } else if (options.neighbour_questions && stream == "mcp") {
+      split_record = TreeRecord(right_u, 3);
+    }
+    for (int t = 0; t < trees; ++t) encoding += split_record;
   }
   std::string out;
   AppendUint32(static_cast<uint32_t>(encoding.size()), &out);

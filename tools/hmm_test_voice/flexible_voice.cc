@@ -10,19 +10,34 @@ namespace lyrra {
 namespace hmm_test_voice {
 namespace {
 
+// A question about the neighbours of phone "a" (k = 1): when it holds,
+// "a" takes the leaf of phone `leaf`.
+struct NeighbourSplit {
+  const char* question = nullptr;  // none
+  int leaf = 0;
+};
+
 // One chain tree: node k asks whether the centre phone is phone k.
-std::string ChainTree(const std::string& leaf_prefix) {
+std::string ChainTree(const std::string& leaf_prefix,
+                      const NeighbourSplit& split) {
   const std::vector<std::string>& phones = TestPhones();
   const int count = static_cast<int>(phones.size());
   auto leaf = [&](int k) {
     return " \"" + leaf_prefix + std::to_string(k + 1) + "\"";
   };
+  const std::string split_node = std::to_string(-(count - 1));
   std::string text = "\n{\n";
   for (int k = 0; k + 1 < count; ++k) {
     // Children: no first, then yes.
     const std::string no =
         k + 2 < count ? " " + std::to_string(-(k + 1)) : leaf(count - 1);
-    text += std::to_string(-k) + " C-" + phones[k] + no + leaf(k) + "\n";
+    const std::string yes =
+        k == 1 && split.question != nullptr ? " " + split_node : leaf(k);
+    text += std::to_string(-k) + " C-" + phones[k] + no + yes + "\n";
+  }
+  if (split.question != nullptr) {
+    text += split_node + " " + split.question + leaf(1) + leaf(split.leaf) +
+            "\n";
   }
   return text + "}\n";
 }
@@ -103,11 +118,19 @@ std::string TreesText(const VoiceOptions& options) {
     for (const std::string& phone : TestPhones()) {
       text += "QS C-" + phone + " { \"*-" + phone + "+*\" }\n";
     }
+    NeighbourSplit split;
+    if (options.neighbour_questions && stream == "dur") {
+      text += "QS L-sil { \"*^sil-*\" }\n";
+      split = {"L-sil", 2};
+    } else if (options.neighbour_questions && stream == "mcp") {
+      text += "QS R-u { \"*+u=*\" }\n";
+      split = {"R-u", 3};
+    }
     const int trees = stream == "dur" ? 1 : options.states;
     for (int state = 0; state < trees; ++state) {
       const std::string number = std::to_string(state + 2);
       text += "{*}[" + number + "]" +
-              ChainTree(stream + "_s" + number + "_");
+              ChainTree(stream + "_s" + number + "_", split);
     }
     text += "</" + stream + ">\n";
   }

@@ -6,7 +6,7 @@
 // Every stream has one tree per state (the duration stream one tree),
 // each a chain of phone-identity questions ("QS C-a { "*-a+*" }") with
 // the leaf of phone k naming PDF k + 1; so a label's centre phone picks
-// its PDF in every state.
+// its PDF in every state, unless the options split "a" by a neighbour.
 
 #ifndef TOOLS_HMM_TEST_VOICE_FLEXIBLE_VOICE_H_
 #define TOOLS_HMM_TEST_VOICE_FLEXIBLE_VOICE_H_
@@ -42,6 +42,9 @@ struct VoiceOptions {
   // 16000 Hz (80 samples a frame, 5 bands) or 22050 Hz (110 samples a
   // frame, 7 bands); the spectra keep their shape in radians per sample.
   int sample_rate = 16000;
+  // Trees that also ask about neighbours: "a" after "sil" takes the
+  // durations of "i", and "a" before "u" the spectra of "u".
+  bool neighbour_questions = false;
 };
 
 // The aperiodicity bands of the options' rate.

@@ -214,6 +214,41 @@ TEST(EmbeddedSetupTest, InitialF0Counts) {
   }
 }
 
+// "a" after "sil" takes the durations of "i" (PDF 2), before "u" the
+// spectra of "u" (PDF 3); elsewhere its own (PDF 1).
+TEST(EmbeddedSetupTest, NeighbourQuestionsPickTheirLeaves) {
+  VoiceOptions options = OfType(5);
+  options.neighbour_questions = true;
+  const struct {
+    std::vector<std::string> phones;
+    int duration_pdf, mcp_pdf;
+  } kCases[] = {{{"sil", "a", "i", "sil"}, 2, 1},
+                {{"sil", "i", "a", "u", "sil"}, 1, 3},
+                {{"sil", "i", "a", "i", "sil"}, 1, 1}};
+  for (const int compression : {0, 3}) {
+    SCOPED_TRACE(compression);
+    Speaker speaker(options, compression, true);
+    ASSERT_NE(speaker.synthesizer, nullptr);
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.phones.size());
+      SynthesisOutput output;
+      output.utterance = hmm_speak::PhoneUtterance(c.phones);
+      std::unique_ptr<SynthesisState> state =
+          speaker.synthesizer->StartStreaming(&output);
+      auto* embedded = dynamic_cast<EmbeddedHmmSynthesisState*>(state.get());
+      ASSERT_NE(embedded, nullptr);
+      const size_t a = std::find(c.phones.begin(), c.phones.end(), "a") -
+                       c.phones.begin();
+      const Model& model = *embedded->models()->models()[a];
+      for (const MultiSpaceState& s : model.states()) {
+        EXPECT_EQ(s.duration_pdf, c.duration_pdf);
+        EXPECT_EQ(s.mcp_pdf, c.mcp_pdf);
+        EXPECT_EQ(s.lf0_pdf, 1);
+      }
+    }
+  }
+}
+
 TEST(EmbeddedSetupTest, EmptyUtteranceEndsAtOnce) {
   Speaker speaker(OfType(5), 0, true);
   ASSERT_NE(speaker.synthesizer, nullptr);
