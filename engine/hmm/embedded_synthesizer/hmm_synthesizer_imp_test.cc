@@ -60,7 +60,7 @@ struct Speaker {
   std::unique_ptr<SynthesizerCommon> synthesizer;
 };
 
-VoiceOptions OfType(int voice_type) {
+VoiceOptions WithVoiceType(int voice_type) {
   VoiceOptions options;
   options.voice_type = voice_type;
   return options;
@@ -170,7 +170,7 @@ TEST(EmbeddedSetupTest, FailuresGiveTheirMessageThenTheSetupOne) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.messages.front());
-    Speaker speaker(OfType(c.voice_type), 0, true);
+    Speaker speaker(WithVoiceType(c.voice_type), 0, true);
     ASSERT_NE(speaker.synthesizer, nullptr);
     // Voice type 0 has no mixed excitation to give.
     if (c.voice_type == 0) {
@@ -199,7 +199,7 @@ TEST(EmbeddedSetupTest, InitialF0Counts) {
     size_t count;
   } kCases[] = {{"ap_embedded", 5}, {"ap_server", 1}, {"pulses", 1}};
   for (const auto& c : kCases) {
-    Speaker speaker(OfType(5), 0, true);
+    Speaker speaker(WithVoiceType(5), 0, true);
     ASSERT_NE(speaker.synthesizer, nullptr);
     speaker.hmms()->SetString("excitation_type", c.excitation);
     SynthesisOutput output;
@@ -217,7 +217,7 @@ TEST(EmbeddedSetupTest, InitialF0Counts) {
 // "a" after "sil" takes the durations of "i" (PDF 2), before "u" the
 // spectra of "u" (PDF 3); elsewhere its own (PDF 1).
 TEST(EmbeddedSetupTest, NeighbourQuestionsPickTheirLeaves) {
-  VoiceOptions options = OfType(5);
+  VoiceOptions options = WithVoiceType(5);
   options.neighbour_questions = true;
   const struct {
     std::vector<std::string> phones;
@@ -250,7 +250,7 @@ TEST(EmbeddedSetupTest, NeighbourQuestionsPickTheirLeaves) {
 }
 
 TEST(EmbeddedSetupTest, EmptyUtteranceEndsAtOnce) {
-  Speaker speaker(OfType(5), 0, true);
+  Speaker speaker(WithVoiceType(5), 0, true);
   ASSERT_NE(speaker.synthesizer, nullptr);
   const Speech speech = Speak(speaker.synthesizer.get(), {});
   EXPECT_TRUE(speech.finished);
@@ -260,8 +260,8 @@ TEST(EmbeddedSetupTest, EmptyUtteranceEndsAtOnce) {
 // The phone unit copies the segments' end times up and writes no "mid";
 // "diphone" writes it halfway. The times are the "hmm" road's.
 TEST(EmbeddedSetupTest, SegmentTimes) {
-  Speaker hmm(OfType(5), 0, false);
-  Speaker embedded(OfType(5), 0, true);
+  Speaker hmm(WithVoiceType(5), 0, false);
+  Speaker embedded(WithVoiceType(5), 0, true);
   ASSERT_NE(hmm.synthesizer, nullptr);
   ASSERT_NE(embedded.synthesizer, nullptr);
   const Speech reference = Speak(hmm.synthesizer.get(), kVowels);
@@ -309,7 +309,7 @@ TEST(EmbeddedSpeechTest, ExcitationsSpeakTheVowels) {
   for (const SpeechCase& c : kSpeechCases) {
     SCOPED_TRACE(std::to_string(c.voice_type) + " " + c.excitation + " " +
                  std::to_string(c.sample_rate));
-    VoiceOptions options = OfType(c.voice_type);
+    VoiceOptions options = WithVoiceType(c.voice_type);
     options.sample_rate = c.sample_rate;
     Speaker flexible(options, 0, true);
     Speaker lossless(options, 3, true);
@@ -344,8 +344,8 @@ TEST(EmbeddedSpeechTest, ExcitationsSpeakTheVowels) {
 TEST(EmbeddedSpeechTest, FrameEnergiesFollowTheHmmRoad) {
   for (const char* excitation : {"pulses", "ap_server", "ap_embedded"}) {
     SCOPED_TRACE(excitation);
-    Speaker hmm(OfType(5), 0, false);
-    Speaker embedded(OfType(5), 0, true);
+    Speaker hmm(WithVoiceType(5), 0, false);
+    Speaker embedded(WithVoiceType(5), 0, true);
     ASSERT_NE(hmm.synthesizer, nullptr);
     ASSERT_NE(embedded.synthesizer, nullptr);
     hmm.hmms()->SetString("excitation_type", excitation);

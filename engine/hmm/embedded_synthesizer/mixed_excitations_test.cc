@@ -26,7 +26,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 constexpr int kBands = 5;
-constexpr int kPeriod = 80;
+constexpr int kFrameLength = 80;
 
 class MixedExcitationTest : public ::testing::Test {
  protected:
@@ -56,7 +56,7 @@ class MixedExcitationTest : public ::testing::Test {
   std::unique_ptr<DeltaWindowSet> windows_;
   EmbeddedParameterStreams streams_;
   SynthesisControlParams control_;
-  std::vector<float> frame_ = std::vector<float>(kPeriod);
+  std::vector<float> frame_ = std::vector<float>(kFrameLength);
 };
 
 TEST_F(MixedExcitationTest, EmbeddedSpanAndInitialF0Count) {
@@ -104,7 +104,7 @@ TEST_F(MixedExcitationTest, BandGains) {
 TEST_F(MixedExcitationTest, EmbeddedRefusesOtherRates) {
   for (const int rate : {8000, 44100}) {
     ScopedLogCapture log;
-    EmbeddedMeCore core(kPeriod, rate);
+    EmbeddedMeCore core(kFrameLength, rate);
     EXPECT_FALSE(core.Initialize());
     EXPECT_THAT(log.Texts(kLogLevelError),
                 ElementsAre(HasSubstr("Unsupported sample rate for embedded "

@@ -19,9 +19,10 @@ namespace hmm {
 namespace embedded {
 namespace {
 
-constexpr int kMcp = 75;  // 25 statics, three windows
-constexpr int kMe = 15;
-constexpr int kLf0 = 3;
+constexpr int kMcpValues = 75;  // 25 statics, three windows
+constexpr int kMeValues = 15;
+constexpr int kLf0Values = 3;
+const StreamDimensions kDimensions = {kMcpValues, kMeValues, kLf0Values};
 
 // A state of one frame's PDFs: every mean `mean`, every variance `var`.
 struct StateSpec {
@@ -68,9 +69,9 @@ class ConversionTest : public ::testing::Test {
         s.duration = spec.duration;
         s.voiced = spec.voiced;
         s.voiced_weight = spec.voiced_weight;
-        s.mcp.assign(kMcp, {spec.mean, spec.var});
-        s.me.assign(kMe, {spec.mean, spec.var});
-        s.lf0.assign(kLf0, {spec.mean, spec.var});
+        s.mcp.assign(kMcpValues, {spec.mean, spec.var});
+        s.me.assign(kMeValues, {spec.mean, spec.var});
+        s.lf0.assign(kLf0Values, {spec.mean, spec.var});
         frames += static_cast<int32_t>(spec.duration);
       }
       model->set_duration(frames);
@@ -80,7 +81,7 @@ class ConversionTest : public ::testing::Test {
     }
     HmmVoiceModification modification(&utterance_, &state_->control(),
                                        state_->models());
-    return InitializePdf2Speech(state_.get(), *voice_, {kMcp, kMe, kLf0},
+    return InitializePdf2Speech(state_.get(), *voice_, kDimensions,
                                 modification);
   }
 
@@ -113,7 +114,7 @@ TEST_F(ConversionTest, SequencesVoicingAndASecondCallThatChangesNothing) {
   const float* rings = s.spectrum.rings.means.data();
   HmmVoiceModification modification(&utterance_, &state_->control(),
                                     state_->models());
-  EXPECT_TRUE(InitializePdf2Speech(state_.get(), *voice_, {kMcp, kMe, kLf0},
+  EXPECT_TRUE(InitializePdf2Speech(state_.get(), *voice_, kDimensions,
                                    modification));
   EXPECT_EQ(s.spectrum_pdfs.size(), 8u);
   EXPECT_EQ(s.lf0_pdfs.size(), 6u);
@@ -141,7 +142,7 @@ TEST_F(ConversionTest, EdgeStatesAndInverseVariances) {
   Load(0);
   ASSERT_TRUE(Convert({{kVoiced}}));
   for (const RlsPdf& entry : streams().spectrum_pdfs) {
-    for (int j = 0; j < kMcp; ++j) {
+    for (int j = 0; j < kMcpValues; ++j) {
       EXPECT_EQ(entry[j].second, j < 25 ? 4.0f : 0.0f) << j;
     }
   }
@@ -153,8 +154,8 @@ TEST_F(ConversionTest, EdgeStatesAndInverseVariances) {
     ASSERT_TRUE(Convert({{kVoiced, {1, true, 0.9f, 1.0f, c.var}, kVoiced}}));
     const RlsPdf& inner = streams().spectrum_pdfs[3];
     EXPECT_EQ(inner[0].second, c.inverse);
-    EXPECT_EQ(inner[kMcp - 1].second, c.inverse);
-    EXPECT_EQ(streams().excitation_pdfs[3][kMe - 1].second, c.inverse);
+    EXPECT_EQ(inner[kMcpValues - 1].second, c.inverse);
+    EXPECT_EQ(streams().excitation_pdfs[3][kMeValues - 1].second, c.inverse);
   }
 }
 
@@ -213,8 +214,8 @@ TEST_F(ConversionTest, RefusedStreamFailsTheConversion) {
   ASSERT_TRUE(state_->Init());
   HmmVoiceModification modification(&utterance_, &state_->control(),
                                     state_->models());
-  EXPECT_FALSE(InitializePdf2Speech(state_.get(), *voice_, {kMcp, kMe, 4},
-                                    modification));
+  EXPECT_FALSE(InitializePdf2Speech(state_.get(), *voice_,
+                                    {kMcpValues, kMeValues, 4}, modification));
   EXPECT_THAT(log.Texts(kLogLevelError),
               ::testing::ElementsAre(
                   ::testing::HasSubstr("4 values per frame for 3 windows")));
