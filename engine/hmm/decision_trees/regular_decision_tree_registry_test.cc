@@ -61,6 +61,23 @@ TEST(RegularDecisionTreeRegistryTest, LoadsBlocksInListOrder) {
   }
 }
 
+// Saved text keeps every byte it was read with: a pattern holding a NUL
+// once cut the saved line short, so the saved trees no longer loaded.
+TEST(RegularDecisionTreeRegistryTest, SavesPatternsWithNulWhole) {
+  const std::string section =
+      std::string("<TREES>\n<mcp>\nQS C-a { \"*-\0a+*\" }\n", 34) +
+      "QS C-b { \"*-b+*\" }\n{*}[2] { 0 C-b mcp_s2_2 mcp_s2_1 }\n"
+      "</mcp>\n</TREES>\n";
+  MemoryFileResource resource(section);
+  RegularDecisionTreeRegistry registry;
+  ASSERT_TRUE(registry.Load(&resource, {kMcp}));
+  const std::string saved = SaveToBytes(
+      [&registry](FileResource* out) { return registry.Save(out, {kMcp}); });
+  MemoryFileResource again_resource(saved);
+  RegularDecisionTreeRegistry again;
+  EXPECT_TRUE(again.Load(&again_resource, {kMcp}));
+}
+
 TEST(RegularDecisionTreeRegistryTest, Failures) {
   ScopedLogCapture log;
   {

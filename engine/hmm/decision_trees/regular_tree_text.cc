@@ -256,7 +256,8 @@ bool WriteQuestions(FileResource* resource, const QuestionList& questions) {
       line += "\"" + patterns[p] + "\"";
     }
     line += " }\n";
-    resource->Printf("%s", line.c_str());
+    // Whole bytes: a pattern read from a file may hold a NUL.
+    resource->Write(line.data(), 1, static_cast<int64_t>(line.size()));
   }
   resource->Printf("\n");
   return true;
@@ -274,7 +275,8 @@ bool WriteTree(FileResource* resource, const RegularDecisionTree& tree,
     text += ".stream[" + JoinStreamList(tree.streams) + "]";
   }
   if (root->IsLeaf()) {
-    resource->Printf("%s\n \"%s\"\n", text.c_str(), root->name.c_str());
+    const std::string leaf = text + "\n \"" + root->name + "\"\n";
+    resource->Write(leaf.data(), 1, static_cast<int64_t>(leaf.size()));
     return true;
   }
   std::vector<const RegularTreeNode*> nodes;
@@ -308,7 +310,7 @@ bool WriteTree(FileResource* resource, const RegularDecisionTree& tree,
     text += "\n";
   }
   text += "}\n\n";
-  resource->Printf("%s", text.c_str());
+  resource->Write(text.data(), 1, static_cast<int64_t>(text.size()));
   return true;
 }
 

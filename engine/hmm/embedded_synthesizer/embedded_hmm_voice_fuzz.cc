@@ -41,7 +41,9 @@ void Query(const HmmVoice& voice) {
       [&voice](FileResource* file) { return voice.Save(file); });
   MemoryFileResource copy(saved);
   const std::unique_ptr<HmmVoice> again = Read(&copy);
-  if (again == nullptr || !again->Compare(voice, 0.0f)) abort();
+  if (again == nullptr) abort();
+  // A voice holding a NaN equals no voice, itself included.
+  if (voice.Compare(voice, 0.0f) && !again->Compare(voice, 0.0f)) abort();
   SynthesisControlParams control;
   control.excitation_type = kPulses;
   EmbeddedVocoderData vocoder;
