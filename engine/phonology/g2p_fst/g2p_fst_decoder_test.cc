@@ -1,5 +1,6 @@
 #include "engine/phonology/g2p_fst/g2p_fst_decoder.h"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,24 @@ TEST_F(G2pFstDecoderTest, LoadsTheAcceptedTypes) {
   EXPECT_THAT(log.Texts(kLogLevelError),
               ElementsAre(HasSubstr("FST type \"const64\""),
                           HasSubstr("fst_g2p: FST not loaded from file.")));
+}
+
+// A compact transducer whose header claims the error property reports no
+// states while its arcs still point at some; the load refuses it unwalked.
+TEST_F(G2pFstDecoderTest, RefusesATransducerMarkedBroken) {
+  std::istringstream in(FstBytes(fst::LowOrderShrunkArrayFst1124(fst_)));
+  fst::FstHeader header;
+  ASSERT_TRUE(header.Read(in, "g2p.fst"));
+  header.SetProperties(header.Properties() | fst::kError);
+  std::ostringstream out;
+  header.Write(out, "g2p.fst");
+  out << in.rdbuf();
+  G2pFstDecoder decoder(nullptr);
+  MemoryFileResource resource(out.str());
+  ScopedLogCapture log;
+  EXPECT_FALSE(decoder.LoadFst(&resource));
+  EXPECT_THAT(log.Texts(kLogLevelError),
+              Contains(HasSubstr("claims properties its data does not have")));
 }
 
 TEST_F(G2pFstDecoderTest, LoadNeedsBothSymbolTables) {

@@ -178,13 +178,18 @@ std::unique_ptr<fst::Fst<StdArc>> ReadFstChecked(std::istream& strm,
 bool StoredPropertiesHold(const fst::Fst<StdArc>& fst,
                           const std::string& source) {
   const uint64_t stored = fst.Properties(fst::kFstProperties, false);
-  uint64_t known = 0;
-  const uint64_t computed =
-      fst::internal::ComputeProperties(fst, fst::kFstProperties, &known) &
-      known;
-  if ((stored & fst::kError) != 0 ||
-      !fst::internal::CompatProperties(stored & fst::kTrinaryProperties,
-                                       computed & fst::kTrinaryProperties)) {
+  // A compact transducer marked broken reports no states while its iterators
+  // still walk its store, so it is refused before anything walks it.
+  bool hold = (stored & fst::kError) == 0;
+  if (hold) {
+    uint64_t known = 0;
+    const uint64_t computed =
+        fst::internal::ComputeProperties(fst, fst::kFstProperties, &known) &
+        known;
+    hold = fst::internal::CompatProperties(stored & fst::kTrinaryProperties,
+                                           computed & fst::kTrinaryProperties);
+  }
+  if (!hold) {
     LYRRA_LOG_ERROR("FST \"%s\" claims properties its data does not have",
                     source.c_str());
     return false;
