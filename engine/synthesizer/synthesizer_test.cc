@@ -8,11 +8,11 @@
 #include <string>
 
 #include "engine/common/core/logger.h"
-#include "engine/common/core/mmap_file_resource.h"
 #include "engine/common/core/testing/log_capture.h"
 #include "engine/common/core/testing/temp_directory.h"
 #include "engine/phonology/lexicon/testing/test_lexicon.h"
 #include "engine/synthesizer/synthesizer_registry.h"
+#include "engine/synthesizer/testing/mmap_file_factory.h"
 #include "engine/synthesizer/testing/project_files.h"
 #include "engine/synthesizer/testing/stub_synthesizer.h"
 #include "engine/synthesizer/voice_info.h"
@@ -55,16 +55,6 @@ Synthesizer* NewNothing() { return nullptr; }
 SynthesizerRegistration test_registration("test", NewTestSynthesizer);
 SynthesizerRegistration second_registration("test", NewOtherSynthesizer);
 SynthesizerRegistration null_registration("null", NewNothing);
-
-// Maps the files of the test's directory.
-class MmapFactory : public FileResourceFactoryBase {
- public:
-  std::unique_ptr<FileResource> NewResource() override {
-    ++made;
-    return std::unique_ptr<FileResource>(new MmapFileResource);
-  }
-  int made = 0;
-};
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
@@ -111,8 +101,8 @@ class CreateTest : public ::testing::Test {
   TempDirectory directory_{"/tmp/synthesizer_test_XXXXXX"};
   ProjectFile project_;
   SynthesizerResources resources_;
-  MmapFactory param_factory_;
-  MmapFactory data_factory_;
+  MmapFileFactory param_factory_;
+  MmapFileFactory data_factory_;
 };
 
 TEST_F(CreateTest, MergesParameterFilesInOrderAndLoadsEverything) {

@@ -11,6 +11,7 @@
 #include "engine/common/core/testing/memory_file_resource.h"
 #include "engine/hmm/embedded_synthesizer/specialized_hmm_voice.h"
 #include "engine/synthesizer/synthesizer_registry.h"
+#include "engine/synthesizer/testing/mmap_file_factory.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "tools/hmm_test_voice/compressed_voice.h"
@@ -27,13 +28,6 @@ using hmm_test_voice::BaseVoiceFile;
 using hmm_test_voice::VoiceOfType;
 using hmm_test_voice::VoiceOptions;
 
-class MmapVoiceFactory : public FileResourceFactoryBase {
- public:
-  std::unique_ptr<FileResource> NewResource() override {
-    return std::unique_ptr<FileResource>(new MmapFileResource);
-  }
-};
-
 // The "embedded_hmm" projects make_hmm_test_voice writes at build time.
 TEST(EmbeddedHmmSynthesizerTest, ProjectsCreateTheSynthesizerByName) {
   const std::string kKinds[] = {"flexible", "16bit", "8bit", "lossless"};
@@ -47,7 +41,7 @@ TEST(EmbeddedHmmSynthesizerTest, ProjectsCreateTheSynthesizerByName) {
     ASSERT_TRUE(project.Load(&file));
     project.SetPrefix(HMM_TEST_VOICE_DIR);
     SynthesizerResources resources;
-    MmapVoiceFactory factory;
+    MmapFileFactory factory;
     ScopedLogCapture log;
     const std::unique_ptr<Synthesizer> synthesizer =
         Synthesizer::Create(&project, true, &resources, &factory, &factory);

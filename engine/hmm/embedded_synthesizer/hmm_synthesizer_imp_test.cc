@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/common/core/logger.h"
-#include "engine/common/core/mmap_file_resource.h"
 #include "engine/common/core/testing/log_capture.h"
 #include "engine/common/core/testing/memory_file_resource.h"
 #include "engine/hmm/embedded_synthesizer/embedded_hmm_synthesizer.h"
@@ -30,13 +29,6 @@ using hmm_test_voice::VoiceOfType;
 using hmm_test_voice::VoiceOptions;
 
 const std::vector<std::string> kVowels = {"sil", "a", "i", "u", "sil"};
-
-class MmapFactory : public FileResourceFactoryBase {
- public:
-  std::unique_ptr<FileResource> NewResource() override {
-    return std::unique_ptr<FileResource>(new MmapFileResource);
-  }
-};
 
 // A synthesizer of either road over a tool voice (compression 0 flexible,
 // 3 lossless) whose bytes it uses in place.

@@ -25,6 +25,7 @@
 #include "engine/hmm/synthesizer/testing/test_voices.h"
 #include "engine/hmm/synthesizer_common/synthesizer_common.h"
 #include "engine/synthesizer/synthesizer.h"
+#include "engine/synthesizer/testing/mmap_file_factory.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 #include "tools/hmm_test_voice/flexible_voice.h"
@@ -40,13 +41,6 @@ using ::testing::IsEmpty;
 using testing_voices::SegmentedOutput;
 
 constexpr int kPeriod = 80;
-
-class MmapFactory : public FileResourceFactoryBase {
- public:
-  std::unique_ptr<FileResource> NewResource() override {
-    return std::unique_ptr<FileResource>(new MmapFileResource);
-  }
-};
 
 // A synthesizer made by Synthesizer::Create from one of the projects of
 // make_hmm_test_voice ("flexible", "16bit", "8bit", "lossless"), in their
@@ -70,7 +64,7 @@ struct ProjectSynthesizer {
 
   ProjectFile project;
   SynthesizerResources resources;
-  MmapFactory factory;
+  MmapFileFactory factory;
   std::unique_ptr<Synthesizer> synthesizer;
 };
 

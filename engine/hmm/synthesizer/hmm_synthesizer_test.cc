@@ -12,6 +12,7 @@
 #include "engine/common/core/testing/temp_directory.h"
 #include "engine/hmm/synthesizer/specialized_hmm_voice.h"
 #include "engine/synthesizer/synthesizer_registry.h"
+#include "engine/synthesizer/testing/mmap_file_factory.h"
 #include "engine/synthesizer/testing/project_files.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -29,13 +30,6 @@ using ::testing::IsEmpty;
 using hmm_test_voice::BaseVoiceFile;
 using hmm_test_voice::FlexibleVoice;
 using hmm_test_voice::VoiceOptions;
-
-class MmapFactory : public FileResourceFactoryBase {
- public:
-  std::unique_ptr<FileResource> NewResource() override {
-    return std::unique_ptr<FileResource>(new MmapFileResource);
-  }
-};
 
 const std::string kEngine =
     "synthesis_method \"hmm\" ; unit_type \"phone\" ; hts_features.name "
@@ -65,7 +59,7 @@ class HmmSynthesizerTest : public ::testing::Test {
   TempDirectory directory_{"/tmp/hmm_synthesizer_test_XXXXXX"};
   ProjectFile project_;
   SynthesizerResources resources_;
-  MmapFactory factory_;
+  MmapFileFactory factory_;
 };
 
 TEST_F(HmmSynthesizerTest, CreateByNameLoadsTheVoice) {
@@ -190,7 +184,7 @@ TEST(HmmTestVoiceProjectTest, EveryVariantLoads) {
     ASSERT_TRUE(project.Load(&file));
     project.SetPrefix(HMM_TEST_VOICE_DIR);
     SynthesizerResources resources;
-    MmapFactory factory;
+    MmapFileFactory factory;
     ScopedLogCapture log;
     const std::unique_ptr<Synthesizer> synthesizer =
         Synthesizer::Create(&project, true, &resources, &factory, &factory);

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "engine/common/core/logger.h"
-#include "engine/common/core/mmap_file_resource.h"
 #include "engine/common/core/testing/log_capture.h"
 #include "engine/common/core/testing/temp_stdio_file.h"
 #include "engine/ling_arch/testing/test_utterance.h"
 #include "engine/phonology/lexicon/testing/test_lexicon.h"
+#include "engine/synthesizer/testing/mmap_file_factory.h"
 #include "engine/text_normalizer/core/brutal_tokens_to_words.h"
 #include "google/protobuf/text_format.h"
 #include "gmock/gmock.h"
@@ -29,15 +29,6 @@ using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-class MmapFactory : public FileResourceFactoryBase {
- public:
-  std::unique_ptr<FileResource> NewResource() override {
-    ++made;
-    return std::unique_ptr<FileResource>(new MmapFileResource);
-  }
-  int made = 0;
-};
 
 class TextNormalizerTest : public ::testing::Test {
  protected:
@@ -84,8 +75,8 @@ class TextNormalizerTest : public ::testing::Test {
   std::vector<std::string> written_;
   ProjectFile project_;
   SynthesizerResources resources_;
-  MmapFactory data_factory_;
-  MmapFactory lexicon_factory_;
+  MmapFileFactory data_factory_;
+  MmapFileFactory lexicon_factory_;
   TextNormalizer normalizer_;
 };
 
