@@ -7,9 +7,9 @@ namespace speech {
 namespace lyrra {
 namespace us_test_voice {
 
-const std::vector<CafFileSpec>& TestCafFiles() {
-  static const std::vector<CafFileSpec>* const kFiles =
-      new std::vector<CafFileSpec>{
+const std::vector<TestCafKind>& TestCafFiles() {
+  static const std::vector<TestCafKind>* const kFiles =
+      new std::vector<TestCafKind>{
           {"v1_pcm16_16k.caf", 1, kPcm16, 0, 16000},
           {"v2_pcm16_22k.caf", 2, kPcm16, 4, 22050},
           {"v3_ulaw8_16k.caf", 3, kUlaw8, 0, 16000},
@@ -20,9 +20,9 @@ const std::vector<CafFileSpec>& TestCafFiles() {
   return *kFiles;
 }
 
-CafFile MakeTestCaf(const CafFileSpec& spec) {
-  return LayOutCaf(spec.version, spec.coding, spec.rate_code,
-                   MakeRecordings(spec.sample_rate));
+CafFile MakeTestCaf(const TestCafKind& kind) {
+  return LayOutCaf(kind.version, kind.coding, kind.rate_code,
+                   MakeRecordings(kind.sample_rate));
 }
 
 IndexFile MakeTestIndex() {

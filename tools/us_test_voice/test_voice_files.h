@@ -14,7 +14,7 @@ namespace speech {
 namespace lyrra {
 namespace us_test_voice {
 
-struct CafFileSpec {
+struct TestCafKind {
   std::string file_name;
   int version;
   int coding;
@@ -24,11 +24,11 @@ struct CafFileSpec {
 
 // v1 PCM16 16 kHz, v2 PCM16 22050 Hz, v3 ULAW8 at both rates, v4 iSAC at
 // 18 and 30 kbit/s.
-const std::vector<CafFileSpec>& TestCafFiles();
+const std::vector<TestCafKind>& TestCafFiles();
 constexpr char kIndexFileName[] = "recordings.idx";
 
-// The file of the spec over MakeRecordings of its rate.
-CafFile MakeTestCaf(const CafFileSpec& spec);
+// The composite audio file of `kind`, over MakeRecordings of its rate.
+CafFile MakeTestCaf(const TestCafKind& kind);
 // The index of the recordings' names.
 IndexFile MakeTestIndex();
 

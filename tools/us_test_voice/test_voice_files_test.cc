@@ -63,16 +63,16 @@ std::vector<int16_t> ExpectedSamples(int coding,
 }
 
 TEST(TestVoiceFilesTest, EveryEntryReadsBackThroughTheEngine) {
-  for (const CafFileSpec& spec : TestCafFiles()) {
-    SCOPED_TRACE(spec.file_name);
-    std::unique_ptr<SimpleFileResource> file = OpenVoiceFile(spec.file_name);
+  for (const TestCafKind& kind : TestCafFiles()) {
+    SCOPED_TRACE(kind.file_name);
+    std::unique_ptr<SimpleFileResource> file = OpenVoiceFile(kind.file_name);
     ASSERT_NE(file, nullptr);
     CompositeAudio audio;
     ASSERT_TRUE(audio.Read(file.get()));
-    EXPECT_EQ(audio.version(), spec.version);
-    EXPECT_EQ(audio.coding_type(), spec.coding);
-    EXPECT_EQ(audio.GetSamplingRate(), spec.sample_rate);
-    const std::vector<Recording> recordings = MakeRecordings(spec.sample_rate);
+    EXPECT_EQ(audio.version(), kind.version);
+    EXPECT_EQ(audio.coding_type(), kind.coding);
+    EXPECT_EQ(audio.GetSamplingRate(), kind.sample_rate);
+    const std::vector<Recording> recordings = MakeRecordings(kind.sample_rate);
     ASSERT_EQ(audio.entries().size(), recordings.size());
     for (size_t id = 0; id < recordings.size(); ++id) {
       const Recording& recording = recordings[id];
@@ -80,16 +80,16 @@ TEST(TestVoiceFilesTest, EveryEntryReadsBackThroughTheEngine) {
       EXPECT_EQ(audio.entries()[id].name, recording.name);
       const std::unique_ptr<WaveData> wave = audio.GetWave(id);
       ASSERT_NE(wave, nullptr);
-      EXPECT_EQ(wave->sample_rate(), spec.sample_rate);
+      EXPECT_EQ(wave->sample_rate(), kind.sample_rate);
       EXPECT_EQ(wave->samples(),
-                ExpectedSamples(spec.coding, recording.samples));
+                ExpectedSamples(kind.coding, recording.samples));
       const std::unique_ptr<Track> track = audio.GetTrack(id);
       ASSERT_NE(track, nullptr);
       const int n = static_cast<int>(recording.pitch_marks.size());
       ASSERT_EQ(track->num_frames(), n);
       for (int k = 0; k < n; ++k) {
         EXPECT_FLOAT_EQ(track->time(k),
-                        float(recording.pitch_marks[k]) / spec.sample_rate);
+                        float(recording.pitch_marks[k]) / kind.sample_rate);
         EXPECT_EQ(track->voiced(k), recording.voicing[k] == 1);
       }
       EXPECT_EQ(audio.ReadPitchmark(id, n - 1), recording.pitch_marks[n - 1]);

@@ -24,7 +24,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using us_test_voice::CafFileSpec;
+using us_test_voice::TestCafKind;
 using us_test_voice::Recording;
 using us_test_voice::Unit;
 
@@ -118,10 +118,10 @@ const Voice& Pcm16Voice() {
 // The samples a decoder gives back for the tool's: mu-law loses precision,
 // iSAC keeps only the waveform's shape, so it is taken from the whole
 // recording's decoding.
-std::vector<int16_t> Decoded(const CafFileSpec& spec, const Voice& voice,
+std::vector<int16_t> Decoded(const TestCafKind& kind, const Voice& voice,
                              int id, const Recording& recording) {
-  if (spec.coding == us_test_voice::kPcm16) return recording.samples;
-  if (spec.coding == us_test_voice::kUlaw8) {
+  if (kind.coding == us_test_voice::kPcm16) return recording.samples;
+  if (kind.coding == us_test_voice::kUlaw8) {
     std::vector<int16_t> samples;
     for (int16_t sample : recording.samples) {
       samples.push_back(us_test_voice::LinearFromUlaw(
@@ -142,19 +142,19 @@ void ExpectSamples(const std::vector<int16_t>& actual,
 
 TEST(AudioCollectionTest, ReadsEveryToolUnitWithItsContext) {
   ScopedLogCapture log(kLogLevelWarning);
-  for (const CafFileSpec& spec : us_test_voice::TestCafFiles()) {
-    SCOPED_TRACE(spec.file_name);
+  for (const TestCafKind& kind : us_test_voice::TestCafFiles()) {
+    SCOPED_TRACE(kind.file_name);
     const std::vector<Recording> recordings =
-        us_test_voice::MakeRecordings(spec.sample_rate);
-    const Voice voice(us_test_voice::MakeTestCaf(spec).Render());
+        us_test_voice::MakeRecordings(kind.sample_rate);
+    const Voice voice(us_test_voice::MakeTestCaf(kind).Render());
     ASSERT_TRUE(voice.ok());
-    EXPECT_EQ(voice.collection().GetSamplingRate(), spec.sample_rate);
+    EXPECT_EQ(voice.collection().GetSamplingRate(), kind.sample_rate);
     std::vector<std::vector<int16_t>> decoded;
     for (size_t id = 0; id < recordings.size(); ++id) {
-      decoded.push_back(Decoded(spec, voice, id, recordings[id]));
+      decoded.push_back(Decoded(kind, voice, id, recordings[id]));
     }
     // A range's iSAC decoding warms up on two frames only.
-    const int tolerance = spec.coding >= us_test_voice::kIsac18kbps ? 160 : 0;
+    const int tolerance = kind.coding >= us_test_voice::kIsac18kbps ? 160 : 0;
     WaveIO wave_io;
     int without_start_context = 0;
     int without_context = 0;
@@ -176,7 +176,7 @@ TEST(AudioCollectionTest, ReadsEveryToolUnitWithItsContext) {
       const int start = tool_unit.wave_start;
       const int end = start + unit.last_frame_end + 1;
       const auto at = [&](int sample) { return recording.begin() + sample; };
-      if (spec.coding == us_test_voice::kPcm16) {
+      if (kind.coding == us_test_voice::kPcm16) {
         EXPECT_EQ(unit.samples, tool_unit.samples);
       }
       ExpectSamples(unit.samples, std::vector<int16_t>(at(start), at(end)),
@@ -197,7 +197,7 @@ TEST(AudioCollectionTest, ReadsEveryToolUnitWithItsContext) {
                     tolerance);
     }
     EXPECT_GT(without_context, 0);
-    if (spec.sample_rate == 16000) {
+    if (kind.sample_rate == 16000) {
       EXPECT_GT(without_start_context, 0);
     }
   }
@@ -466,11 +466,11 @@ std::vector<Location> UnitsByFrame(const Recording& recording, int id,
 }
 
 TEST(AudioCollectionTest, OneWaveIoReadsAlternateRecordingsLikeFreshOnes) {
-  const std::vector<CafFileSpec>& specs = us_test_voice::TestCafFiles();
-  for (const CafFileSpec& spec : specs) {
-    if (spec.coding < us_test_voice::kIsac18kbps) continue;
-    SCOPED_TRACE(spec.file_name);
-    const Voice voice(us_test_voice::MakeTestCaf(spec).Render());
+  const std::vector<TestCafKind>& kinds = us_test_voice::TestCafFiles();
+  for (const TestCafKind& kind : kinds) {
+    if (kind.coding < us_test_voice::kIsac18kbps) continue;
+    SCOPED_TRACE(kind.file_name);
+    const Voice voice(us_test_voice::MakeTestCaf(kind).Render());
     const std::vector<Location> a = UnitsByFrame(Recordings16k()[2], 2, 12);
     const std::vector<Location> b = UnitsByFrame(Recordings16k()[5], 5, 12);
     ASSERT_EQ(a.size(), b.size());

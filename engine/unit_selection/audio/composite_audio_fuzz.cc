@@ -25,12 +25,12 @@ namespace {
 // The test voice's files over two recordings each, to keep inputs small.
 std::vector<std::string> MakeSeeds() {
   std::vector<std::string> files;
-  for (const us_test_voice::CafFileSpec& spec : us_test_voice::TestCafFiles()) {
+  for (const us_test_voice::TestCafKind& kind : us_test_voice::TestCafFiles()) {
     std::vector<us_test_voice::Recording> recordings =
-        us_test_voice::MakeRecordings(spec.sample_rate);
+        us_test_voice::MakeRecordings(kind.sample_rate);
     recordings.resize(2);
-    std::string file = us_test_voice::LayOutCaf(spec.version, spec.coding,
-                                                spec.rate_code, recordings)
+    std::string file = us_test_voice::LayOutCaf(kind.version, kind.coding,
+                                                kind.rate_code, recordings)
                            .Render();
     // Trailing bytes that locate the recordings' units, as ReadUnits takes
     // them; the reader ignores them.

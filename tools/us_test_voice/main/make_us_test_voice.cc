@@ -39,9 +39,9 @@ int main(int argc, char** argv) {
   }
   const std::string directory = argv[1];
   bool ok = Write(directory + "/" + kIndexFileName, MakeTestIndex().Render());
-  for (const CafFileSpec& spec : TestCafFiles()) {
+  for (const TestCafKind& kind : TestCafFiles()) {
     ok = ok &&
-         Write(directory + "/" + spec.file_name, MakeTestCaf(spec).Render());
+         Write(directory + "/" + kind.file_name, MakeTestCaf(kind).Render());
   }
   ok = ok && Write(directory + "/" + kDistanceTablesFileName,
                    DistanceTablesText(MakeMfccCodebook()));
